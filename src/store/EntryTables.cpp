@@ -1,0 +1,90 @@
+#include "store/EntryTables.h"
+
+#include <algorithm>
+
+namespace store {
+
+void EntryTables::clear() {
+    std::fill(PhraseNames.begin(), PhraseNames.end(), QString());
+    std::fill(PhraseTexts.begin(), PhraseTexts.end(), QString());
+    std::fill(AuthorNames.begin(), AuthorNames.end(), QString());
+    AuthorCount = 0;
+    PhraseCount = 0;
+}
+
+bool EntryTables::appendPhrase(const QString& name, const QString& text) {
+    if (phrasesFull()) {
+        return false;
+    }
+    ++PhraseCount;
+    PhraseNames[PhraseCount] = name;
+    PhraseTexts[PhraseCount] = text;
+    return true;
+}
+
+bool EntryTables::appendAuthor(const QString& name) {
+    if (authorsFull()) {
+        return false;
+    }
+    ++AuthorCount;
+    AuthorNames[AuthorCount] = name;
+    return true;
+}
+
+int EntryTables::findPhrase(const QString& name) const {
+    for (int i = 1; i <= PhraseCount; ++i) {
+        if (PhraseNames[i] == name) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+int EntryTables::findAuthor(const QString& name) const {
+    for (int i = 1; i <= AuthorCount; ++i) {
+        if (AuthorNames[i] == name) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+int EntryTables::findPhraseIgnoringCase(const QString& name) const {
+    const QString wanted = name.toLower();
+    for (int i = 1; i <= PhraseCount; ++i) {
+        if (PhraseNames[i].toLower() == wanted) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void EntryTables::removePhrase(int slot) {
+    if (slot < 1 || slot > PhraseCount) {
+        return;
+    }
+    for (int k = slot + 1; k <= PhraseCount; ++k) {
+        PhraseNames[k - 1] = PhraseNames[k];
+        PhraseTexts[k - 1] = PhraseTexts[k];
+    }
+    --PhraseCount;
+}
+
+bool EntryTables::operator==(const EntryTables& other) const {
+    if (PhraseCount != other.PhraseCount || AuthorCount != other.AuthorCount) {
+        return false;
+    }
+    for (int i = 1; i <= PhraseCount; ++i) {
+        if (PhraseNames[i] != other.PhraseNames[i] || PhraseTexts[i] != other.PhraseTexts[i]) {
+            return false;
+        }
+    }
+    for (int i = 1; i <= AuthorCount; ++i) {
+        if (AuthorNames[i] != other.AuthorNames[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace store

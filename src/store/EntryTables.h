@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace store {
+
+// The whole database in memory. Slots are indexed from 1; slots above a count carry no
+// meaning. The tables keep insertion order; only the lists on screen sort.
+class EntryTables {
+public:
+    static constexpr int PhraseCapacity = 1000;
+    static constexpr int AuthorCapacity = 100;
+
+    std::array<QString, PhraseCapacity + 1> PhraseNames; // slot 0 is never used
+    std::array<QString, PhraseCapacity + 1> PhraseTexts;
+    std::array<QString, AuthorCapacity + 1> AuthorNames;
+    int PhraseCount = 0;
+    int AuthorCount = 0;
+
+    void clear();
+
+    bool phrasesFull() const { return PhraseCount >= PhraseCapacity; }
+    bool authorsFull() const { return AuthorCount >= AuthorCapacity; }
+
+    // Both refuse, returning false, when the table is full.
+    bool appendPhrase(const QString& name, const QString& text);
+    bool appendAuthor(const QString& name);
+
+    // First slot whose text equals exactly (letter case counts, nothing trimmed), or 0.
+    int findPhrase(const QString& name) const;
+    int findAuthor(const QString& name) const;
+    // First slot whose headword equals name once both are in lower case, or 0.
+    int findPhraseIgnoringCase(const QString& name) const;
+
+    // Closes the gap: the later entries move one slot forward and the count drops by one.
+    void removePhrase(int slot);
+
+    bool operator==(const EntryTables& other) const;
+};
+
+} // namespace store

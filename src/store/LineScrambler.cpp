@@ -1,0 +1,72 @@
+#include "store/LineScrambler.h"
+
+#include "store/LineFile.h"
+
+namespace store {
+namespace {
+
+enum class Direction { Scramble, Unscramble };
+
+uchar shift(uchar byte, qint16 amount, Direction direction) {
+    // The wrap is by 255, not 256: the format was defined that way and files depend on it.
+    qint16 v = byte;
+    if (direction == Direction::Scramble) {
+        v = qint16(v + amount);
+        if (v > 255) {
+            v = qint16(v - 255);
+        }
+    } else {
+        v = qint16(v - amount);
+        if (v < 0) {
+            v = qint16(v + 255);
+        }
+    }
+    return uchar(v);
+}
+
+// Shifts one line and returns the group position it leaves (unchanged for an empty line).
+qint16 shiftLine(char* line, qsizetype L, qint16 GroupPos, const ShiftAmounts& CodeKey,
+                 Direction direction) {
+    for (qsizetype i = 1; i <= L; i += 5) {
+        for (GroupPos = 1; GroupPos <= 5; ++GroupPos) {
+            const qsizetype n = i + GroupPos - 1;
+            if (n > L) {
+                return GroupPos;
+            }
+            line[n - 1] = char(shift(uchar(line[n - 1]), CodeKey(GroupPos), direction));
+        }
+    }
+    return GroupPos;
+}
+
+QByteArray transform(QByteArray content, const ShiftAmounts& CodeKey, Direction direction) {
+    char* data = content.data();
+    const qsizetype size = content.size();
+    const QByteArrayView view(content);
+    qint16 GroupPos = 0;
+    int passThrough = 0;
+    qsizetype start = 0;
+    while (start < size) {
+        const qsizetype end = findLineEnd(view, start);
+        if (passThrough > 0) {
+            --passThrough;
+        } else {
+            GroupPos = shiftLine(data + start, end - start, GroupPos, CodeKey, direction);
+            passThrough = GroupPos - 1;
+        }
+        start = end + 2;
+    }
+    return content;
+}
+
+} // namespace
+
+QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
+    return transform(std::move(content), CodeKey, Direction::Scramble);
+}
+
+QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
+    return transform(std::move(content), CodeKey, Direction::Unscramble);
+}
+
+} // namespace store

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <array>
+
+namespace store {
+
+// The five shift amounts of the scrambler, indexed 1 to 5 as CodeKey(g).
+class ShiftAmounts {
+public:
+    constexpr ShiftAmounts(qint16 k1, qint16 k2, qint16 k3, qint16 k4, qint16 k5)
+        : m_amounts{k1, k2, k3, k4, k5} {}
+    constexpr qint16 operator()(int g) const { return m_amounts[g - 1]; }
+    constexpr bool operator==(const ShiftAmounts&) const = default;
+
+private:
+    std::array<qint16, 5> m_amounts;
+};
+
+// The amounts every Korvalen database is written with. All lie between 2 and 9 and none is 1
+// or 4: no byte of 14 or more can land on CR (13) or LF (10), and neither can TAB (9).
+inline constexpr ShiftAmounts ProgramCodeKey{3, 7, 2, 9, 5};
+
+// Scrambles or unscrambles a whole file of CR LF lines in place. A scrambled line has its
+// bytes shifted by CodeKey(1)..CodeKey(5) in turn; its length then decides how many of the
+// following lines pass through unchanged (length mod 5, or 5 for a multiple of 5; an empty
+// line repeats what the previous scrambled line left). Line ends stay where they are, so the
+// file keeps its number of lines and every line its length.
+//
+// Every call starts afresh from the same position, so a file reads back the same whatever
+// was scrambled before it in this run.
+QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
+QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
+
+} // namespace store

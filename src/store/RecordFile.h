@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/EntryTables.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace store {
+
+// One record of the plain record file: an author (name, empty line) or an entry
+// (headword, description, empty line).
+struct Record {
+    enum class Kind { Author, Entry };
+    Kind kind;
+    QString name; // the author's name or the headword
+    QString text; // the description; empty for an author
+    int line;     // 1-based line of the record's first line
+};
+
+struct RecordList {
+    QList<Record> records;
+    int authors = 0;
+    int entries = 0;
+    // The line of a record's first line when the file ends right after it (0: no such end).
+    int truncatedAt = 0;
+    // Closing lines of entries that were not empty; the reader drops them like empty ones.
+    QList<int> nonEmptyClosingLines;
+};
+
+// Reads records by their second line: empty means an author, anything else (a blank too) an
+// entry. An entry's closing line is optional at the end of the file. Authors and entries may
+// come in any order.
+RecordList readRecords(const QList<QByteArray>& plainLines);
+
+// The writer's layout, as a whole file: all authors in table order, then all entries in table
+// order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
+std::optional<QByteArray> writeRecords(const EntryTables& tables);
+
+} // namespace store

@@ -1,0 +1,85 @@
+#include "store/CodePage.h"
+
+#include <QTest>
+
+using store::TextProblem;
+
+class TestCodePage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void polishLettersUseWindows1250Bytes() {
+        const QString text = QStringLiteral("Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ „”–");
+        const auto bytes = store::toCodePage(text);
+        QVERIFY(bytes);
+        QCOMPARE(bytes->toHex(' '),
+                 QByteArray("5a 61 bf f3 b3 e6 20 67 ea 9c 6c b9 20 6a 61 9f f1 20 a5 c6 ca a3 d1 "
+                            "d3 8c 8f af 20 84 94 96"));
+        QCOMPARE(store::fromCodePage(*bytes), text);
+        QVERIFY(!store::toCodePage(QStringLiteral("ąπ")));
+    }
+
+    void everyByteReadsBackUnchanged() {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b) {
+            all[b] = char(b);
+        }
+        QCOMPARE(store::toCodePage(store::fromCodePage(all)), all);
+    }
+
+    void findUnstorable_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("storable");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("position");
+        const int none = -1;
+        const int outside = int(TextProblem::Kind::OutsideCodePage);
+        const int dot = int(TextProblem::Kind::DotAbove);
+        const int control = int(TextProblem::Kind::ControlCharacter);
+        QTest::newRow("empty") << QString() << true << none << 0;
+        QTest::newRow("Polish letters")
+            << QStringLiteral("Źdźbło żółtej trawy") << true << none << 0;
+        QTest::newRow("quotes, dashes, degree, euro")
+            << QStringLiteral("„a” – b — 5°C, 3 €") << true << none << 0;
+        QTest::newRow("TAB") << QStringLiteral("a\tb") << true << none << 0;
+        QTest::newRow("dot above") << QStringLiteral("ab˙") << false << dot << 3;
+        QTest::newRow("LF") << QStringLiteral("a\nb") << false << control << 2;
+        QTest::newRow("CR") << QStringLiteral("\r") << false << control << 1;
+        QTest::newRow("bell") << QStringLiteral("x\x07") << false << control << 2;
+        QTest::newRow("NUL") << QString(QChar(0)) << false << control << 1;
+        QTest::newRow("pi") << QStringLiteral("2π") << false << outside << 2;
+        QTest::newRow("Cyrillic") << QStringLiteral("Москва") << false << outside << 1;
+        QTest::newRow("emoji counts as one character")
+            << QStringLiteral("a😀b😀") << false << outside << 2;
+        QTest::newRow("first problem wins") << QStringLiteral("ą˙π") << false << dot << 2;
+    }
+
+    void findUnstorable() {
+        QFETCH(QString, text);
+        QFETCH(bool, storable);
+        QFETCH(int, kind);
+        QFETCH(int, position);
+        const auto problem = store::findUnstorable(text);
+        QCOMPARE(!problem.has_value(), storable);
+        if (problem) {
+            QCOMPARE(int(problem->kind), kind);
+            QCOMPARE(int(problem->position), position);
+            QVERIFY(!store::describe(*problem).isEmpty());
+        }
+    }
+
+    void describeNamesTheCharacter() {
+        const auto pi = store::findUnstorable(QStringLiteral("π"));
+        QVERIFY(pi);
+        QCOMPARE(store::describe(*pi),
+                 QStringLiteral("Znaku „π” (U+03C0, pozycja 1) nie można zapisać "
+                                "w bazie haseł: nie należy do polskiego zestawu "
+                                "znaków Windows-1250."));
+        const auto bell = store::findUnstorable(QStringLiteral("ab\x07"));
+        QVERIFY(bell);
+        QVERIFY(store::describe(*bell).contains(QStringLiteral("(kod 7) na pozycji 3")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCodePage)
+#include "tst_codepage.moc"

@@ -1,0 +1,313 @@
+#include "store/CodePage.h"
+#include "store/EntryStore.h"
+#include "store/LineFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using store::EntryStore;
+using store::FileStep;
+using store::StoreError;
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A database file made from plain lines, as the program would scramble them.
+QByteArray databaseOf(const QStringList& plain) {
+    QList<QByteArray> lines;
+    for (const QString& line : plain) {
+        lines.append(*store::toCodePage(line));
+    }
+    return store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey);
+}
+
+QStringList entriesFile(int entries, int authors) {
+    QStringList plain;
+    for (int i = 1; i <= authors; ++i) {
+        plain << QStringLiteral("Autor %1").arg(i) << QString();
+    }
+    for (int i = 1; i <= entries; ++i) {
+        plain << QStringLiteral("Hasło %1").arg(i) << QStringLiteral("Opis hasła %1.").arg(i)
+              << QString();
+    }
+    return plain;
+}
+
+void fillSample(store::EntryTables& t) {
+    t.appendAuthor(QStringLiteral("Zofia Brzęczyszczyk"));
+    t.appendAuthor(QStringLiteral("Adam Nowak"));
+    t.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy."));
+    t.appendPhrase(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis "));
+    t.appendPhrase(QStringLiteral("abc"), QStringLiteral("x"));
+    t.appendPhrase(QStringLiteral("Abc"),
+                   QStringLiteral("długi opis ") + QString(300, QLatin1Char('z')));
+}
+
+} // namespace
+
+class TestEntryStore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QStringList folderFiles() const {
+        return QDir(m_dir->path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void saveThenLoadGivesTheSameTables() {
+        EntryStore saver(m_dir->path());
+        fillSample(saver.tables());
+        QVERIFY(!saver.save());
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+
+        EntryStore loader(m_dir->path());
+        QVERIFY(!loader.load());
+        QVERIFY(loader.tables() == saver.tables());
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+
+        // The database has as many lines as the plain file: 2 per author, 3 per entry.
+        const auto lines = store::splitLines(readBytes(path("dane.kvx")));
+        QCOMPARE(lines.size(), 2 * 2 + 4 * 3);
+        QVERIFY(readBytes(path("dane.kvx")).startsWith("]vhrf")); // "Zofia" scrambled
+    }
+
+    void unCodeFileHandsOverThroughThePlainFile() {
+        writeBytes(path("dane.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo.", ""}));
+        EntryStore store(m_dir->path());
+        const auto plain = store.UnCodeFile(0);
+        QVERIFY(plain.ok());
+        QCOMPARE(readBytes(path("hasla.xxx")), QByteArray("Ann\r\n\r\nD\xb9"
+                                                          "b\r\nDrzewo.\r\n\r\n"));
+        QCOMPARE(plain.value(), readBytes(path("hasla.xxx")));
+    }
+
+    void missingDatabaseIsEmptyAndTheFirstSaveCreatesIt() {
+        EntryStore store(m_dir->path());
+        QVERIFY(!store.load());
+        QCOMPARE(store.tables().PhraseCount, 0);
+        QCOMPARE(store.tables().AuthorCount, 0);
+        QVERIFY(store.saveAllowed());
+        store.tables().appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree."));
+        QVERIFY(!store.save());
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+    }
+
+    void emptyDatabaseAndEmptySave() {
+        writeBytes(path("dane.kvx"), QByteArray());
+        EntryStore store(m_dir->path());
+        QVERIFY(!store.load());
+        QCOMPARE(store.tables().PhraseCount, 0);
+        QVERIFY(!store.save());
+        QCOMPARE(readBytes(path("dane.kvx")), QByteArray());
+    }
+
+    void badDatabaseIsNeverOverwritten_data() {
+        QTest::addColumn<QStringList>("plain");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cut after a first line")
+            << QStringList{"Ann", "", "Oak", "A tree.", "", "Elm"}
+            << int(StoreError::Kind::Damaged);
+        QTest::newRow("1001 entries")
+            << entriesFile(1001, 1) << int(StoreError::Kind::OverCapacity);
+        QTest::newRow("101 authors") << entriesFile(3, 101) << int(StoreError::Kind::OverCapacity);
+    }
+
+    void badDatabaseIsNeverOverwritten() {
+        QFETCH(QStringList, plain);
+        QFETCH(int, kind);
+        const QByteArray original = databaseOf(plain);
+        writeBytes(path("dane.kvx"), original);
+
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        const auto before = store.tables();
+        const auto error = store.load();
+        QVERIFY(error);
+        QCOMPARE(int(error->kind), kind);
+        QVERIFY(!error->message.isEmpty());
+        QVERIFY(store.tables() == before); // nothing half-loaded
+
+        const auto refused = store.save();
+        QVERIFY(refused);
+        QCOMPARE(refused->kind, StoreError::Kind::Refused);
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+    }
+
+    void capacityExactlyFitsAndSaysHowMany() {
+        writeBytes(path("dane.kvx"), databaseOf(entriesFile(1000, 100)));
+        EntryStore store(m_dir->path());
+        QVERIFY(!store.load());
+        QCOMPARE(store.tables().PhraseCount, 1000);
+        QCOMPARE(store.tables().AuthorCount, 100);
+
+        writeBytes(path("dane.kvx"), databaseOf(entriesFile(1001, 0)));
+        const auto error = store.load();
+        QVERIFY(error);
+        QCOMPARE(
+            error->message,
+            QStringLiteral("Plik „dane.kvx” zawiera 1001 haseł, a program mieści najwyżej 1000."));
+    }
+
+    void unreadableDatabaseIsReportedAndKept() {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dane.kvx")));
+        EntryStore store(m_dir->path());
+        const auto error = store.load();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::Unreadable);
+        QVERIFY(error->message.contains(QStringLiteral("folder")));
+        QVERIFY(store.save());
+        QVERIFY(QFileInfo(path("dane.kvx")).isDir());
+
+        // Once a load succeeds, saving is allowed again.
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("dane.kvx")));
+        QVERIFY(!store.load());
+        QVERIFY(!store.save());
+    }
+
+    void failedReadOfExistingFileBlocksSaving() {
+        const QByteArray original = databaseOf({"Ann", ""});
+        writeBytes(path("dane.kvx"), original);
+        EntryStore store(m_dir->path());
+        store.setFaultForTesting(
+            [](FileStep step) { return step == FileStep::ReadDatabase ? EIO : 0; });
+        const auto error = store.load();
+        QVERIFY(error);
+        QVERIFY(error->message.contains(QStringLiteral("błąd odczytu lub zapisu na dysku")));
+        store.setFaultForTesting({});
+        QVERIFY(store.save());
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+    }
+
+    void failedSaveLeavesTheOldFileWhole_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("plain file, disk full")
+            << int(FileStep::WritePlain) << ENOSPC << QStringLiteral("brak miejsca na dysku");
+        QTest::newRow("plain file read back")
+            << int(FileStep::ReadPlain) << EIO << QStringLiteral("błąd odczytu");
+        QTest::newRow("database, disk full")
+            << int(FileStep::WriteDatabase) << ENOSPC << QStringLiteral("brak miejsca na dysku");
+        QTest::newRow("database, read-only")
+            << int(FileStep::WriteDatabase) << EROFS << QStringLiteral("tylko do odczytu");
+    }
+
+    void failedSaveLeavesTheOldFileWhole() {
+        QFETCH(int, step);
+        QFETCH(int, errorNumber);
+        QFETCH(QString, reason);
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        const QByteArray original = readBytes(path("dane.kvx"));
+
+        store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("hasło"));
+        store.setFaultForTesting([&](FileStep s) { return int(s) == step ? errorNumber : 0; });
+        const auto error = store.save();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
+        QVERIFY(!error->databaseWritten);
+        QVERIFY2(error->message.contains(reason), qPrintable(error->message));
+        QVERIFY(error->message.contains(QStringLiteral("nie została zmieniona")));
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"}); // no temporary file left behind
+    }
+
+    void plainFileInTheWayFailsTheSave() {
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        const QByteArray original = readBytes(path("dane.kvx"));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("hasla.xxx")));
+        store.tables().removePhrase(1);
+        const auto error = store.save();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+    }
+
+    void leftoverPlainFileIsReportedButTheSaveHolds() {
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        store.setFaultForTesting([](FileStep s) { return s == FileStep::RemovePlain ? EBUSY : 0; });
+        const auto error = store.save();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::Leftover);
+        QVERIFY(error->databaseWritten);
+
+        EntryStore loader(m_dir->path());
+        QVERIFY(!loader.load());
+        QVERIFY(loader.tables() == store.tables());
+    }
+
+    void leftoverPlainFileDoesNotConfuseTheNextLoad() {
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        writeBytes(path("hasla.xxx"), "Stale\r\nleftover\r\n\r\n");
+        EntryStore loader(m_dir->path());
+        QVERIFY(!loader.load());
+        QVERIFY(loader.tables() == store.tables());
+        QVERIFY(!QFile::exists(path("hasla.xxx")));
+    }
+
+    void importNameMustBeAFileOfTheFolder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("nothing selected") << QString();
+        QTest::newRow("parent folder") << QStringLiteral("../inny.kvx");
+        QTest::newRow("absolute path") << QStringLiteral("/etc/passwd");
+        QTest::newRow("dot-dot") << QStringLiteral("..");
+    }
+
+    void importNameMustBeAFileOfTheFolder() {
+        QFETCH(QString, name);
+        EntryStore store(m_dir->path());
+        const auto result = store.readImportFile(name);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().kind, StoreError::Kind::Unreadable);
+        QVERIFY(folderFiles().isEmpty());
+    }
+
+    void importFileIsReadWithoutTouchingTheTables() {
+        writeBytes(path("inne.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo."}));
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        const auto before = store.tables();
+        const auto result = store.readImportFile(QStringLiteral("inne.kvx"));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().authors, 1);
+        QCOMPARE(result.value().entries, 1);
+        QCOMPARE(result.value().records.last().name, QStringLiteral("Dąb"));
+        QVERIFY(store.tables() == before);
+        QVERIFY(!QFile::exists(path("hasla.xxx")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEntryStore)
+#include "tst_entrystore.moc"

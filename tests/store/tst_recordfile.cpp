@@ -1,0 +1,116 @@
+#include "store/CountText.h"
+#include "store/RecordFile.h"
+
+#include <QTest>
+
+using store::Record;
+
+namespace {
+
+QList<QByteArray> lines(const QStringList& texts) {
+    QList<QByteArray> out;
+    for (const QString& t : texts) {
+        out.append(t.toLatin1());
+    }
+    return out;
+}
+
+// "A:name" for an author, "E:name=text" for an entry.
+QStringList summary(const store::RecordList& list) {
+    QStringList out;
+    for (const Record& r : list.records) {
+        out << (r.kind == Record::Kind::Author
+                    ? QStringLiteral("A:") + r.name
+                    : QStringLiteral("E:") + r.name + QLatin1Char('=') + r.text);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestRecordFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readRecords_data() {
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<int>("truncatedAt");
+        QTest::newRow("empty file") << QStringList{} << QStringList{} << 0;
+        QTest::newRow("two authors and an entry")
+            << QStringList{"Ann", "", "Bob", "", "Oak", "A tree.", ""}
+            << QStringList{"A:Ann", "A:Bob", "E:Oak=A tree."} << 0;
+        QTest::newRow("authors only")
+            << QStringList{"Ann", "", "Bob", ""} << QStringList{"A:Ann", "A:Bob"} << 0;
+        QTest::newRow("entries only") << QStringList{"Oak", "A tree.", "", "Elm", "Another.", ""}
+                                      << QStringList{"E:Oak=A tree.", "E:Elm=Another."} << 0;
+        QTest::newRow("last entry without its closing line")
+            << QStringList{"Oak", "A tree.", "", "Elm", "Another."}
+            << QStringList{"E:Oak=A tree.", "E:Elm=Another."} << 0;
+        QTest::newRow("blank description is an entry")
+            << QStringList{"Oak", " ", ""} << QStringList{"E:Oak= "} << 0;
+        QTest::newRow("mixed order") << QStringList{"Oak", "A tree.", "", "Ann", "", "Elm", "x", ""}
+                                     << QStringList{"E:Oak=A tree.", "A:Ann", "E:Elm=x"} << 0;
+        QTest::newRow("file ends after a first line")
+            << QStringList{"Ann", "", "Oak", "A tree.", "", "Elm"}
+            << QStringList{"A:Ann", "E:Oak=A tree."} << 6;
+        QTest::newRow("one line only") << QStringList{"Ann"} << QStringList{} << 1;
+    }
+
+    void readRecords() {
+        QFETCH(QStringList, file);
+        QFETCH(QStringList, records);
+        QFETCH(int, truncatedAt);
+        const auto list = store::readRecords(lines(file));
+        QCOMPARE(summary(list), records);
+        QCOMPARE(list.truncatedAt, truncatedAt);
+        QCOMPARE(list.authors + list.entries, records.size());
+    }
+
+    void closingLineThatIsNotEmptyIsDroppedAndReported() {
+        const auto list = store::readRecords(lines({"Oak", "A tree.", "stray", "Ann", ""}));
+        QCOMPARE(summary(list), (QStringList{"E:Oak=A tree.", "A:Ann"}));
+        QCOMPARE(list.nonEmptyClosingLines, QList<int>{3});
+        QCOMPARE(list.records.last().line, 4);
+    }
+
+    void writeRecordsLaysAuthorsFirst() {
+        store::EntryTables tables;
+        QCOMPARE(store::writeRecords(tables), QByteArray()); // empty tables: a file of 0 bytes
+
+        tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak."));
+        tables.appendAuthor(QStringLiteral("Ann"));
+        tables.appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree."));
+        tables.appendAuthor(QStringLiteral("Bob"));
+        QCOMPARE(store::writeRecords(tables),
+                 QByteArray("Ann\r\n\r\nBob\r\n\r\n\xaf"
+                            "ubr\r\nSsak.\r\n\r\nOak\r\nA tree.\r\n\r\n"));
+
+        store::EntryTables authorsOnly;
+        authorsOnly.appendAuthor(QStringLiteral("Ann"));
+        QCOMPARE(store::writeRecords(authorsOnly), QByteArray("Ann\r\n\r\n"));
+    }
+
+    void writeRecordsRefusesTextOutsideTheCodePage() {
+        store::EntryTables tables;
+        tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π"));
+        QVERIFY(!store::writeRecords(tables));
+    }
+
+    void countText_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << QStringLiteral("haseł:  0");
+        QTest::newRow("7") << 7 << QStringLiteral("haseł:  7");
+        QTest::newRow("1000") << 1000 << QStringLiteral("haseł:  1000");
+    }
+
+    void countText() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(store::entryCountText(count), text);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRecordFile)
+#include "tst_recordfile.moc"
