@@ -1,0 +1,9 @@
+# Encodes the sample database into the program folder, unless a database is there already:
+# a rebuild never overwrites what the user has saved.
+if(EXISTS "${TARGET}")
+    return()
+endif()
+execute_process(COMMAND "${KVX}" encode "${SOURCE}" "${TARGET}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "korvalen-kvx could not encode the sample database")
+endif()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+
+namespace toolkit {
+
+// A label (text or picture) that reacts to the mouse like a button or a link.
+// A double click raises clicked for its first press and doubleClicked for its second;
+// a third press is an ordinary click again.
+class LabelButton : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit LabelButton(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+    void doubleClicked();
+    void mouseMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool m_secondPress = false;
+};
+
+} // namespace toolkit

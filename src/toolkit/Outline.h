@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace toolkit {
+
+// A rectangle outline: a frame of the given width and colour, inside and mouse transparent.
+class Outline : public QWidget {
+public:
+    Outline(QColor colour, int penWidth, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+    int m_penWidth;
+};
+
+} // namespace toolkit

@@ -1,0 +1,173 @@
+#include "toolkit/SimpleComboBox.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace toolkit {
+namespace {
+
+// Holds the guard for the length of a change made from code.
+class CodeChange {
+public:
+    explicit CodeChange(bool& flag)
+        : m_flag(flag)
+        , m_old(flag) {
+        m_flag = true;
+    }
+    ~CodeChange() { m_flag = m_old; }
+    CodeChange(const CodeChange&) = delete;
+    CodeChange& operator=(const CodeChange&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+} // namespace
+
+SimpleComboBox::SimpleComboBox(QWidget* parent)
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_list(new QListWidget(this))
+    , m_collator(QLocale(QLocale::Polish, QLocale::Poland)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_list, 1);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_collator.setCaseSensitivity(Qt::CaseSensitive);
+    setFocusProxy(m_edit);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, &SimpleComboBox::userChoseRow);
+    connect(m_edit, &QLineEdit::textEdited, this, &SimpleComboBox::userTyped);
+}
+
+int SimpleComboBox::sortedPosition(const QString& text) const {
+    // After every item that does not sort later, so equal texts keep their order of arrival.
+    int low = 0;
+    int high = m_list->count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (m_collator.compare(m_list->item(mid)->text(), text) <= 0) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+void SimpleComboBox::AddItem(const QString& text) {
+    const CodeChange change(m_changingFromCode);
+    m_list->insertItem(sortedPosition(text), text);
+}
+
+void SimpleComboBox::AddItems(const QStringList& texts) {
+    if (m_list->count() > 0 || texts.size() < 2) {
+        for (const QString& text : texts) {
+            AddItem(text);
+        }
+        return;
+    }
+    std::vector<std::pair<QCollatorSortKey, int>> keys;
+    keys.reserve(size_t(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        keys.emplace_back(m_collator.sortKey(texts[i]), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const auto& key : keys) {
+        sorted.append(texts[key.second]);
+    }
+    const CodeChange change(m_changingFromCode);
+    m_list->addItems(sorted);
+}
+
+void SimpleComboBox::RemoveItem(int index) {
+    if (index < 0 || index >= m_list->count()) {
+        return;
+    }
+    const CodeChange change(m_changingFromCode);
+    delete m_list->takeItem(index);
+    m_list->setCurrentRow(-1);
+}
+
+void SimpleComboBox::Clear() {
+    const CodeChange change(m_changingFromCode);
+    m_list->clear();
+}
+
+int SimpleComboBox::ListCount() const {
+    return m_list->count();
+}
+
+QString SimpleComboBox::List(int index) const {
+    const QListWidgetItem* item = m_list->item(index);
+    return item ? item->text() : QString();
+}
+
+int SimpleComboBox::ListIndex() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    return item && item->isSelected() ? m_list->row(item) : -1;
+}
+
+bool SimpleComboBox::setListIndex(int index) {
+    if (index < -1 || index >= m_list->count()) {
+        return false;
+    }
+    if (index == -1) {
+        const CodeChange change(m_changingFromCode);
+        m_list->setCurrentRow(-1);
+        return true;
+    }
+    {
+        const CodeChange change(m_changingFromCode);
+        m_list->setCurrentRow(index);
+        m_list->scrollToItem(m_list->item(index));
+        m_edit->setText(m_list->item(index)->text());
+    }
+    emit Click();
+    return true;
+}
+
+QString SimpleComboBox::text() const {
+    return m_edit->text();
+}
+
+void SimpleComboBox::setText(const QString& text) {
+    const CodeChange change(m_changingFromCode);
+    m_edit->setText(text);
+}
+
+void SimpleComboBox::userChoseRow(int row) {
+    if (m_changingFromCode || row < 0) {
+        return;
+    }
+    m_edit->setText(m_list->item(row)->text());
+    emit Click();
+}
+
+void SimpleComboBox::userTyped(const QString& text) {
+    {
+        const CodeChange change(m_changingFromCode);
+        m_list->setCurrentRow(-1);
+        if (!text.isEmpty()) {
+            for (int i = 0; i < m_list->count(); ++i) {
+                if (m_list->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+                    m_list->scrollToItem(m_list->item(i), QAbstractItemView::PositionAtTop);
+                    break;
+                }
+            }
+        }
+    }
+    emit Change();
+}
+
+} // namespace toolkit

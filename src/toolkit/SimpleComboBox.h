@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCollator>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+
+namespace toolkit {
+
+// An edit field above a list that is always open. The list keeps its items sorted the
+// Polish way (ą after a, ł after l, ż last; letter case only breaks ties), whatever the
+// system's locale, and keeps every item's exact text.
+//
+// Click is raised when the user chooses an item and when the selected index is set from
+// code; adding, removing or clearing items raises nothing. Change is raised while the user
+// types. Typing moves the list to the first item that begins with the text, without
+// choosing it.
+class SimpleComboBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SimpleComboBox(QWidget* parent = nullptr);
+
+    void AddItem(const QString& text);
+    void AddItems(const QStringList& texts); // many at once, same order as one by one
+    void RemoveItem(int index);
+    void Clear();
+
+    int ListCount() const;
+    QString List(int index) const;
+    // The selected index, -1 when none. Setting it refuses (returns false) an index past
+    // the last item; a valid index selects the item and raises Click.
+    int ListIndex() const;
+    bool setListIndex(int index);
+
+    QString text() const;
+    void setText(const QString& text);
+
+    QLineEdit* editField() const { return m_edit; }
+    QListWidget* listBox() const { return m_list; }
+
+signals:
+    void Click();
+    void Change();
+
+private:
+    int sortedPosition(const QString& text) const;
+    void userChoseRow(int row);
+    void userTyped(const QString& text);
+
+    QLineEdit* m_edit;
+    QListWidget* m_list;
+    QCollator m_collator;
+    bool m_changingFromCode = false;
+};
+
+} // namespace toolkit
