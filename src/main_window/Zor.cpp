@@ -86,7 +86,6 @@ void Zor::buildControls() {
     List->setFont(formFont(9.75));
     blackAndWhite(List->editField());
     blackAndWhite(List->listBox());
-    List->setAttribute(Qt::WA_NoMousePropagation);
     List->editField()->setStyleSheet(QStringLiteral(
         "QLineEdit { border: 1px solid #808080; padding: 1px; background: black; color: white; }"));
     List->listBox()->setFrameShape(QFrame::Box);
@@ -100,7 +99,6 @@ void Zor::buildControls() {
     Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     blackAndWhite(Text);
-    Text->setAttribute(Qt::WA_NoMousePropagation);
     Text->setFrameShape(QFrame::Box);
 
     ImgPrawo2 = holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"));
@@ -117,7 +115,6 @@ void Zor::buildControls() {
     LblHasel->setFont(formFont(9.75, true));
     LblHasel->setAlignment(Qt::AlignCenter);
     LblHasel->setFrameShape(QFrame::Box);
-    LblHasel->setAttribute(Qt::WA_NoMousePropagation);
 
     ImgPrawo = new toolkit::LabelButton(m_form);
     ImgPrawo->setGeometry(place(3720, 7200, 750, 450));
@@ -138,7 +135,6 @@ void Zor::buildControls() {
     ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     ImgBanner->setScaledContents(true);
     ImgBanner->setCursor(Qt::CrossCursor);
-    ImgBanner->setAttribute(Qt::WA_NoMousePropagation);
 
     Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
     Shape2->setGeometry(place(120, 840, 11535, 7320));
@@ -149,7 +145,6 @@ void Zor::buildControls() {
     Image1->setGeometry(place(3000, 0, 6000, 750));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
     Image1->setScaledContents(true);
-    Image1->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void Zor::buildMenus() {

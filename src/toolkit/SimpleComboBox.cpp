@@ -114,8 +114,7 @@ QString SimpleComboBox::List(int index) const {
 }
 
 int SimpleComboBox::ListIndex() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item && item->isSelected() ? m_list->row(item) : -1;
+    return m_list->currentRow();
 }
 
 bool SimpleComboBox::setListIndex(int index) {

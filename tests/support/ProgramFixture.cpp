@@ -1,0 +1,73 @@
+#include "support/ProgramFixture.h"
+
+#include "app/ZorStart.h"
+#include "main_window/Zor.h"
+#include "store/CodePage.h"
+#include "store/LineFile.h"
+#include "store/LineScrambler.h"
+
+#include <QFile>
+#include <QTest>
+
+ProgramFixture::ProgramFixture(const QStringList& plain) {
+    writeDatabase(plain);
+    ProgramServices services;
+    services.folder = m_dir.path();
+    services.messages = &messages;
+    services.opener = &opener;
+    services.makePlayer = [this] {
+        auto made = std::make_unique<RecordingMidiPlayer>();
+        player = made.get();
+        return made;
+    };
+    services.screen = [this] { return screen; };
+    services.quit = [this](int code) { quitCodes.append(code); };
+    m_program = std::make_unique<Program>(std::move(services));
+}
+
+ProgramFixture::~ProgramFixture() = default;
+
+QStringList ProgramFixture::database(const QList<QPair<QString, QString>>& entries,
+                                     const QStringList& authors) {
+    QStringList plain;
+    for (const QString& author : authors) {
+        plain << author << QString();
+    }
+    for (const auto& entry : entries) {
+        plain << entry.first << entry.second << QString();
+    }
+    return plain;
+}
+
+void ProgramFixture::writeDatabase(const QStringList& plain) {
+    QList<QByteArray> lines;
+    for (const QString& line : plain) {
+        lines.append(*store::toCodePage(line));
+    }
+    QFile file(m_dir.filePath(QStringLiteral("dane.kvx")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
+    }
+}
+
+QByteArray ProgramFixture::databaseBytes() const {
+    QFile file(m_dir.filePath(QStringLiteral("dane.kvx")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool ProgramFixture::start() {
+    m_program->start();
+    if (m_program->ended()) {
+        return true;
+    }
+    return QTest::qWaitFor([this] { return m_program->ended() || m_program->zor().isVisible(); },
+                           5000);
+}
+
+Zor& ProgramFixture::zor() {
+    return m_program->zor();
+}
+
+ZorStart& ProgramFixture::zorStart() {
+    return m_program->zorStart();
+}

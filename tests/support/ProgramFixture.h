@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Program.h"
+#include "support/Recorders.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class Zor;
+class ZorStart;
+
+// A temporary program folder with a database, and a Program on it with scripted message
+// boxes, a recording player and opener, and a screen of the test's choosing.
+class ProgramFixture {
+public:
+    // plain: the database's plain record lines (authors: name, ""; entries: name, text, "").
+    explicit ProgramFixture(const QStringList& plain = {});
+    ~ProgramFixture();
+
+    // Lines for a database of the given entries (headword, description pairs) and authors.
+    static QStringList database(const QList<QPair<QString, QString>>& entries,
+                                const QStringList& authors = {});
+
+    void writeDatabase(const QStringList& plain);
+    QByteArray databaseBytes() const;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Runs start-up: the splash's Load, then its timer until the main window is shown
+    // (or the program has ended). Returns false if neither happened in time.
+    bool start();
+
+    Program& program() { return *m_program; }
+    Zor& zor();
+    ZorStart& zorStart();
+
+    ScriptedMessageBoxes messages;
+    RecordingAddressOpener opener;
+    RecordingMidiPlayer* player = nullptr; // owned by the main window once created
+    toolkit::ScreenMetrics screen{1024, 96.0};
+    QList<int> quitCodes;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Program> m_program;
+};

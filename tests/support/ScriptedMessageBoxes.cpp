@@ -1,0 +1,12 @@
+#include "support/ScriptedMessageBoxes.h"
+
+toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString& title,
+                                                  const QString& text, toolkit::MessageIcon icon,
+                                                  toolkit::MessageButtons buttons) {
+    shown.append({title, text, icon, buttons});
+    parents.append(parent);
+    if (buttons == toolkit::MessageButtons::Ok) {
+        return toolkit::MessageAnswer::Ok;
+    }
+    return m_answers.isEmpty() ? toolkit::MessageAnswer::Yes : m_answers.takeFirst();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "toolkit/MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+
+// Records every message box instead of showing it, and answers from a script.
+class ScriptedMessageBoxes : public toolkit::MessageBoxes {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        toolkit::MessageIcon icon;
+        toolkit::MessageButtons buttons;
+    };
+
+    // Answers for the next Yes/No questions, in order; once used up, questions get Yes.
+    void answer(std::initializer_list<toolkit::MessageAnswer> answers) {
+        m_answers.append(answers);
+    }
+
+    toolkit::MessageAnswer show(QWidget* parent, const QString& title, const QString& text,
+                                toolkit::MessageIcon icon,
+                                toolkit::MessageButtons buttons) override;
+
+    QList<Shown> shown;
+    QList<QWidget*> parents;
+
+private:
+    QList<toolkit::MessageAnswer> m_answers;
+};
