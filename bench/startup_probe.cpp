@@ -1,0 +1,83 @@
+// The program as src/app/main.cpp builds it, ending as soon as the main window is first
+// shown. It prints its resident memory at that moment and the number of entries loaded, so
+// startup_bench can time the whole process against a bare Qt window.
+#include "app/Program.h"
+#include "main_window/Zor.h"
+#include "toolkit/AddressOpener.h"
+#include "toolkit/MessageBoxes.h"
+#include "toolkit/MidiPlayer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFont>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Resident set size in kB from /proc/self/status, or -1.
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // A /proc file reports no size, so it is read whole rather than tested for its end.
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+// Once the watched window gets its first Show, reports and ends the program its own way.
+class FirstShow : public QObject {
+public:
+    explicit FirstShow(Program& program)
+        : m_program(program) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !m_seen) {
+            m_seen = true;
+            std::printf("rss_kb %ld\n", residentKb());
+            std::printf("entries %d\n", m_program.store().tables().PhraseCount);
+            std::fflush(stdout);
+            // Let show() finish and the window be mapped, then leave as Ctrl+Q would.
+            QTimer::singleShot(0, &m_program.zor(), [this] { m_program.end(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Program& m_program;
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    toolkit::QtMessageBoxes messages;
+    toolkit::DesktopAddressOpener opener;
+    Program program({QCoreApplication::applicationDirPath(), &messages, &opener,
+                     [] { return std::make_unique<toolkit::SilentMidiPlayer>(); },
+                     toolkit::primaryScreenMetrics,
+                     [](int code) { QCoreApplication::exit(code); }});
+    FirstShow firstShow(program);
+    program.start();
+    if (program.ended()) {
+        return program.exitCode();
+    }
+    // start() has created the main window already (the splash's Load touches it); it is shown
+    // only once the splash has loaded the database.
+    program.zor().installEventFilter(&firstShow);
+    return QApplication::exec();
+}
