@@ -1,16 +1,13 @@
 // The program as src/app/main.cpp builds it, ending as soon as the main window is first
 // shown. It prints its resident memory at that moment and the number of entries loaded, so
 // startup_bench can time the whole process against a bare Qt window.
-#include "app/Program.h"
+#include "app/Desktop.h"
 #include "main_window/Zor.h"
-#include "toolkit/AddressOpener.h"
-#include "toolkit/MessageBoxes.h"
-#include "toolkit/MidiPlayer.h"
+#include "toolkit/FluidMidiPlayer.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
-#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -45,6 +42,12 @@ protected:
             m_seen = true;
             std::printf("rss_kb %ld\n", residentKb());
             std::printf("entries %d\n", m_program.store().tables().PhraseCount);
+            // What the music costs once its soundfont has been read in on its own thread.
+            if (auto* player =
+                    dynamic_cast<toolkit::FluidMidiPlayer*>(m_program.zor().Sound.get())) {
+                player->waitUntilReady();
+                std::printf("rss_settled_kb %ld\n", residentKb());
+            }
             std::fflush(stdout);
             // Let show() finish and the window be mapped, then leave as Ctrl+Q would.
             QTimer::singleShot(0, &m_program.zor(), [this] { m_program.end(0); });
@@ -61,16 +64,11 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-
-    toolkit::QtMessageBoxes messages;
-    toolkit::DesktopAddressOpener opener;
-    Program program({QCoreApplication::applicationDirPath(), &messages, &opener,
-                     [] { return std::make_unique<toolkit::SilentMidiPlayer>(); },
-                     toolkit::primaryScreenMetrics,
-                     [](int code) { QCoreApplication::exit(code); }});
+    Desktop::prepareApplication();
+    Desktop desktop;
+    // The benchmark may leave the music out, to show what it adds.
+    const bool music = qEnvironmentVariable("STARTUP_PROBE_MUSIC") != QLatin1String("0");
+    Program program(desktop.services(music));
     FirstShow firstShow(program);
     program.start();
     if (program.ended()) {

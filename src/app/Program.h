@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/EntryStore.h"
+#include "toolkit/MidiPlayer.h"
 #include "toolkit/Twips.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 namespace toolkit {
 class AddressOpener;
 class MessageBoxes;
-class MidiPlayer;
 } // namespace toolkit
 
 class ZorStart;

@@ -26,12 +26,36 @@ private:
     bool m_old;
 };
 
+// The list under the edit field. An item view given the keyboard focus with no current item
+// makes its first item current by itself; here that would pass for the user's choice (Click,
+// and the typed text replaced), so it is undone as a change from code.
+class ChoiceList : public QListWidget {
+public:
+    ChoiceList(bool& changingFromCode, QWidget* parent)
+        : QListWidget(parent)
+        , m_changingFromCode(changingFromCode) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (currentRow() >= 0) {
+            QListWidget::focusInEvent(event);
+            return;
+        }
+        const CodeChange change(m_changingFromCode);
+        QListWidget::focusInEvent(event);
+        setCurrentRow(-1);
+    }
+
+private:
+    bool& m_changingFromCode;
+};
+
 } // namespace
 
 SimpleComboBox::SimpleComboBox(QWidget* parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
-    , m_list(new QListWidget(this))
+    , m_list(new ChoiceList(m_changingFromCode, this))
     , m_collator(QLocale(QLocale::Polish, QLocale::Poland)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

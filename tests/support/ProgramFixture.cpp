@@ -15,7 +15,10 @@ ProgramFixture::ProgramFixture(const QStringList& plain) {
     services.folder = m_dir.path();
     services.messages = &messages;
     services.opener = &opener;
-    services.makePlayer = [this] {
+    services.makePlayer = [this]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        if (makePlayer) {
+            return makePlayer();
+        }
         auto made = std::make_unique<RecordingMidiPlayer>();
         player = made.get();
         return made;

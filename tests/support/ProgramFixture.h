@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class Zor;
@@ -39,6 +40,8 @@ public:
     ScriptedMessageBoxes messages;
     RecordingAddressOpener opener;
     RecordingMidiPlayer* player = nullptr; // owned by the main window once created
+    // When set, the main window gets this player instead of a recording one.
+    std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
     toolkit::ScreenMetrics screen{1024, 96.0};
     QList<int> quitCodes;
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "toolkit/MidiPlayer.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+namespace toolkit {
+
+// A MIDI sequencer on FluidSynth with a General MIDI soundfont.
+//
+// For the desktop (Output::Device) the soundfont is loaded and the sound device opened on a
+// thread of their own, so start-up does not wait for them; commands given meanwhile are kept
+// and carried out once the synthesizer is ready. Without a sound device, a soundfont or the
+// file the player stays silent and says nothing.
+//
+// Output::Memory has no device and no thread: render() produces the sound and moves the
+// piece on by exactly that much, which is what tests listen to.
+class FluidMidiPlayer : public MidiPlayer {
+public:
+    enum class Output { Device, Memory };
+    static constexpr int SampleRate = 44100;
+
+    explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
+    ~FluidMidiPlayer() override;
+    FluidMidiPlayer(const FluidMidiPlayer&) = delete;
+    FluidMidiPlayer& operator=(const FluidMidiPlayer&) = delete;
+
+    void setFileName(const QString& fileName) override;
+    void setCommand(const QString& command) override;
+    qint32 position() const override;
+    qint32 length() const override;
+
+    // Memory output only: the next frames of sound, interleaved stereo.
+    QVector<float> render(int frames);
+
+    // True once the synthesizer could be made (false for good when it cannot).
+    bool waitUntilReady() const;
+
+    // The soundfonts looked for, smallest first; the first that exists is used.
+    static QStringList soundFontCandidates();
+    static QString findSoundFont();
+
+private:
+    struct Engine;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace toolkit

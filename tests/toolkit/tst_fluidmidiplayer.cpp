@@ -1,0 +1,170 @@
+// The real synthesizer and soundfont, rendering into memory instead of a sound device.
+#include "toolkit/FluidMidiPlayer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+using toolkit::FluidMidiPlayer;
+
+namespace {
+
+const QString Piece = QStringLiteral(PROBE_MID);
+
+struct Level {
+    double rms = 0;
+    double peak = 0;
+};
+
+Level levelOf(const QVector<float>& samples) {
+    Level level;
+    for (const float s : samples) {
+        level.rms += double(s) * double(s);
+        level.peak = std::max(level.peak, double(std::fabs(s)));
+    }
+    level.rms = samples.isEmpty() ? 0 : std::sqrt(level.rms / double(samples.size()));
+    return level;
+}
+
+int frames(double seconds) {
+    return int(seconds * FluidMidiPlayer::SampleRate);
+}
+
+// Everything written to the process's standard error while work() runs.
+QByteArray standardErrorOf(const std::function<void()>& work) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(fd);
+    ::close(saved);
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestFluidMidiPlayer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FluidMidiPlayer> playing() {
+        auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Memory);
+        player->setFileName(Piece);
+        player->setCommand(QStringLiteral("open"));
+        player->setCommand(QStringLiteral("play"));
+        return player;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!FluidMidiPlayer::findSoundFont().isEmpty(), "scripts/setup installs a soundfont");
+        QVERIFY(QFile::exists(Piece));
+    }
+
+    void thePieceSoundsAndDoesNotClip() {
+        auto player = playing();
+        QVERIFY(player->waitUntilReady());
+        const Level level = levelOf(player->render(frames(4)));
+        QVERIFY(player->length() > 0);
+        QVERIFY2(level.rms > 0.01, qPrintable(QString::number(level.rms)));
+        QVERIFY2(level.peak < 0.99, qPrintable(QString::number(level.peak)));
+        QVERIFY(player->position() > 0);
+    }
+
+    void pauseKeepsThePlaceAndPlayGoesOnFromIt() {
+        auto player = playing();
+        player->render(frames(3));
+        const qint32 before = player->position();
+        QVERIFY(before > 0);
+
+        player->setCommand(QStringLiteral("PAUSE")); // letter case does not matter
+        player->render(frames(1));                   // the last notes die away
+        const Level paused = levelOf(player->render(frames(1)));
+        QVERIFY2(paused.rms < 0.001, qPrintable(QString::number(paused.rms)));
+        QCOMPARE(player->position(), before);
+
+        player->setCommand(QStringLiteral("play"));
+        const Level resumed = levelOf(player->render(frames(2)));
+        QVERIFY(resumed.rms > 0.005);
+        QVERIFY(player->position() > before); // on from the place, not from the beginning
+    }
+
+    void atTheEndItTellsAndStartsAgainFromTheBeginning() {
+        auto player = playing();
+        // The piece is about a minute long; render in steps until it says it is over.
+        int seconds = 0;
+        while (player->position() != player->length() && seconds < 120) {
+            player->render(frames(1));
+            ++seconds;
+        }
+        QVERIFY2(seconds > 30 && seconds < 120, qPrintable(QString::number(seconds)));
+        QCOMPARE(player->position(), player->length());
+        const Level ended = levelOf(player->render(frames(1)));
+        QVERIFY(ended.rms < 0.001);
+
+        player->setCommand(QStringLiteral("Next"));
+        player->setCommand(QStringLiteral("Play"));
+        QVERIFY(player->position() != player->length()); // not over any more
+        const Level again = levelOf(player->render(frames(3)));
+        QVERIFY(again.rms > 0.005);
+        QVERIFY(player->position() > 0);
+        QVERIFY(player->position() < player->length() / 4);
+    }
+
+    void withoutFileOrSoundFontItIsSilentAndQuiet_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("soundFont");
+        QTest::newRow("no file") << QStringLiteral("/nonexistent/probe.mid")
+                                 << FluidMidiPlayer::findSoundFont();
+        QTest::newRow("no soundfont") << Piece << QStringLiteral("/nonexistent/none.sf2");
+        QTest::newRow("not a MIDI file")
+            << QStringLiteral(__FILE__) << FluidMidiPlayer::findSoundFont();
+    }
+
+    void withoutFileOrSoundFontItIsSilentAndQuiet() {
+        QFETCH(QString, piece);
+        QFETCH(QString, soundFont);
+        Level level;
+        qint32 position = -2;
+        qint32 length = -2;
+        const QByteArray printed = standardErrorOf([&] {
+            FluidMidiPlayer player(FluidMidiPlayer::Output::Memory, soundFont);
+            player.setFileName(piece);
+            for (const char* command : {"open", "play", "pause", "play", "Next", "Play"}) {
+                player.setCommand(QString::fromLatin1(command));
+            }
+            level = levelOf(player.render(frames(1)));
+            position = player.position();
+            length = player.length();
+        });
+        QCOMPARE(printed, QByteArray());
+        QVERIFY2(level.peak < 1e-4, qPrintable(QString::number(level.peak)));
+        QVERIFY(position != length); // nothing to start again, so the tick does nothing
+    }
+
+    void withoutSoundDeviceNothingIsPrinted() {
+        // On a machine with sound this opens the device; the missing piece keeps it quiet.
+        const QByteArray printed = standardErrorOf([] {
+            FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
+            player.setFileName(QStringLiteral("/nonexistent/probe.mid"));
+            player.setCommand(QStringLiteral("open"));
+            player.setCommand(QStringLiteral("play"));
+            player.waitUntilReady();
+            player.setCommand(QStringLiteral("pause"));
+        });
+        QCOMPARE(printed, QByteArray());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFluidMidiPlayer)
+#include "tst_fluidmidiplayer.moc"

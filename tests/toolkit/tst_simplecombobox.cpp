@@ -1,0 +1,447 @@
+#include "toolkit/SimpleComboBox.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+using toolkit::SimpleComboBox;
+
+namespace {
+
+QStringList items(const SimpleComboBox& box) {
+    QStringList texts;
+    for (int i = 0; i < box.ListCount(); ++i) {
+        texts.append(box.List(i));
+    }
+    return texts;
+}
+
+QStringList shuffled(QStringList texts, quint32 seed) {
+    QRandomGenerator random(seed);
+    for (qsizetype i = texts.size() - 1; i > 0; --i) {
+        texts.swapItemsAt(i, random.bounded(int(i + 1)));
+    }
+    return texts;
+}
+
+// About fifty words with accents, case variants, a trailing space and repeats.
+QStringList polishWords() {
+    return {QStringLiteral("ala"),   QStringLiteral("Ala"),    QStringLiteral("ala"),
+            QStringLiteral("ąb"),    QStringLiteral("az"),     QStringLiteral("Ąbc"),
+            QStringLiteral("bak"),   QStringLiteral("Bak"),    QStringLiteral("bąk"),
+            QStringLiteral("BAK"),   QStringLiteral("cma"),    QStringLiteral("Cma"),
+            QStringLiteral("ćma"),   QStringLiteral("cz"),     QStringLiteral("dom"),
+            QStringLiteral("Dom"),   QStringLiteral("ę"),      QStringLiteral("e"),
+            QStringLiteral("ez"),    QStringLiteral("gęś"),    QStringLiteral("gesz"),
+            QStringLiteral("Lis"),   QStringLiteral("Lis "),   QStringLiteral("lis"),
+            QStringLiteral("lz"),    QStringLiteral("łoś"),    QStringLiteral("Łódź"),
+            QStringLiteral("łoś"),   QStringLiteral("ńa"),     QStringLiteral("nz"),
+            QStringLiteral("óa"),    QStringLiteral("oz"),     QStringLiteral("Ósemka"),
+            QStringLiteral("sowa"),  QStringLiteral("śa"),     QStringLiteral("sz"),
+            QStringLiteral("Śląsk"), QStringLiteral("zebra"),  QStringLiteral("Zebra"),
+            QStringLiteral("zz"),    QStringLiteral("źrebię"), QStringLiteral("żaba"),
+            QStringLiteral("Żaba"),  QStringLiteral("żaba"),   QStringLiteral("Źródło"),
+            QStringLiteral("kot"),   QStringLiteral("Kot"),    QStringLiteral("koty"),
+            QStringLiteral("kot "),  QStringLiteral("mysz")};
+}
+
+// Types the text key by key. QTest::keyClicks takes Latin-1 only, so other letters go as
+// keys that carry their text, the way a Polish keyboard layout delivers them.
+void typeInto(QWidget* widget, const QString& text) {
+    for (const QChar letter : text) {
+        if (letter.unicode() < 0x80) {
+            QTest::keyClicks(widget, QString(letter));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter),
+                                Qt::NoModifier);
+        }
+    }
+}
+
+// A box with a few items and a spy on each signal.
+struct Fixture {
+    SimpleComboBox box;
+    QSignalSpy clicks{&box, &SimpleComboBox::Click};
+    QSignalSpy changes{&box, &SimpleComboBox::Change};
+
+    explicit Fixture(const QStringList& texts = {QStringLiteral("kot"), QStringLiteral("mysz"),
+                                                 QStringLiteral("pies"), QStringLiteral("sowa")}) {
+        box.AddItems(texts);
+    }
+};
+
+} // namespace
+
+class TestSimpleComboBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void sortsThePolishWay_data();
+    void sortsThePolishWay();
+    void bulkAddingSortsLikeOneByOne();
+
+    void settingTheIndexChoosesAndClicks();
+    void refusedIndexChangesNothing_data();
+    void refusedIndexChangesNothing();
+    void itemChangesRaiseNoClick();
+    void addingKeepsTheCurrentItem();
+    void removingLeavesNoCurrentItem_data();
+    void removingLeavesNoCurrentItem();
+
+    void mouseClickOnTheListClicks();
+    void arrowKeysInTheListClick();
+    void typingChangesWithoutChoosing_data();
+    void typingChangesWithoutChoosing();
+    void typingShowsTheFirstMatchingItem();
+    void keyboardFocusOnTheListChoosesNothing_data();
+    void keyboardFocusOnTheListChoosesNothing();
+};
+
+void TestSimpleComboBox::cleanup() {
+    QLocale::setDefault(QLocale::system());
+}
+
+void TestSimpleComboBox::sortsThePolishWay_data() {
+    QTest::addColumn<QLocale>("defaultLocale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Polish") << QLocale(QLocale::Polish, QLocale::Poland);
+}
+
+void TestSimpleComboBox::sortsThePolishWay() {
+    QFETCH(QLocale, defaultLocale);
+    QLocale::setDefault(defaultLocale);
+
+    // Groups in the order they must come; within a group the words differ only in letter
+    // case and may come in either order, but side by side.
+    const QList<QStringList> expected = {
+        {QStringLiteral("ala")},
+        {QStringLiteral("az")},
+        {QStringLiteral("ąb")},
+        {QStringLiteral("Ąbc")},
+        {QStringLiteral("bak"), QStringLiteral("Bak")},
+        {QStringLiteral("bąk")},
+        {QStringLiteral("Cma")},
+        {QStringLiteral("cz")},
+        {QStringLiteral("ćma")},
+        {QStringLiteral("Lis")},
+        {QStringLiteral("Lis ")},
+        {QStringLiteral("lz")},
+        {QStringLiteral("łoś")},
+        {QStringLiteral("Zebra")},
+        {QStringLiteral("zz")},
+        {QStringLiteral("źrebię")},
+        {QStringLiteral("żaba")},
+    };
+    const QStringList scrambled = {
+        QStringLiteral("żaba"), QStringLiteral("Zebra"),  QStringLiteral("łoś"),
+        QStringLiteral("Lis"),  QStringLiteral("ala"),    QStringLiteral("Ąbc"),
+        QStringLiteral("ćma"),  QStringLiteral("Cma"),    QStringLiteral("bąk"),
+        QStringLiteral("bak"),  QStringLiteral("źrebię"), QStringLiteral("Lis "),
+        QStringLiteral("zz"),   QStringLiteral("lz"),     QStringLiteral("Bak"),
+        QStringLiteral("cz"),   QStringLiteral("ąb"),     QStringLiteral("az"),
+    };
+
+    SimpleComboBox box;
+    for (const QString& text : scrambled) {
+        box.AddItem(text);
+    }
+    const QStringList actual = items(box);
+    QCOMPARE(actual.size(), scrambled.size());
+
+    qsizetype at = 0;
+    for (const QStringList& group : expected) {
+        QStringList got = actual.mid(at, group.size());
+        QStringList want = group;
+        got.sort();
+        want.sort();
+        if (got != want) {
+            QFAIL(
+                qPrintable(QStringLiteral("at %1 expected %2, list is: %3")
+                               .arg(at)
+                               .arg(group.join(QLatin1Char('|')), actual.join(QLatin1Char('|')))));
+        }
+        at += group.size();
+    }
+}
+
+void TestSimpleComboBox::bulkAddingSortsLikeOneByOne() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList words = polishWords();
+
+    SimpleComboBox oneByOne;
+    for (const QString& word : shuffled(words, 7)) {
+        oneByOne.AddItem(word);
+    }
+
+    SimpleComboBox bulk;
+    bulk.AddItems(shuffled(words, 1234));
+    QCOMPARE(items(bulk), items(oneByOne));
+
+    // Adding in bulk to a list that already holds items merges into the same order.
+    const QStringList other = shuffled(words, 99);
+    SimpleComboBox inTwoGoes;
+    inTwoGoes.AddItems(other.mid(0, 20));
+    inTwoGoes.AddItems(other.mid(20));
+    QCOMPARE(items(inTwoGoes), items(oneByOne));
+
+    // Every text is kept exactly as given, repeats included.
+    QStringList given = words;
+    QStringList kept = items(bulk);
+    given.sort();
+    kept.sort();
+    QCOMPARE(kept, given);
+}
+
+void TestSimpleComboBox::settingTheIndexChoosesAndClicks() {
+    Fixture f;
+    for (int i : {2, 0, 3, 3}) {
+        const auto before = f.clicks.count();
+        QVERIFY(f.box.setListIndex(i));
+        QCOMPARE(f.clicks.count(), before + 1);
+        QCOMPARE(f.box.ListIndex(), i);
+        QCOMPARE(f.box.text(), f.box.List(i));
+    }
+    QCOMPARE(f.changes.count(), 0);
+}
+
+void TestSimpleComboBox::refusedIndexChangesNothing_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("index");
+
+    const QStringList four = {QStringLiteral("kot"), QStringLiteral("mysz"), QStringLiteral("pies"),
+                              QStringLiteral("sowa")};
+    QTest::newRow("empty list") << QStringList() << -1 << 0;
+    QTest::newRow("one past the last") << four << 1 << 4;
+    QTest::newRow("far past the last") << four << 2 << 100;
+    QTest::newRow("below -1") << four << 3 << -2;
+    QTest::newRow("past the last, nothing chosen") << four << -1 << 4;
+}
+
+void TestSimpleComboBox::refusedIndexChangesNothing() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, chosen);
+    QFETCH(int, index);
+
+    Fixture f(texts);
+    if (chosen >= 0) {
+        QVERIFY(f.box.setListIndex(chosen));
+    }
+    const auto clicksBefore = f.clicks.count();
+    const QString textBefore = f.box.text();
+
+    QVERIFY(!f.box.setListIndex(index));
+    QCOMPARE(f.clicks.count(), clicksBefore);
+    QCOMPARE(f.box.ListIndex(), chosen);
+    QCOMPARE(f.box.text(), textBefore);
+}
+
+void TestSimpleComboBox::itemChangesRaiseNoClick() {
+    Fixture f;
+    QVERIFY(f.box.setListIndex(1));
+    f.clicks.clear();
+
+    f.box.AddItem(QStringLiteral("ala"));
+    f.box.AddItem(QStringLiteral("zebra"));
+    f.box.AddItems({QStringLiteral("bocian"), QStringLiteral("wilk")});
+    f.box.RemoveItem(0);
+    f.box.RemoveItem(f.box.ListCount() - 1);
+    QVERIFY(f.box.setListIndex(2));
+    f.clicks.clear();
+    f.box.Clear();
+
+    QCOMPARE(f.clicks.count(), 0);
+    QCOMPARE(f.changes.count(), 0);
+    QCOMPARE(f.box.ListCount(), 0);
+    QCOMPARE(f.box.ListIndex(), -1);
+}
+
+void TestSimpleComboBox::addingKeepsTheCurrentItem() {
+    Fixture f;
+    QVERIFY(f.box.setListIndex(2)); // "pies"
+    f.clicks.clear();
+
+    f.box.AddItem(QStringLiteral("ala"));   // before it
+    f.box.AddItem(QStringLiteral("żuraw")); // after it
+    f.box.AddItems({QStringLiteral("bocian"), QStringLiteral("pies")});
+
+    QCOMPARE(f.box.List(f.box.ListIndex()), QStringLiteral("pies"));
+    QCOMPARE(f.box.ListIndex(), 4); // ala, bocian, kot, mysz, pies, pies, sowa, żuraw
+    QCOMPARE(f.box.text(), QStringLiteral("pies"));
+    QCOMPARE(f.clicks.count(), 0);
+}
+
+void TestSimpleComboBox::removingLeavesNoCurrentItem_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("removed");
+    QTest::newRow("the current item") << 1 << 1;
+    QTest::newRow("an item before it") << 2 << 0;
+    QTest::newRow("an item after it") << 0 << 3;
+    QTest::newRow("the last item while current") << 3 << 3;
+}
+
+void TestSimpleComboBox::removingLeavesNoCurrentItem() {
+    QFETCH(int, chosen);
+    QFETCH(int, removed);
+
+    Fixture f;
+    QVERIFY(f.box.setListIndex(chosen));
+    f.clicks.clear();
+    const QString gone = f.box.List(removed);
+
+    f.box.RemoveItem(removed);
+
+    QCOMPARE(f.box.ListCount(), 3);
+    QVERIFY(!items(f.box).contains(gone));
+    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.clicks.count(), 0);
+}
+
+void TestSimpleComboBox::mouseClickOnTheListClicks() {
+    Fixture f;
+    f.box.resize(200, 300);
+    f.box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.box));
+    QListWidget* list = f.box.listBox();
+
+    for (int row : {2, 0}) {
+        const auto before = f.clicks.count();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(f.clicks.count(), before + 1);
+        QCOMPARE(f.box.ListIndex(), row);
+        QCOMPARE(f.box.text(), f.box.List(row));
+    }
+    QCOMPARE(f.changes.count(), 0);
+}
+
+void TestSimpleComboBox::arrowKeysInTheListClick() {
+    Fixture f;
+    f.box.resize(200, 300);
+    f.box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.box));
+    QVERIFY(f.box.setListIndex(1));
+    f.clicks.clear();
+    QListWidget* list = f.box.listBox();
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.clicks.count(), 1);
+    QCOMPARE(f.box.ListIndex(), 2);
+    QCOMPARE(f.box.text(), QStringLiteral("pies"));
+
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(f.clicks.count(), 3);
+    QCOMPARE(f.box.ListIndex(), 0);
+    QCOMPARE(f.box.text(), QStringLiteral("kot"));
+}
+
+void TestSimpleComboBox::typingChangesWithoutChoosing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosenBefore");
+
+    QTest::newRow("an item's whole text") << "kot" << -1;
+    QTest::newRow("an item's whole text after a choice") << "mysz" << 2;
+    QTest::newRow("a prefix") << "p" << -1;
+    QTest::newRow("no match after a choice") << "xyz" << 0;
+    QTest::newRow("Polish letters") << QStringLiteral("żółw") << 1;
+}
+
+void TestSimpleComboBox::typingChangesWithoutChoosing() {
+    QFETCH(QString, typed);
+    QFETCH(int, chosenBefore);
+
+    Fixture f;
+    f.box.AddItem(QStringLiteral("żółw"));
+    if (chosenBefore >= 0) {
+        QVERIFY(f.box.setListIndex(chosenBefore));
+        f.box.editField()->clear();
+    }
+    f.clicks.clear();
+
+    typeInto(f.box.editField(), typed);
+
+    QCOMPARE(f.box.text(), typed);
+    QCOMPARE(f.changes.count(), typed.size());
+    QCOMPARE(f.clicks.count(), 0);
+    QCOMPARE(f.box.ListIndex(), -1);
+}
+
+void TestSimpleComboBox::typingShowsTheFirstMatchingItem() {
+    QStringList texts;
+    for (int i = 0; i < 40; ++i) {
+        texts.append(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    texts << QStringLiteral("pies") << QStringLiteral("Pasieka") << QStringLiteral("pszczoła");
+    for (int i = 0; i < 40; ++i) {
+        texts.append(QStringLiteral("z%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    Fixture f(texts);
+    f.box.resize(200, 160);
+    f.box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.box));
+    QListWidget* list = f.box.listBox();
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+
+    QTest::keyClicks(f.box.editField(), QStringLiteral("p"));
+    const int first = int(items(f.box).indexOf(QStringLiteral("Pasieka")));
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), first);
+    QCOMPARE(f.box.ListIndex(), -1);
+
+    QTest::keyClicks(f.box.editField(), QStringLiteral("s"));
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), first + 2); // "pszczoła"
+    QCOMPARE(f.clicks.count(), 0);
+}
+
+void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("removeFirst");
+
+    QTest::newRow("nothing chosen yet") << QString() << false;
+    QTest::newRow("after typing") << "ko" << false;
+    QTest::newRow("after removing the chosen item") << QString() << true;
+}
+
+void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
+    QFETCH(QString, typed);
+    QFETCH(bool, removeFirst);
+
+    Fixture f;
+    f.box.resize(200, 300);
+    f.box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.box));
+    f.box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.box));
+    if (removeFirst) {
+        QVERIFY(f.box.setListIndex(1));
+        f.box.RemoveItem(1);
+    }
+    f.box.editField()->setFocus();
+    typeInto(f.box.editField(), typed);
+    const QString textBefore = f.box.text();
+    f.clicks.clear();
+
+    // Tab from the edit field to the list: the list only gets the focus.
+    QTest::keyClick(f.box.editField(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.box.listBox());
+    QCOMPARE(f.clicks.count(), 0);
+    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.text(), textBefore);
+
+    // An arrow key is a choice: the first item.
+    QTest::keyClick(f.box.listBox(), Qt::Key_Down);
+    QCOMPARE(f.clicks.count(), 1);
+    QCOMPARE(f.box.ListIndex(), 0);
+    QCOMPARE(f.box.text(), f.box.List(0));
+}
+
+QTEST_MAIN(TestSimpleComboBox)
+#include "tst_simplecombobox.moc"
