@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <memory>
 
@@ -16,6 +18,11 @@ class MessageBoxes;
 
 class ZorStart;
 class Zor;
+class NoweHaslo;
+class Message;
+class Autorzy;
+class Aktualizacja;
+class Info;
 
 // What the program takes from the desktop; tests hand in stand-ins.
 struct ProgramServices {
@@ -45,6 +52,18 @@ public:
 
     ZorStart& zorStart();
     Zor& zor();
+    NoweHaslo& noweHaslo();
+    Message& message();
+    Autorzy& autorzy();
+    Aktualizacja& aktualizacja();
+    Info& info();
+
+    // The save sequence after a change to the tables: Wpisz, Codefile, the removal of the
+    // plain file, then (beforeCount, if any) and the count label. On failure it tells the
+    // user (the title names the operation) and puts the tables — before, which is what the
+    // disk still holds — and the headword list back. True when saved.
+    bool runSaveSequence(QWidget* parent, const QString& title, const store::EntryTables& before,
+                         const std::function<void()>& beforeCount = {});
 
     store::EntryStore& store() { return m_store; }
     QString folder() const { return m_services.folder; }
@@ -54,10 +73,17 @@ public:
     toolkit::ScreenMetrics screen() const { return m_services.screen(); }
 
 private:
+    template <typename Window> Window& dialog(std::unique_ptr<Window>& slot);
+
     ProgramServices m_services;
     store::EntryStore m_store;
     std::unique_ptr<ZorStart> m_zorStart;
     std::unique_ptr<Zor> m_zor;
+    std::unique_ptr<NoweHaslo> m_noweHaslo;
+    std::unique_ptr<Message> m_message;
+    std::unique_ptr<Autorzy> m_autorzy;
+    std::unique_ptr<Aktualizacja> m_aktualizacja;
+    std::unique_ptr<Info> m_info;
     bool m_ended = false;
     int m_exitCode = 0;
 };

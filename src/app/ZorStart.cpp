@@ -1,6 +1,7 @@
 #include "app/ZorStart.h"
 
 #include "app/Program.h"
+#include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
 #include "store/CountText.h"
 #include "toolkit/MessageBoxes.h"
@@ -94,6 +95,12 @@ bool ZorStart::LoadPhrases() {
         names.append(tables.PhraseNames[i]);
     }
     zor.List->AddItems(names);
+    QStringList authors;
+    authors.reserve(tables.AuthorCount);
+    for (int i = 1; i <= tables.AuthorCount; ++i) {
+        authors.append(tables.AuthorNames[i]);
+    }
+    m_program.noweHaslo().Autorzy->AddItems(authors);
     zor.LblHasel->setText(store::entryCountText(tables.PhraseCount));
     return true;
 }

@@ -1,7 +1,15 @@
 #include "main_window/Zor.h"
 
 #include "app/Program.h"
+#include "editing/Deletion.h"
+#include "editing/Message.h"
+#include "editing/NoweHaslo.h"
+#include "info/Aktualizacja.h"
+#include "info/Info.h"
+#include "toolkit/AddressOpener.h"
+#include "info/Autorzy.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/MidiPlayer.h"
 #include "toolkit/Outline.h"
@@ -18,26 +26,12 @@
 #include <QScreen>
 #include <QTimer>
 
+using toolkit::blackAndWhite;
+
+const QString Zor::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
+using toolkit::formFont;
+
 namespace {
-
-QFont formFont(qreal points, bool bold = false) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-void blackAndWhite(QWidget* widget) {
-    QPalette p = widget->palette();
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
-        p.setColor(role, Qt::black);
-    }
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(role, Qt::white);
-    }
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
-}
 
 QLabel* holder(QWidget* parent, const QString& picture) {
     auto* label = new QLabel(parent);
@@ -135,6 +129,7 @@ void Zor::buildControls() {
     ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     ImgBanner->setScaledContents(true);
     ImgBanner->setCursor(Qt::CrossCursor);
+    connect(ImgBanner, &toolkit::LabelButton::clicked, this, &Zor::ImgBanner_Click);
 
     Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
     Shape2->setGeometry(place(120, 840, 11535, 7320));
@@ -182,6 +177,12 @@ void Zor::buildMenus() {
         mnuMuzyka_Click();
     });
     connect(mnuWyjscie, &QAction::triggered, this, &Zor::mnuWyjscie_Click);
+    connect(mnuNowe, &QAction::triggered, this, &Zor::mnuNowe_Click);
+    connect(mnuZpliku, &QAction::triggered, this, &Zor::mnuZpliku_Click);
+    connect(mnuUsun, &QAction::triggered, this, &Zor::mnuUsun_Click);
+    connect(mnuAutorzyhasel, &QAction::triggered, this, &Zor::mnuAutorzyhasel_Click);
+    connect(mnuAktualizacja, &QAction::triggered, this, &Zor::mnuAktualizacja_Click);
+    connect(mnuInfo, &QAction::triggered, this, &Zor::mnuInfo_Click);
 }
 
 void Zor::setHeightTwips(int twips) {
@@ -307,6 +308,54 @@ void Zor::Timer_Timer() {
         Sound->setCommand(QStringLiteral("Next"));
         Sound->setCommand(QStringLiteral("Play"));
     }
+}
+
+void Zor::mnuNowe_Click()
+{
+    setEnabled(false);
+    m_program.noweHaslo().show();
+}
+
+void Zor::mnuZpliku_Click()
+{
+    setEnabled(false);
+    m_program.message().show();
+}
+
+void Zor::mnuUsun_Click()
+{
+    editing::deleteChosenEntry(m_program);
+}
+
+void Zor::mnuAutorzyhasel_Click()
+{
+    const store::EntryTables& tables = m_program.store().tables();
+    const QString lineBreak = QStringLiteral("\n\r"); // LF then CR, as the list was always made
+    QString names;
+    for (int i = 1; i <= tables.AuthorCount; ++i) {
+        names += tables.AuthorNames[i] + lineBreak;
+    }
+    const QString caption = lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak + names;
+    m_program.autorzy().Label->setText(caption);
+    setEnabled(false);
+    m_program.autorzy().show();
+}
+
+void Zor::mnuAktualizacja_Click()
+{
+    setEnabled(false);
+    m_program.aktualizacja().show();
+}
+
+void Zor::mnuInfo_Click()
+{
+    setEnabled(false);
+    m_program.info().show();
+}
+
+void Zor::ImgBanner_Click()
+{
+    m_program.opener().open(this, PublisherAddress);
 }
 
 bool Zor::Wpisz() {

@@ -28,6 +28,9 @@ public:
     explicit Zor(Program& program);
     ~Zor() override;
 
+    // The publisher's site, opened by the banner.
+    static const QString PublisherAddress;
+
     // Outer size in twips, as start-up sets and reads it.
     void setHeightTwips(int twips);
     void setWidthTwips(int twips);
@@ -78,6 +81,13 @@ public:
     void ImgPrawo_MouseMove();
     void mnuMuzyka_Click();
     void mnuWyjscie_Click();
+    void mnuNowe_Click();
+    void mnuZpliku_Click();
+    void mnuUsun_Click();
+    void mnuAutorzyhasel_Click();
+    void mnuAktualizacja_Click();
+    void mnuInfo_Click();
+    void ImgBanner_Click();
     void Timer_Timer();
 
     // Writes the tables to the plain record file (the first step of every save).

@@ -1,0 +1,11 @@
+#pragma once
+
+class Program;
+
+namespace editing {
+
+// Hasło, Usuń: deletes the entry whose headword is the main list's current item, after
+// asking. Speaks through message boxes only; the main window stays enabled.
+void deleteChosenEntry(Program& program);
+
+} // namespace editing

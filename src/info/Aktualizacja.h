@@ -1,0 +1,30 @@
+#pragma once
+
+#include "toolkit/BorderlessDialog.h"
+
+class QLabel;
+class Program;
+
+namespace toolkit {
+class LabelButton;
+class Outline;
+} // namespace toolkit
+
+// Tells where a newer version and update files can be got, with the address as a link.
+class Aktualizacja : public toolkit::BorderlessDialog {
+    Q_OBJECT
+
+public:
+    explicit Aktualizacja(Program& program);
+
+    QLabel* Label;
+    toolkit::LabelButton* Adres1;
+    toolkit::LabelButton* lblOK;
+    toolkit::Outline* Shape1;
+
+    void lblOK_Click();
+    void Adres1_Click();
+
+private:
+    Program& m_program;
+};

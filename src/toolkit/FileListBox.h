@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace toolkit {
+
+// The names of the files of one folder that match "*.kvx" (letter case ignored, hidden
+// files left out), sorted; one can be selected.
+class FileListBox : public QListWidget {
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    void setPath(const QString& folder);
+    QString path() const { return m_folder; }
+    // Reads the folder again, keeping the selected name when it is still there.
+    void refresh();
+    // The selected name, or an empty string.
+    QString fileName() const;
+    // Selects the name; false when the list does not hold it.
+    bool selectFile(const QString& name);
+
+private:
+    QString m_folder;
+};
+
+} // namespace toolkit

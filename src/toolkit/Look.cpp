@@ -1,0 +1,57 @@
+#include "toolkit/Look.h"
+
+#include "toolkit/LabelButton.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace toolkit {
+
+QFont formFont(qreal points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void blackAndWhite(QWidget* widget)
+{
+    QPalette p = widget->palette();
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        p.setColor(role, Qt::black);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(role, Qt::white);
+    }
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+LabelButton* makeButtonLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new LabelButton(parent);
+    label->setText(caption);
+    label->setFont(formFont(12));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Box);
+    blackAndWhite(label);
+    return label;
+}
+
+LabelButton* makeLinkLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new LabelButton(parent);
+    label->setText(caption);
+    label->setFont(formFont(9.75, true));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0xFF));
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+    label->setCursor(Qt::CrossCursor);
+    return label;
+}
+
+} // namespace toolkit

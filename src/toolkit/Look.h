@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace toolkit {
+
+class LabelButton;
+
+// The program's look: "MS Sans Serif" (substituted on Linux), white on black.
+QFont formFont(qreal points, bool bold = false);
+void blackAndWhite(QWidget* widget);
+
+// A bordered, centred 12-point label that serves as a button ("OK", "Anuluj").
+LabelButton* makeButtonLabel(const QString& caption, QWidget* parent);
+// A cyan, bold, borderless address link with a crosshair pointer.
+LabelButton* makeLinkLabel(const QString& caption, QWidget* parent);
+
+} // namespace toolkit
