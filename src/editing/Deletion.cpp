@@ -7,8 +7,7 @@
 
 namespace editing {
 
-void deleteChosenEntry(Program& program)
-{
+void deleteChosenEntry(Program& program) {
     Zor& zor = program.zor();
     store::EntryTables& tables = program.store().tables();
     const QString title = QStringLiteral("Usuń");
@@ -19,7 +18,8 @@ void deleteChosenEntry(Program& program)
         program.messages().refuse(&zor, title, QStringLiteral("Nie wybrano hasła do usunięcia!"));
         return;
     }
-    if (!program.messages().ask(&zor, title, QStringLiteral("Na pewno usunąć hasło: ") + chosen + QLatin1Char('?'))) {
+    if (!program.messages().ask(
+            &zor, title, QStringLiteral("Na pewno usunąć hasło: ") + chosen + QLatin1Char('?'))) {
         return;
     }
     const store::EntryTables before = tables;

@@ -24,16 +24,18 @@ struct Merge {
     QString refusal;
 };
 
-Merge merged(const store::EntryTables& current, const store::RecordList& file, const QString& fileName)
-{
+Merge merged(const store::EntryTables& current, const store::RecordList& file,
+             const QString& fileName) {
     Merge result{current, {}};
     for (const store::Record& record : file.records) {
         for (const QString& text : {record.name, record.text}) {
             if (const auto problem = store::findUnstorable(text)) {
-                result.refusal = QStringLiteral("Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
-                                     .arg(fileName)
-                                     .arg(record.line)
-                                     .arg(store::describe(*problem));
+                result.refusal =
+                    QStringLiteral(
+                        "Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
+                        .arg(fileName)
+                        .arg(record.line)
+                        .arg(store::describe(*problem));
                 return result;
             }
         }
@@ -52,17 +54,19 @@ Merge merged(const store::EntryTables& current, const store::RecordList& file, c
         }
     }
     if (missingEntries > 0) {
-        result.refusal = QStringLiteral("Po wczytaniu pliku „%1” baza miałaby %2 haseł, a mieści najwyżej %3. "
-                                        "Nic nie zostało zmienione.")
-                             .arg(fileName)
-                             .arg(store::EntryTables::PhraseCapacity + missingEntries)
-                             .arg(store::EntryTables::PhraseCapacity);
+        result.refusal =
+            QStringLiteral("Po wczytaniu pliku „%1” baza miałaby %2 haseł, a mieści najwyżej %3. "
+                           "Nic nie zostało zmienione.")
+                .arg(fileName)
+                .arg(store::EntryTables::PhraseCapacity + missingEntries)
+                .arg(store::EntryTables::PhraseCapacity);
     } else if (missingAuthors > 0) {
-        result.refusal = QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby %2 pozycji, a mieści "
-                                        "najwyżej %3. Nic nie zostało zmienione.")
-                             .arg(fileName)
-                             .arg(store::EntryTables::AuthorCapacity + missingAuthors)
-                             .arg(store::EntryTables::AuthorCapacity);
+        result.refusal =
+            QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby %2 pozycji, a mieści "
+                           "najwyżej %3. Nic nie zostało zmienione.")
+                .arg(fileName)
+                .arg(store::EntryTables::AuthorCapacity + missingAuthors)
+                .arg(store::EntryTables::AuthorCapacity);
     }
     return result;
 }
@@ -71,12 +75,12 @@ Merge merged(const store::EntryTables& current, const store::RecordList& file, c
 
 Message::Message(Program& program)
     : BorderlessDialog(4560, 5430)
-    , m_program(program)
-{
+    , m_program(program) {
     File = new toolkit::FileListBox(this);
     File->setGeometry(place(240, 240, 4095, 4410));
     File->setFont(toolkit::formFont(9.75));
     toolkit::blackAndWhite(File);
+    toolkit::frameField(File);
     Label2 = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     Label2->setGeometry(place(720, 4800, 1215, 375));
     Label1 = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
@@ -90,20 +94,17 @@ Message::Message(Program& program)
     connect(this, &BorderlessDialog::closeRequested, this, &Message::Label1_Click);
 }
 
-void Message::Form_Load()
-{
+void Message::Form_Load() {
     File->setPath(m_program.folder());
 }
 
-void Message::showEvent(QShowEvent* event)
-{
+void Message::showEvent(QShowEvent* event) {
     // A file copied into the folder while the program runs is offered too.
     File->refresh();
     BorderlessDialog::showEvent(event);
 }
 
-void Message::Label2_Click()
-{
+void Message::Label2_Click() {
     const QString name = File->fileName();
     if (name == store::EntryStore::DatabaseName) {
         return;
@@ -141,8 +142,7 @@ void Message::Label2_Click()
     zor.show();
 }
 
-void Message::Label1_Click()
-{
+void Message::Label1_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
     zor.show();

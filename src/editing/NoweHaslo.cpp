@@ -18,18 +18,18 @@ namespace {
 
 const QString Title = QStringLiteral("Nowe hasło");
 
-QLabel* caption(const QString& text, QWidget* parent)
-{
+QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(toolkit::formFont(9.75, true));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
-// Each CR and each LF becomes one blank: the stored description is a single line.
-QString singleLine(const QString& text)
-{
+// Each CR and each LF becomes one blank: the stored description is a single line. A line
+// break in the box counts as CR LF, the line end of the program's files, so Enter gives two.
+QString singleLine(const QString& text) {
     QString out = text;
+    out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     for (QChar& c : out) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             c = QLatin1Char(' ');
@@ -42,8 +42,7 @@ QString singleLine(const QString& text)
 
 NoweHaslo::NoweHaslo(Program& program)
     : BorderlessDialog(4575, 6990)
-    , m_program(program)
-{
+    , m_program(program) {
     Label1 = caption(QStringLiteral("Nowe hasło:"), this);
     Label1->setGeometry(place(1200, 240, 2055, 255));
 
@@ -67,10 +66,11 @@ NoweHaslo::NoweHaslo(Program& program)
     Autorzy->setGeometry(place(240, 5040, 3975, 765));
     Autorzy->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
 
-    for (QWidget* field : {static_cast<QWidget*>(Text), static_cast<QWidget*>(Opis),
-                           static_cast<QWidget*>(Autorzy->editField()),
-                           static_cast<QWidget*>(Autorzy->listBox())}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(Text), static_cast<QWidget*>(Opis),
+          static_cast<QWidget*>(Autorzy->editField()), static_cast<QWidget*>(Autorzy->listBox())}) {
         toolkit::blackAndWhite(field);
+        toolkit::frameField(field);
     }
     setTabOrder(Text, Opis);
     setTabOrder(Opis, Autorzy);
@@ -88,24 +88,21 @@ NoweHaslo::NoweHaslo(Program& program)
     connect(this, &BorderlessDialog::closeRequested, this, &NoweHaslo::lblAnuluj_Click);
 }
 
-void NoweHaslo::lblOK_Click()
-{
+void NoweHaslo::lblOK_Click() {
     DodajNoweHaslo();
 }
 
-bool NoweHaslo::refusedForText(const QString& field, const QString& text)
-{
+bool NoweHaslo::refusedForText(const QString& field, const QString& text) {
     const auto problem = store::findUnstorable(text);
     if (!problem) {
         return false;
     }
-    m_program.messages().refuse(this, Title,
-                                QStringLiteral("Pole „%1”: %2").arg(field, store::describe(*problem)));
+    m_program.messages().refuse(
+        this, Title, QStringLiteral("Pole „%1”: %2").arg(field, store::describe(*problem)));
     return true;
 }
 
-void NoweHaslo::DodajNoweHaslo()
-{
+void NoweHaslo::DodajNoweHaslo() {
     const QString headword = Text->text();
     const QString description = Opis->toPlainText();
     const QString author = Autorzy->text();
@@ -118,22 +115,25 @@ void NoweHaslo::DodajNoweHaslo()
         return;
     }
     const QString converted = singleLine(description);
-    if (refusedForText(QStringLiteral("Nowe hasło"), headword) || refusedForText(QStringLiteral("Opis"), converted) ||
+    if (refusedForText(QStringLiteral("Nowe hasło"), headword) ||
+        refusedForText(QStringLiteral("Opis"), converted) ||
         refusedForText(QStringLiteral("Autor"), author)) {
         return;
     }
     const bool newAuthor = tables.findAuthor(author) == 0;
     if (tables.phrasesFull()) {
-        m_program.messages().refuse(this, Title,
-                                    QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
-                                        .arg(store::EntryTables::PhraseCapacity));
+        m_program.messages().refuse(
+            this, Title,
+            QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
+                .arg(store::EntryTables::PhraseCapacity));
         return;
     }
     if (newAuthor && tables.authorsFull()) {
-        m_program.messages().refuse(this, Title,
-                                    QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
-                                                   "Wybierz autora z listy.")
-                                        .arg(store::EntryTables::AuthorCapacity));
+        m_program.messages().refuse(
+            this, Title,
+            QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
+                           "Wybierz autora z listy.")
+                .arg(store::EntryTables::AuthorCapacity));
         return;
     }
 
@@ -155,8 +155,7 @@ void NoweHaslo::DodajNoweHaslo()
     hide();
 }
 
-void NoweHaslo::lblAnuluj_Click()
-{
+void NoweHaslo::lblAnuluj_Click() {
     Text->clear();
     Opis->clear();
     Autorzy->setText(QString());

@@ -5,9 +5,9 @@
 #include "editing/Message.h"
 #include "editing/NoweHaslo.h"
 #include "info/Aktualizacja.h"
+#include "info/Autorzy.h"
 #include "info/Info.h"
 #include "toolkit/AddressOpener.h"
-#include "info/Autorzy.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
@@ -80,8 +80,7 @@ void Zor::buildControls() {
     List->setFont(formFont(9.75));
     blackAndWhite(List->editField());
     blackAndWhite(List->listBox());
-    List->editField()->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 1px solid #808080; padding: 1px; background: black; color: white; }"));
+    toolkit::frameField(List->editField());
     List->listBox()->setFrameShape(QFrame::Box);
     connect(List, &toolkit::SimpleComboBox::Click, this, &Zor::List_Click);
     connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
@@ -136,7 +135,7 @@ void Zor::buildControls() {
     Shape1 = new toolkit::Outline(Qt::white, 1, m_form);
     Shape1->setGeometry(place(120, 840, 11535, 7320));
 
-    Image1 = new QLabel(m_form);
+    Image1 = new toolkit::LabelButton(m_form);
     Image1->setGeometry(place(3000, 0, 6000, 750));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
     Image1->setScaledContents(true);
@@ -310,51 +309,45 @@ void Zor::Timer_Timer() {
     }
 }
 
-void Zor::mnuNowe_Click()
-{
+void Zor::mnuNowe_Click() {
     setEnabled(false);
     m_program.noweHaslo().show();
 }
 
-void Zor::mnuZpliku_Click()
-{
+void Zor::mnuZpliku_Click() {
     setEnabled(false);
     m_program.message().show();
 }
 
-void Zor::mnuUsun_Click()
-{
+void Zor::mnuUsun_Click() {
     editing::deleteChosenEntry(m_program);
 }
 
-void Zor::mnuAutorzyhasel_Click()
-{
+void Zor::mnuAutorzyhasel_Click() {
     const store::EntryTables& tables = m_program.store().tables();
     const QString lineBreak = QStringLiteral("\n\r"); // LF then CR, as the list was always made
     QString names;
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         names += tables.AuthorNames[i] + lineBreak;
     }
-    const QString caption = lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak + names;
+    const QString caption =
+        lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak + names;
     m_program.autorzy().Label->setText(caption);
     setEnabled(false);
     m_program.autorzy().show();
 }
 
-void Zor::mnuAktualizacja_Click()
-{
+void Zor::mnuAktualizacja_Click() {
     setEnabled(false);
     m_program.aktualizacja().show();
 }
 
-void Zor::mnuInfo_Click()
-{
+void Zor::mnuInfo_Click() {
     setEnabled(false);
     m_program.info().show();
 }
 
-void Zor::ImgBanner_Click()
-{
+void Zor::ImgBanner_Click() {
     m_program.opener().open(this, PublisherAddress);
 }
 

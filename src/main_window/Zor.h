@@ -52,7 +52,7 @@ public:
     toolkit::LabelButton* ImgBanner;
     toolkit::Outline* Shape2;
     toolkit::Outline* Shape1;
-    QLabel* Image1;
+    toolkit::LabelButton* Image1;
 
     QMenu* mnuPlik;
     QMenu* mnuHaslo;

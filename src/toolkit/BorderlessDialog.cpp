@@ -11,29 +11,28 @@ namespace toolkit {
 
 BorderlessDialog::BorderlessDialog(int widthTwips, int heightTwips)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    , m_dpi(layoutDpi())
-{
+    , m_dpi(layoutDpi()) {
     setWindowTitle(QString());
     setFixedSize(twipsToPixels(widthTwips, m_dpi), twipsToPixels(heightTwips, m_dpi));
     setFont(formFont(9.75));
     blackAndWhite(this);
 }
 
-QRect BorderlessDialog::place(int left, int top, int width, int height) const
-{
+QRect BorderlessDialog::place(int left, int top, int width, int height) const {
     return twipsRect(left, top, width, height, m_dpi);
 }
 
-void BorderlessDialog::showEvent(QShowEvent* event)
-{
+void BorderlessDialog::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
     }
     QWidget::showEvent(event);
+    // Opened by a command of the main window, the dialog takes the keyboard at once.
+    raise();
+    activateWindow();
 }
 
-void BorderlessDialog::closeEvent(QCloseEvent* event)
-{
+void BorderlessDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (isEnabled() && isVisible()) {
         emit closeRequested();

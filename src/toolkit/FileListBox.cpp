@@ -5,19 +5,16 @@
 namespace toolkit {
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListWidget(parent)
-{
+    : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void FileListBox::setPath(const QString& folder)
-{
+void FileListBox::setPath(const QString& folder) {
     m_folder = folder;
     refresh();
 }
 
-void FileListBox::refresh()
-{
+void FileListBox::refresh() {
     const QString selected = fileName();
     clear();
     if (m_folder.isEmpty()) {
@@ -33,14 +30,12 @@ void FileListBox::refresh()
     }
 }
 
-QString FileListBox::fileName() const
-{
+QString FileListBox::fileName() const {
     const QList<QListWidgetItem*> items = selectedItems();
     return items.isEmpty() ? QString() : items.first()->text();
 }
 
-bool FileListBox::selectFile(const QString& name)
-{
+bool FileListBox::selectFile(const QString& name) {
     for (int i = 0; i < count(); ++i) {
         if (item(i)->text() == name) {
             setCurrentRow(i);

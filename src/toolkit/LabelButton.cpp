@@ -1,11 +1,23 @@
 #include "toolkit/LabelButton.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace toolkit {
 
 LabelButton::LabelButton(QWidget* parent)
     : QLabel(parent) {}
+
+void LabelButton::paintEvent(QPaintEvent* event) {
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(contentsRect(), picture);
+    drawFrame(&painter);
+}
 
 void LabelButton::mousePressEvent(QMouseEvent* event) {
     event->accept();

@@ -19,6 +19,8 @@ signals:
     void mouseMoved();
 
 protected:
+    // A picture is drawn as it is, also while the window is disabled (no greyed copy).
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -2,21 +2,20 @@
 
 #include "toolkit/LabelButton.h"
 
+#include <QFrame>
 #include <QPalette>
 #include <QWidget>
 
 namespace toolkit {
 
-QFont formFont(qreal points, bool bold)
-{
+QFont formFont(qreal points, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
 }
 
-void blackAndWhite(QWidget* widget)
-{
+void blackAndWhite(QWidget* widget) {
     QPalette p = widget->palette();
     for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
         p.setColor(role, Qt::black);
@@ -28,8 +27,16 @@ void blackAndWhite(QWidget* widget)
     widget->setAutoFillBackground(true);
 }
 
-LabelButton* makeButtonLabel(const QString& caption, QWidget* parent)
-{
+void frameField(QWidget* field) {
+    if (auto* frame = qobject_cast<QFrame*>(field)) {
+        frame->setFrameShape(QFrame::Box);
+    } else {
+        field->setStyleSheet(QStringLiteral("border: 1px solid #808080; padding: 1px; "
+                                            "background: black; color: white;"));
+    }
+}
+
+LabelButton* makeButtonLabel(const QString& caption, QWidget* parent) {
     auto* label = new LabelButton(parent);
     label->setText(caption);
     label->setFont(formFont(12));
@@ -39,8 +46,7 @@ LabelButton* makeButtonLabel(const QString& caption, QWidget* parent)
     return label;
 }
 
-LabelButton* makeLinkLabel(const QString& caption, QWidget* parent)
-{
+LabelButton* makeLinkLabel(const QString& caption, QWidget* parent) {
     auto* label = new LabelButton(parent);
     label->setText(caption);
     label->setFont(formFont(9.75, true));

@@ -14,6 +14,9 @@ class LabelButton;
 QFont formFont(qreal points, bool bold = false);
 void blackAndWhite(QWidget* widget);
 
+// A grey one-pixel frame around an edit field, white on black.
+void frameField(QWidget* field);
+
 // A bordered, centred 12-point label that serves as a button ("OK", "Anuluj").
 LabelButton* makeButtonLabel(const QString& caption, QWidget* parent);
 // A cyan, bold, borderless address link with a crosshair pointer.

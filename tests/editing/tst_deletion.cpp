@@ -1,0 +1,158 @@
+#include "main_window/Zor.h"
+#include "support/EditingHelpers.h"
+#include "support/ProgramFixture.h"
+#include "toolkit/SimpleComboBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cerrno>
+
+using toolkit::MessageAnswer;
+using toolkit::MessageButtons;
+using toolkit::MessageIcon;
+
+class TestDeletion : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> f;
+    Zor* zor = nullptr;
+
+    void startWith(const QList<QPair<QString, QString>>& entries) {
+        f = std::make_unique<ProgramFixture>(
+            ProgramFixture::database(entries, {"Anna Kowal", "Jan Zając"}));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QApplication::setActiveWindow(zor);
+        QVERIFY(QTest::qWaitForWindowActive(zor));
+    }
+
+    void choose(const QString& headword) {
+        const int row = int(listItems(*zor).indexOf(headword));
+        QVERIFY(row >= 0);
+        QVERIFY(zor->List->setListIndex(row));
+    }
+
+private slots:
+    void cleanup() {
+        zor = nullptr;
+        f.reset();
+    }
+
+    void nothingChosenIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("no current item") << QString();
+        QTest::newRow("text typed into the edit field") << QStringLiteral("Dąb");
+    }
+
+    void nothingChosenIsRefused() {
+        QFETCH(QString, typed);
+        startWith({{"Dąb", "Drzewo."}});
+        zor->List->editField()->setFocus();
+        zor->List->editField()->insert(typed);
+        const QByteArray file = f->databaseBytes();
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Usuń"));
+        QCOMPARE(box.text, QStringLiteral("Nie wybrano hasła do usunięcia!"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QCOMPARE(box.buttons, MessageButtons::Ok);
+        QCOMPARE(f->databaseBytes(), file);
+        QCOMPARE(f->program().store().tables().PhraseCount, 1);
+    }
+
+    void answeringNoChangesNothing() {
+        startWith({{"Dąb", "Drzewo."}, {"Buk", "Też."}});
+        choose(QStringLiteral("Dąb"));
+        const QByteArray file = f->databaseBytes();
+        f->messages.answer({MessageAnswer::No});
+        zor->mnuUsun->trigger();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.text, QStringLiteral("Na pewno usunąć hasło: Dąb?"));
+        QCOMPARE(box.icon, MessageIcon::Question);
+        QCOMPARE(box.buttons, MessageButtons::YesNo);
+        QCOMPARE(f->databaseBytes(), file);
+        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb"}));
+    }
+
+    void deletingRemovesTheFirstSlotAndClosesTheGap_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("left"); // headword=description, in table order
+        QTest::newRow("middle") << "Buk" << QStringList{"Dąb=1", "Wisła=3", "Dąb=4", "Klon=5"};
+        QTest::newRow("last slot moves nothing")
+            << "Klon" << QStringList{"Dąb=1", "Buk=2", "Wisła=3", "Dąb=4"};
+        QTest::newRow("shared headword: the lower slot goes")
+            << "Dąb" << QStringList{"Buk=2", "Wisła=3", "Dąb=4", "Klon=5"};
+    }
+
+    void deletingRemovesTheFirstSlotAndClosesTheGap() {
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, left);
+        startWith({{"Dąb", "1"}, {"Buk", "2"}, {"Wisła", "3"}, {"Dąb", "4"}, {"Klon", "5"}});
+        choose(chosen);
+        const QString shown = zor->Text->toPlainText();
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        const auto& tables = f->program().store().tables();
+        QStringList inTables;
+        for (int i = 1; i <= tables.PhraseCount; ++i) {
+            inTables << tables.PhraseNames[i] + QLatin1Char('=') + tables.PhraseTexts[i];
+        }
+        QCOMPARE(inTables, left);
+        QCOMPARE(tables.AuthorCount, 2);
+        QVERIFY(tablesOnDisk(f->path(".")) == tables);
+        QCOMPARE(listItems(*zor).size(), 4);
+        QCOMPARE(zor->List->ListIndex(), -1);      // no other item is made current
+        QCOMPARE(zor->Text->toPlainText(), shown); // the description stays
+        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  4"));
+        QVERIFY(zor->isEnabled());
+        // List and tables hold the same headwords again.
+        QStringList fromTables;
+        for (int i = 1; i <= tables.PhraseCount; ++i) {
+            fromTables << tables.PhraseNames[i];
+        }
+        QStringList shownItems = listItems(*zor);
+        std::sort(fromTables.begin(), fromTables.end());
+        std::sort(shownItems.begin(), shownItems.end());
+        QCOMPARE(shownItems, fromTables);
+    }
+
+    void deletingTheOnlyEntryLeavesTheAuthors() {
+        startWith({{"Dąb", "Drzewo."}});
+        choose(QStringLiteral("Dąb"));
+        zor->mnuUsun->trigger();
+        QCOMPARE(f->program().store().tables().PhraseCount, 0);
+        QCOMPARE(zor->List->ListCount(), 0);
+        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  0"));
+        const auto onDisk = tablesOnDisk(f->path("."));
+        QCOMPARE(onDisk.PhraseCount, 0);
+        QCOMPARE(onDisk.AuthorCount, 2);
+    }
+
+    void failedSaveKeepsTheEntry() {
+        startWith({{"Dąb", "Drzewo."}, {"Buk", "Też."}});
+        choose(QStringLiteral("Dąb"));
+        const QByteArray file = f->databaseBytes();
+        const auto before = f->program().store().tables();
+        f->program().store().setFaultForTesting(
+            [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? EROFS : 0; });
+        zor->mnuUsun->trigger();
+        QCOMPARE(f->messages.shown.size(), 2); // the question, then the failure
+        const auto& box = f->messages.shown.last();
+        QCOMPARE(box.title, QStringLiteral("Usuń"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QVERIFY2(box.text.contains(QStringLiteral("tylko do odczytu")), qPrintable(box.text));
+        QCOMPARE(f->databaseBytes(), file);
+        QVERIFY(f->program().store().tables() == before);
+        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb"}));
+        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  2"));
+    }
+};
+
+QTEST_MAIN(TestDeletion)
+#include "tst_deletion.moc"

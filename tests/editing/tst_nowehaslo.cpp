@@ -1,0 +1,374 @@
+#include "editing/NoweHaslo.h"
+#include "main_window/Zor.h"
+#include "support/EditingHelpers.h"
+#include "support/ProgramFixture.h"
+#include "toolkit/LabelButton.h"
+#include "toolkit/SimpleComboBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cerrno>
+
+using toolkit::MessageIcon;
+
+namespace {
+
+const QStringList Authors{"Anna Kowal", "Jan Zając"};
+
+} // namespace
+
+class TestNoweHaslo : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> f;
+    Zor* zor = nullptr;
+    NoweHaslo* dialog = nullptr;
+
+    void startWith(const QStringList& plain) {
+        f = std::make_unique<ProgramFixture>(plain);
+        QVERIFY(f->start());
+        zor = &f->zor();
+        dialog = &f->program().noweHaslo();
+        zor->mnuNowe->trigger();
+        QVERIFY(!zor->isEnabled());
+        QVERIFY(dialog->isVisible());
+    }
+
+    void startWithSample() {
+        startWith(ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}}, Authors));
+    }
+
+    // Types as the user would: letters the test keyboard knows are typed, others inserted.
+    void fill(const QString& headword, const QString& description, const QString& author) {
+        dialog->Text->setFocus();
+        dialog->Text->insert(headword);
+        dialog->Opis->setFocus();
+        const QStringList lines = description.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                QTest::keyClick(dialog->Opis, Qt::Key_Return);
+            }
+            dialog->Opis->insertPlainText(lines[i]);
+        }
+        dialog->Autorzy->editField()->setFocus();
+        dialog->Autorzy->editField()->insert(author);
+    }
+
+    void clickOk() { QTest::mouseClick(dialog->lblOK, Qt::LeftButton); }
+
+    void expectClosedAfterSaving() {
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(zor->isEnabled());
+        QVERIFY(zor->isVisible());
+        QVERIFY(dialog->Text->text().isEmpty());
+        QVERIFY(dialog->Opis->toPlainText().isEmpty());
+        QVERIFY(dialog->Autorzy->text().isEmpty());
+    }
+
+private slots:
+    void cleanup() {
+        dialog = nullptr;
+        zor = nullptr;
+        f.reset();
+    }
+
+    void layoutAndLook() {
+        startWithSample();
+        QCOMPARE(dialog->size(), QSize(305, 466));
+        QCOMPARE(dialog->Text->geometry(), QRect(16, 40, 265, 25));
+        QCOMPARE(dialog->Text->maxLength(), 200);
+        QCOMPARE(dialog->Opis->geometry(), QRect(16, 104, 265, 193));
+        QCOMPARE(dialog->Autorzy->geometry(), QRect(16, 336, 265, 51));
+        QCOMPARE(dialog->lblOK->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog->lblAnuluj->text(), QStringLiteral("Anuluj"));
+        QCOMPARE(dialog->Label1->text(), QStringLiteral("Nowe hasło:"));
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(dialog->windowTitle().isEmpty());
+        // The author list offers every known author, sorted, from the start-up load.
+        QCOMPARE(dialog->Autorzy->ListCount(), 2);
+        QCOMPARE(dialog->Autorzy->List(0), QStringLiteral("Anna Kowal"));
+        // Focus moves through headword, description and author.
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->Text->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->Opis));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->Autorzy->editField()));
+    }
+
+    void addingAnEntry_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("description"); // "\n" is an Enter press
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "Wisła"
+                               << "Rzeka."
+                               << "Rzeka.";
+        QTest::newRow("leading and trailing spaces kept") << " Żubr "
+                                                          << "Inny."
+                                                          << "Inny.";
+        QTest::newRow("spaces only count as filled") << "   "
+                                                     << "  "
+                                                     << "  ";
+        QTest::newRow("two lines become one, two blanks at the break") << "Odra"
+                                                                       << "Rzeka\nw Polsce"
+                                                                       << "Rzeka  w Polsce";
+        QTest::newRow("Enter at the end") << "Warta"
+                                          << "Rzeka\n"
+                                          << "Rzeka  ";
+        QTest::newRow("only Enter presses") << "Bug"
+                                            << "\n\n"
+                                            << "    ";
+        QTest::newRow("TAB is kept") << "Noteć"
+                                     << "a\tb"
+                                     << "a\tb";
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('x')) << "Długie."
+                                        << "Długie.";
+    }
+
+    void addingAnEntry() {
+        QFETCH(QString, headword);
+        QFETCH(QString, description);
+        QFETCH(QString, stored);
+        startWithSample();
+        zor->List->setListIndex(0);
+        const QString shown = zor->Text->toPlainText();
+        fill(headword, description, QStringLiteral("Anna Kowal"));
+        clickOk();
+
+        QVERIFY(f->messages.shown.isEmpty());
+        const auto& tables = f->program().store().tables();
+        QCOMPARE(tables.PhraseCount, 3);
+        QCOMPARE(tables.PhraseNames[3], headword);
+        QCOMPARE(tables.PhraseTexts[3], stored);
+        QCOMPARE(tables.AuthorCount, 2); // a known author is not added again
+        QVERIFY(tablesOnDisk(f->path(".")) == tables);
+        QVERIFY(!QFile::exists(f->path("hasla.xxx")));
+        QVERIFY(listItems(*zor).contains(headword));
+        QCOMPARE(listItems(*zor).size(), 3);
+        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  3"));
+        QCOMPARE(zor->Text->toPlainText(), shown); // the description box is untouched
+        QCOMPARE(zor->List->ListIndex(), listItems(*zor).indexOf(QStringLiteral("Dąb")));
+        expectClosedAfterSaving();
+    }
+
+    void headwordLongerThan200IsCut() {
+        startWithSample();
+        dialog->Text->setFocus();
+        QTest::keyClicks(dialog->Text, QString(201, QLatin1Char('y')));
+        QCOMPARE(dialog->Text->text().size(), 200);
+    }
+
+    void emptyFieldRefusesSilently_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("no headword") << ""
+                                     << "Opis."
+                                     << "Anna Kowal";
+        QTest::newRow("no description") << "Hasło"
+                                        << ""
+                                        << "Anna Kowal";
+        QTest::newRow("no author") << "Hasło"
+                                   << "Opis."
+                                   << "";
+    }
+
+    void emptyFieldRefusesSilently() {
+        QFETCH(QString, headword);
+        QFETCH(QString, description);
+        QFETCH(QString, author);
+        startWithSample();
+        const QByteArray file = f->databaseBytes();
+        fill(headword, description, author);
+        clickOk();
+        QVERIFY(f->messages.shown.isEmpty());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QCOMPARE(dialog->Text->text(), headword);
+        QCOMPARE(dialog->Opis->toPlainText(), description);
+        QCOMPARE(dialog->Autorzy->text(), author);
+        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
+    void refusalsWithAMessage_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in use, other letter case") << "ŻUBR"
+                                                   << "x"
+                                                   << "Anna Kowal"
+                                                   << "Podane hasło już istnieje!";
+        QTest::newRow("in use, lower case") << "dąb"
+                                            << "x"
+                                            << "Nowy"
+                                            << "Podane hasło już istnieje!";
+        QTest::newRow("pi in the description") << "Pi"
+                                               << "Liczba π."
+                                               << "Anna Kowal"
+                                               << "Pole „Opis”: Znaku „π”";
+        QTest::newRow("dot above in the headword") << "Kropka˙"
+                                                   << "x"
+                                                   << "Anna Kowal"
+                                                   << "Pole „Nowe hasło”: Znaku „˙”";
+        QTest::newRow("control character in the author")
+            << "Hasło"
+            << "x" << QStringLiteral("Ann\x07") << "Pole „Autor”: Tekst zawiera niewidoczny znak";
+        QTest::newRow("Cyrillic") << "Москва"
+                                  << "x"
+                                  << "Anna Kowal"
+                                  << "Pole „Nowe hasło”: Znaku „М”";
+    }
+
+    void refusalsWithAMessage() {
+        QFETCH(QString, headword);
+        QFETCH(QString, description);
+        QFETCH(QString, author);
+        QFETCH(QString, text);
+        startWithSample();
+        const QByteArray file = f->databaseBytes();
+        fill(headword, description, author);
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QCOMPARE(dialog->Text->text(), headword);
+        QCOMPARE(dialog->Autorzy->text(), author);
+        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
+    void newAuthorsJoinTheTableButNotTheList() {
+        startWithSample();
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("anna kowal"));
+        clickOk();
+        const auto& tables = f->program().store().tables();
+        QCOMPARE(tables.AuthorCount, 3);
+        QCOMPARE(tables.AuthorNames[3], QStringLiteral("anna kowal"));
+        QCOMPARE(dialog->Autorzy->ListCount(), 2); // offered after the next full load
+        QCOMPARE(tablesOnDisk(f->path(".")).AuthorNames[3], QStringLiteral("anna kowal"));
+    }
+
+    void anulujAndCloseRequestChangeNothing_data() {
+        QTest::addColumn<bool>("closeRequest");
+        QTest::newRow("Anuluj") << false;
+        QTest::newRow("close request") << true;
+    }
+
+    void anulujAndCloseRequestChangeNothing() {
+        QFETCH(bool, closeRequest);
+        startWithSample();
+        const QByteArray file = f->databaseBytes();
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Anna Kowal"));
+        if (closeRequest) {
+            dialog->close();
+        } else {
+            QTest::mouseClick(dialog->lblAnuluj, Qt::LeftButton);
+        }
+        expectClosedAfterSaving();
+        QCOMPARE(f->databaseBytes(), file);
+        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        zor->mnuNowe->trigger();
+        QVERIFY(dialog->Text->text().isEmpty()); // opens empty next time
+    }
+
+    void fullTablesRefuse_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("authors");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("text"); // empty: accepted
+        QTest::newRow("1000 entries") << 1000 << 1 << "Autor 1"
+                                      << "Baza haseł jest pełna";
+        QTest::newRow("100 authors, a new one") << 5 << 100 << "Ktoś nowy"
+                                                << "Lista autorów jest pełna";
+        QTest::newRow("100 authors, a known one") << 5 << 100 << "Autor 7"
+                                                  << "";
+    }
+
+    void fullTablesRefuse() {
+        QFETCH(int, entries);
+        QFETCH(int, authors);
+        QFETCH(QString, author);
+        QFETCH(QString, text);
+        QList<QPair<QString, QString>> list;
+        for (int i = 1; i <= entries; ++i) {
+            list.append({QStringLiteral("Hasło %1").arg(i), QStringLiteral("Opis.")});
+        }
+        QStringList names;
+        for (int i = 1; i <= authors; ++i) {
+            names << QStringLiteral("Autor %1").arg(i);
+        }
+        startWith(ProgramFixture::database(list, names));
+        const QByteArray file = f->databaseBytes();
+        fill(QStringLiteral("Nowe"), QStringLiteral("Opis."), author);
+        clickOk();
+        if (text.isEmpty()) {
+            QVERIFY(f->messages.shown.isEmpty());
+            QCOMPARE(f->program().store().tables().PhraseCount, entries + 1);
+            return;
+        }
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY2(f->messages.shown.first().text.startsWith(text),
+                 qPrintable(f->messages.shown.first().text));
+        QCOMPARE(f->program().store().tables().PhraseCount, entries);
+        QCOMPARE(f->program().store().tables().AuthorCount, authors);
+        QCOMPARE(f->databaseBytes(), file);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void failedSaveLeavesEverythingAsOnDisk_data() {
+        QTest::addColumn<bool>("injected");
+        QTest::newRow("disk full while writing dane.kvx") << true;
+        QTest::newRow("a folder stands where the plain file goes") << false;
+    }
+
+    void failedSaveLeavesEverythingAsOnDisk() {
+        QFETCH(bool, injected);
+        startWithSample();
+        const QByteArray file = f->databaseBytes();
+        const auto before = f->program().store().tables();
+        if (injected) {
+            f->program().store().setFaultForTesting(
+                [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? ENOSPC : 0; });
+        } else {
+            QVERIFY(QDir(f->path(".")).mkdir(QStringLiteral("hasla.xxx")));
+        }
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
+        QCOMPARE(f->databaseBytes(), file);
+        QVERIFY(f->program().store().tables() == before);
+        QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
+        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  2"));
+        // The dialog stays open with what was typed, so nothing is lost.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->Text->text(), QStringLiteral("Wisła"));
+
+        // Once the disk is right again the same OK saves.
+        f->program().store().setFaultForTesting({});
+        QDir(f->path(".")).rmdir(QStringLiteral("hasla.xxx"));
+        clickOk();
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QVERIFY(!dialog->isVisible());
+    }
+};
+
+QTEST_MAIN(TestNoweHaslo)
+#include "tst_nowehaslo.moc"

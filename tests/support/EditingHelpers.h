@@ -1,0 +1,14 @@
+#pragma once
+
+#include "store/EntryStore.h"
+
+#include <QString>
+#include <QStringList>
+
+class Zor;
+
+// What the database file holds now, read with a store of its own.
+store::EntryTables tablesOnDisk(const QString& folder);
+
+// The headwords of the main list in display order.
+QStringList listItems(const Zor& zor);
