@@ -3,8 +3,10 @@
 #include "store/FileError.h"
 #include "store/LineFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -142,7 +144,23 @@ Result<RecordList> EntryStore::recordsOf(const QByteArray& plain, const QString&
     return records;
 }
 
+// A save that was killed before its rename leaves its temporary "dane.kvx.XXXXXX" behind;
+// dane.kvx itself is whole, so the leftover is only clutter.
+void EntryStore::removeLeftoverSaveFiles() const {
+    const QRegularExpression leftover(QStringLiteral("^") +
+                                      QRegularExpression::escape(DatabaseName) +
+                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(m_folder);
+    for (const QString& name :
+         dir.entryList({DatabaseName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch()) {
+            QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
 std::optional<StoreError> EntryStore::load() {
+    removeLeftoverSaveFiles();
     auto plain = UnCodeFile(0);
     removePlainFile();
     if (!plain.ok()) {

@@ -66,6 +66,7 @@ private:
     std::optional<StoreError> writePlainFile(const QByteArray& content);
     std::optional<StoreError> replaceDatabase(const QByteArray& content);
     std::optional<StoreError> removePlainFile();
+    void removeLeftoverSaveFiles() const;
     Result<RecordList> recordsOf(const QByteArray& plain, const QString& fileName) const;
 
     QString m_folder;

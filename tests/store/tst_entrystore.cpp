@@ -277,6 +277,18 @@ private slots:
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 
+    void leftoversOfAKilledSaveAreClearedAtLoad() {
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        writeBytes(path("dane.kvx.aB3xYz"), "half a database");
+        writeBytes(path("dane.kvx.kopia"), "the user's own copy");
+        EntryStore loader(m_dir->path());
+        QVERIFY(!loader.load());
+        QVERIFY(loader.tables() == store.tables());
+        QCOMPARE(folderFiles(), (QStringList{"dane.kvx", "dane.kvx.kopia"}));
+    }
+
     void importNameMustBeAFileOfTheFolder_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("nothing selected") << QString();
