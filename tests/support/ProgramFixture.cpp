@@ -9,10 +9,11 @@
 #include <QFile>
 #include <QTest>
 
-ProgramFixture::ProgramFixture(const QStringList& plain) {
+ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder)
+    : m_folder(folder.isEmpty() ? m_dir.path() : folder) {
     writeDatabase(plain);
     ProgramServices services;
-    services.folder = m_dir.path();
+    services.folder = m_folder;
     services.messages = &messages;
     services.opener = &opener;
     services.makePlayer = [this]() -> std::unique_ptr<toolkit::MidiPlayer> {
@@ -47,14 +48,14 @@ void ProgramFixture::writeDatabase(const QStringList& plain) {
     for (const QString& line : plain) {
         lines.append(*store::toCodePage(line));
     }
-    QFile file(m_dir.filePath(QStringLiteral("dane.kvx")));
+    QFile file(path(QStringLiteral("dane.kvx")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
     }
 }
 
 QByteArray ProgramFixture::databaseBytes() const {
-    QFile file(m_dir.filePath(QStringLiteral("dane.kvx")));
+    QFile file(path(QStringLiteral("dane.kvx")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 

@@ -18,7 +18,7 @@ class ZorStart;
 class ProgramFixture {
 public:
     // plain: the database's plain record lines (authors: name, ""; entries: name, text, "").
-    explicit ProgramFixture(const QStringList& plain = {});
+    explicit ProgramFixture(const QStringList& plain = {}, const QString& folder = {});
     ~ProgramFixture();
 
     // Lines for a database of the given entries (headword, description pairs) and authors.
@@ -27,7 +27,7 @@ public:
 
     void writeDatabase(const QStringList& plain);
     QByteArray databaseBytes() const;
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString path(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
 
     // Runs start-up: the splash's Load, then its timer until the main window is shown
     // (or the program has ended). Returns false if neither happened in time.
@@ -47,5 +47,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_folder;
     std::unique_ptr<Program> m_program;
 };

@@ -1,0 +1,150 @@
+// A program folder on a small filesystem that fills up during a save, and on one that is
+// read-only: every save fails with a Polish message, dane.kvx stays byte-identical and the
+// screen shows what the disk holds.
+#include "editing/NoweHaslo.h"
+#include "main_window/Zor.h"
+#include "support/EditingHelpers.h"
+#include "support/ProgramFixture.h"
+#include "toolkit/LabelButton.h"
+#include "toolkit/SimpleComboBox.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+qint64 freeBytes(const QString& folder) {
+    struct statvfs s {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &s) != 0) {
+        return -1;
+    }
+    return qint64(s.f_bavail) * qint64(s.f_frsize);
+}
+
+QList<QPair<QString, QString>> manyEntries() {
+    QList<QPair<QString, QString>> entries;
+    for (int i = 1; i <= 300; ++i) {
+        entries.append(
+            {QStringLiteral("Hasło %1").arg(i),
+             QStringLiteral("Opis hasła numer %1, ").arg(i) + QString(150, QLatin1Char('z'))});
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestDiskFull : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_mountPoint;
+    bool m_mounted = false;
+
+    void mountSmallFilesystem(const QString& options) {
+        if (::geteuid() != 0) {
+            QSKIP("mounting a small filesystem needs root; the editing tests inject the same "
+                  "failures");
+        }
+        if (!run(QStringLiteral("mount"),
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                  QStringLiteral("tmpfs"), m_mountPoint.path()})) {
+            QSKIP("this machine does not let tests mount a filesystem");
+        }
+        m_mounted = true;
+    }
+
+    // Takes all but about `left` bytes of the filesystem.
+    void fillUpTo(qint64 left) {
+        QFile filler(m_mountPoint.filePath(QStringLiteral("zajete.bin")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Append));
+        const QByteArray block(4096, 'x');
+        while (freeBytes(m_mountPoint.path()) > left + qint64(block.size())) {
+            QVERIFY(filler.write(block) == block.size());
+            QVERIFY(filler.flush());
+        }
+    }
+
+    void addThroughTheDialog(ProgramFixture& f) {
+        Zor& zor = f.zor();
+        zor.mnuNowe->trigger();
+        NoweHaslo& dialog = f.program().noweHaslo();
+        dialog.Text->setText(QStringLiteral("Źródło"));
+        dialog.Opis->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
+        dialog.Autorzy->setText(QStringLiteral("Nowy Autor"));
+        QTest::mouseClick(dialog.lblOK, Qt::LeftButton);
+    }
+
+    void expectNothingChanged(ProgramFixture& f, const QByteArray& before, const QString& reason) {
+        QCOMPARE(f.messages.shown.size(), 1);
+        const auto& box = f.messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
+        QCOMPARE(f.databaseBytes(), before);
+        const auto onDisk = tablesOnDisk(m_mountPoint.path());
+        QVERIFY(f.program().store().tables() == onDisk);
+        QCOMPARE(listItems(f.zor()).size(), onDisk.PhraseCount);
+        QVERIFY(!listItems(f.zor()).contains(QStringLiteral("Źródło")));
+        QCOMPARE(f.zor().LblHasel->text(), QStringLiteral("haseł:  300"));
+        QVERIFY(f.program().noweHaslo().isVisible()); // what was typed is still there
+    }
+
+private slots:
+    void cleanup() {
+        if (m_mounted) {
+            run(QStringLiteral("umount"), {m_mountPoint.path()});
+            m_mounted = false;
+        }
+    }
+
+    void fillsUpDuringTheSave_data() {
+        QTest::addColumn<qint64>("left");
+        // The plain file and the new database are each about 57 kB.
+        QTest::newRow("no room for the plain file") << qint64(8 * 1024);
+        QTest::newRow("room for the plain file, not for the new database") << qint64(80 * 1024);
+    }
+
+    void fillsUpDuringTheSave() {
+        QFETCH(qint64, left);
+        mountSmallFilesystem(QStringLiteral("size=1m"));
+        ProgramFixture f(ProgramFixture::database(manyEntries(), {"Anna Kowal"}),
+                         m_mountPoint.path());
+        QVERIFY(f.start());
+        const QByteArray before = f.databaseBytes();
+        QVERIFY(before.size() > 40 * 1024);
+        fillUpTo(left);
+        addThroughTheDialog(f);
+        expectNothingChanged(f, before, QStringLiteral("brak miejsca na dysku"));
+        QVERIFY(!QFile::exists(f.path("hasla.xxx")));
+    }
+
+    void readOnlyFolder() {
+        mountSmallFilesystem(QStringLiteral("size=1m"));
+        ProgramFixture f(ProgramFixture::database(manyEntries(), {"Anna Kowal"}),
+                         m_mountPoint.path());
+        QVERIFY(run(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_mountPoint.path()}));
+        QVERIFY(f.start()); // reading works without being able to write anything
+        QCOMPARE(f.zor().LblHasel->text(), QStringLiteral("haseł:  300"));
+        const QByteArray before = f.databaseBytes();
+        addThroughTheDialog(f);
+        expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"));
+    }
+};
+
+QTEST_MAIN(TestDiskFull)
+#include "tst_diskfull.moc"
