@@ -35,8 +35,9 @@ void Program::end(int exitCode) {
     if (m_zorStart) {
         m_zorStart->shutDown();
     }
-    for (QWidget* dialog : std::initializer_list<QWidget*>{m_noweHaslo.get(), m_message.get(), m_autorzy.get(),
-                                                           m_aktualizacja.get(), m_info.get()}) {
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{m_noweHaslo.get(), m_message.get(), m_autorzy.get(),
+                                         m_aktualizacja.get(), m_info.get()}) {
         if (dialog) {
             dialog->hide();
         }
@@ -61,45 +62,39 @@ Zor& Program::zor() {
 }
 
 // Created hidden on first touch; they have no Load handler of their own except Message.
-template <typename Window> Window& Program::dialog(std::unique_ptr<Window>& slot)
-{
+template <typename Window> Window& Program::dialog(std::unique_ptr<Window>& slot) {
     if (!slot) {
         slot = std::make_unique<Window>(*this);
     }
     return *slot;
 }
 
-NoweHaslo& Program::noweHaslo()
-{
+NoweHaslo& Program::noweHaslo() {
     return dialog(m_noweHaslo);
 }
 
-Message& Program::message()
-{
+Message& Program::message() {
     if (!m_message) {
         dialog(m_message).Form_Load();
     }
     return *m_message;
 }
 
-Autorzy& Program::autorzy()
-{
+Autorzy& Program::autorzy() {
     return dialog(m_autorzy);
 }
 
-Aktualizacja& Program::aktualizacja()
-{
+Aktualizacja& Program::aktualizacja() {
     return dialog(m_aktualizacja);
 }
 
-Info& Program::info()
-{
+Info& Program::info() {
     return dialog(m_info);
 }
 
-bool Program::runSaveSequence(QWidget* parent, const QString& title, const store::EntryTables& before,
-                              const std::function<void()>& beforeCount)
-{
+bool Program::runSaveSequence(QWidget* parent, const QString& title,
+                              const store::EntryTables& before,
+                              const std::function<void()>& beforeCount) {
     const auto error = m_store.save();
     if (error && !error->databaseWritten) {
         m_store.tables() = before;

@@ -1,16 +1,61 @@
 #include "info/Aktualizacja.h"
 
 #include "app/Program.h"
+#include "info/CaptionLabel.h"
+#include "main_window/Zor.h"
+#include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
-#include <QLabel>
+#include <QStringList>
+
+const QString Aktualizacja::UpdateAddress =
+    QStringLiteral("https://www.korvalen.example/aktualizacja/");
 
 Aktualizacja::Aktualizacja(Program& program)
-    : BorderlessDialog(4575, 5430)
-    , Label(new QLabel(this))
-    , lblOK(nullptr)
-    , Shape1(nullptr)
-    , m_program(program)
-{
+    : BorderlessDialog(5310, 3210)
+    , m_program(program) {
+    Label = new info::CaptionLabel(this);
+    Label->setGeometry(place(240, 240, 4815, 2295));
+    Label->setFont(toolkit::formFont(9.75, true));
+    Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label->setWordWrap(true);
+    Label->setFrameShape(QFrame::Box);
+    toolkit::blackAndWhite(Label);
+    // "uaktualniąjce" is spelt as it has always been shown.
+    Label->setText(QStringList{
+        QString(), QStringLiteral(" "),
+        QStringLiteral("Aby pobrać nową wersję programu lub pliki uaktualniąjce bazę haseł"),
+        QStringLiteral("odwiedź stronę:")}
+                       .join(QStringLiteral("\r\n")));
+
+    // The link lies on the blank lines under the text.
+    Adres1 = toolkit::makeLinkLabel(UpdateAddress, this);
+    Adres1->setGeometry(place(420, 1680, 4455, 255));
+    Adres1->raise();
+
+    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setGeometry(place(2040, 2640, 1215, 375));
+    Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setGeometry(place(0, 0, 5295, 3195));
+
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &Aktualizacja::lblOK_Click);
+    connect(Adres1, &toolkit::LabelButton::clicked, this, &Aktualizacja::Adres1_Click);
+    // No close box: a close request from the window system is taken as OK.
+    connect(this, &BorderlessDialog::closeRequested, this, &Aktualizacja::lblOK_Click);
+}
+
+void Aktualizacja::lblOK_Click() {
+    Zor& zor = m_program.zor();
+    zor.setEnabled(true);
+    hide();
+    zor.show();
+}
+
+void Aktualizacja::Adres1_Click() {
+    // The browser comes up in front; the main window is enabled again but not brought back.
+    m_program.opener().open(this, Adres1->text());
+    m_program.zor().setEnabled(true);
+    hide();
 }

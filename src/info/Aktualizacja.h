@@ -1,8 +1,8 @@
 #pragma once
 
+#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class QLabel;
 class Program;
 
 namespace toolkit {
@@ -17,7 +17,10 @@ class Aktualizacja : public toolkit::BorderlessDialog {
 public:
     explicit Aktualizacja(Program& program);
 
-    QLabel* Label;
+    // The page with the newest version and the update files.
+    static const QString UpdateAddress;
+
+    info::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class QLabel;
 class Program;
 
 namespace toolkit {
@@ -17,7 +17,7 @@ class Autorzy : public toolkit::BorderlessDialog {
 public:
     explicit Autorzy(Program& program);
 
-    QLabel* Label;
+    info::CaptionLabel* Label;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
 

@@ -1,16 +1,103 @@
 #include "info/Info.h"
 
 #include "app/Program.h"
+#include "info/CaptionLabel.h"
+#include "main_window/Zor.h"
+#include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
-#include <QLabel>
+#include <QStringList>
+
+namespace {
+
+// The people are listed six blanks in, with the nickname they signed with.
+QString person(const QString& name) {
+    return QStringLiteral("      ") + name;
+}
+
+} // namespace
+
+QString Info::credits() {
+    const QString blank = QStringLiteral(" ");
+    return QStringList{
+        QString(),
+        QString(25, QLatin1Char(' ')) + QStringLiteral("Autorzy:"),
+        blank,
+        QStringLiteral("Organizacja i grafika:"),
+        person(QStringLiteral("Ewa Jarzębska (Jeżyna)")),
+        blank, // the lines under a name leave room for the address link
+        QString(),
+        blank,
+        QStringLiteral("Programowanie:"),
+        person(QStringLiteral("Tomasz Wierzbicki (Wiórek)")),
+        blank,
+        QString(),
+        blank,
+        QStringLiteral("Hasła:"),
+        person(QStringLiteral("Agnieszka Stępień (Kropka)")),
+        person(QStringLiteral("Marek Lisowiecki (Borsuk)")),
+        blank,
+        QStringLiteral("Programowanie wersji beta:"),
+        person(QStringLiteral("Paweł Grądzki")),
+        QString(),
+        QStringLiteral("Muzyka:"),
+        person(QStringLiteral("Joanna Wilczak (Nutka)")),
+        QString(),
+        QStringLiteral("Strona WWW:"),
+        person(QStringLiteral("Krzysztof Dębowiak (Kret)")),
+    }
+        .join(QStringLiteral("\r\n"));
+}
 
 Info::Info(Program& program)
-    : BorderlessDialog(4575, 5430)
-    , Label(new QLabel(this))
-    , lblOK(nullptr)
-    , Shape1(nullptr)
-    , m_program(program)
-{
+    : BorderlessDialog(4110, 7590)
+    , m_program(program) {
+    Label = new info::CaptionLabel(this);
+    Label->setGeometry(place(240, 240, 3615, 6495));
+    Label->setFont(toolkit::formFont(9.75, true));
+    Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label->setFrameShape(QFrame::Box);
+    toolkit::blackAndWhite(Label);
+    Label->setText(credits());
+
+    // Each address stands on the blank lines under its person's name.
+    Adres1 = toolkit::makeLinkLabel(QStringLiteral("ewa.j@korvalen.example"), this);
+    Adres1->setGeometry(place(840, 1560, 2895, 255));
+    Adres1->raise();
+    Adres2 = toolkit::makeLinkLabel(QStringLiteral("tomek.w@korvalen.example"), this);
+    Adres2->setGeometry(place(840, 2760, 2895, 255));
+    Adres2->raise();
+
+    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setGeometry(place(1440, 6960, 1215, 375));
+    Shape1 = new toolkit::Outline(QColor(0xE0, 0xE0, 0xE0), 3, this);
+    Shape1->setGeometry(place(0, 0, 4095, 7575));
+
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &Info::lblOK_Click);
+    connect(Adres1, &toolkit::LabelButton::clicked, this, &Info::Adres1_Click);
+    connect(Adres2, &toolkit::LabelButton::clicked, this, &Info::Adres2_Click);
+    // No close box: a close request from the window system is taken as OK.
+    connect(this, &BorderlessDialog::closeRequested, this, &Info::lblOK_Click);
+}
+
+void Info::lblOK_Click() {
+    Zor& zor = m_program.zor();
+    zor.setEnabled(true);
+    zor.show();
+    hide();
+}
+
+void Info::Adres1_Click() {
+    writeTo(Adres1);
+}
+
+void Info::Adres2_Click() {
+    writeTo(Adres2);
+}
+
+void Info::writeTo(const toolkit::LabelButton* link) {
+    m_program.opener().open(this, QStringLiteral("mailto:") + link->text());
+    lblOK_Click();
 }

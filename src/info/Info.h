@@ -1,8 +1,8 @@
 #pragma once
 
+#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class QLabel;
 class Program;
 
 namespace toolkit {
@@ -17,7 +17,10 @@ class Info : public toolkit::BorderlessDialog {
 public:
     explicit Info(Program& program);
 
-    QLabel* Label;
+    // The credits as the label holds them: lines joined by CR LF, none after the last.
+    static QString credits();
+
+    info::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* Adres2;
     toolkit::LabelButton* lblOK;
@@ -28,5 +31,8 @@ public:
     void Adres2_Click();
 
 private:
+    // Hands "mailto:" and the link's caption to the mail program, then closes like OK.
+    void writeTo(const toolkit::LabelButton* link);
+
     Program& m_program;
 };
