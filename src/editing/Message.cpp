@@ -4,7 +4,7 @@
 #include "app/ZorStart.h"
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
-#include "store/CodePage.h"
+#include "store/Merge.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -18,57 +18,27 @@ namespace {
 
 const QString Title = QStringLiteral("Z pliku");
 
-// What the merge would give, or why the file cannot be merged.
-struct Merge {
-    store::EntryTables tables;
-    QString refusal;
-};
-
-Merge merged(const store::EntryTables& current, const store::RecordList& file,
-             const QString& fileName) {
-    Merge result{current, {}};
-    for (const store::Record& record : file.records) {
-        for (const QString& text : {record.name, record.text}) {
-            if (const auto problem = store::findUnstorable(text)) {
-                result.refusal =
-                    QStringLiteral(
-                        "Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
-                        .arg(fileName)
-                        .arg(record.line)
-                        .arg(store::describe(*problem));
-                return result;
-            }
-        }
+// Why the merge refused the file, in Polish.
+QString refusalOf(const store::MergeResult& merge, const QString& fileName) {
+    if (merge.badText) {
+        return QStringLiteral("Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
+            .arg(fileName)
+            .arg(merge.badLine)
+            .arg(store::describe(*merge.badText));
     }
-    store::EntryTables& t = result.tables;
-    int missingEntries = 0;
-    int missingAuthors = 0;
-    for (const store::Record& record : file.records) {
-        // Each comparison meets what this import appended before it: a name twice is taken once.
-        if (record.kind == store::Record::Kind::Author) {
-            if (t.findAuthor(record.name) == 0 && !t.appendAuthor(record.name)) {
-                ++missingAuthors;
-            }
-        } else if (t.findPhrase(record.name) == 0 && !t.appendPhrase(record.name, record.text)) {
-            ++missingEntries;
-        }
+    if (merge.entriesOver > 0) {
+        return QStringLiteral(
+                   "Po wczytaniu pliku „%1” baza miałaby %2 haseł, a mieści najwyżej %3. "
+                   "Nic nie zostało zmienione.")
+            .arg(fileName)
+            .arg(store::EntryTables::PhraseCapacity + merge.entriesOver)
+            .arg(store::EntryTables::PhraseCapacity);
     }
-    if (missingEntries > 0) {
-        result.refusal =
-            QStringLiteral("Po wczytaniu pliku „%1” baza miałaby %2 haseł, a mieści najwyżej %3. "
-                           "Nic nie zostało zmienione.")
-                .arg(fileName)
-                .arg(store::EntryTables::PhraseCapacity + missingEntries)
-                .arg(store::EntryTables::PhraseCapacity);
-    } else if (missingAuthors > 0) {
-        result.refusal =
-            QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby %2 pozycji, a mieści "
-                           "najwyżej %3. Nic nie zostało zmienione.")
-                .arg(fileName)
-                .arg(store::EntryTables::AuthorCapacity + missingAuthors)
-                .arg(store::EntryTables::AuthorCapacity);
-    }
-    return result;
+    return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby %2 pozycji, a mieści "
+                          "najwyżej %3. Nic nie zostało zmienione.")
+        .arg(fileName)
+        .arg(store::EntryTables::AuthorCapacity + merge.authorsOver)
+        .arg(store::EntryTables::AuthorCapacity);
 }
 
 } // namespace
@@ -119,9 +89,9 @@ void Message::Label2_Click() {
         return;
     }
     store::EntryTables& tables = m_program.store().tables();
-    Merge merge = merged(tables, file.value(), name);
-    if (!merge.refusal.isEmpty()) {
-        m_program.messages().refuse(this, Title, merge.refusal);
+    store::MergeResult merge = store::mergeRecords(tables, file.value());
+    if (!merge.ok()) {
+        m_program.messages().refuse(this, Title, refusalOf(merge, name));
         return;
     }
 

@@ -165,33 +165,42 @@ int encode(const QString& plainPath, const QString& kvxPath) {
     return 0;
 }
 
-int check(const QString& kvxPath) {
-    const auto lines = plainLinesOf(kvxPath);
-    if (!lines) {
-        return 1;
-    }
-    QStringList problems;
-    for (int i = 0; i < lines->size(); ++i) {
-        if (const auto problem = store::findUnstorable(store::fromCodePage(lines->at(i)))) {
-            problems << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(store::describe(*problem));
+CheckReport checkContent(const QByteArray& kvxContent) {
+    const QList<QByteArray> lines =
+        store::splitLines(store::unscrambleFile(kvxContent, store::ProgramCodeKey));
+    CheckReport report;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (const auto problem = store::findUnstorable(store::fromCodePage(lines.at(i)))) {
+            report.problems
+                << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(store::describe(*problem));
         }
     }
-    const store::RecordList records = store::readRecords(*lines);
+    const store::RecordList records = store::readRecords(lines);
     for (const int line : records.nonEmptyClosingLines) {
-        problems << QStringLiteral("wiersz %1: po opisie hasła powinien stać pusty wiersz; "
-                                   "program pominie ten tekst.")
-                        .arg(line);
+        report.problems << QStringLiteral("wiersz %1: po opisie hasła powinien stać pusty wiersz; "
+                                          "program pominie ten tekst.")
+                               .arg(line);
     }
-    problems << structureProblems(records) << duplicateProblems(records);
+    report.problems << structureProblems(records) << duplicateProblems(records);
+    report.entries = records.entries;
+    report.authors = records.authors;
+    return report;
+}
 
-    printLine(stdout, QStringLiteral("hasła: %1").arg(records.entries));
-    printLine(stdout, QStringLiteral("autorzy: %1").arg(records.authors));
-    if (problems.isEmpty()) {
+int check(const QString& kvxPath) {
+    const auto content = readAll(kvxPath);
+    if (!content) {
+        return 1;
+    }
+    const CheckReport report = checkContent(*content);
+    printLine(stdout, QStringLiteral("hasła: %1").arg(report.entries));
+    printLine(stdout, QStringLiteral("autorzy: %1").arg(report.authors));
+    if (report.problems.isEmpty()) {
         printLine(stdout, QStringLiteral("bez problemów"));
         return 0;
     }
-    printLine(stdout, QStringLiteral("problemy: %1").arg(problems.size()));
-    for (const QString& problem : problems) {
+    printLine(stdout, QStringLiteral("problemy: %1").arg(report.problems.size()));
+    for (const QString& problem : report.problems) {
         printLine(stdout, problem);
     }
     return 1;

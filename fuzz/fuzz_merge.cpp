@@ -1,0 +1,65 @@
+// Any bytes as an import file, merged into empty tables and into full ones. The merge is
+// all or nothing, never goes past the capacities and never changes an entry in use.
+#include "store/LineFile.h"
+#include "store/LineScrambler.h"
+#include "store/Merge.h"
+#include "store/RecordFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const store::EntryTables& fullTables() {
+    static const auto full = [] {
+        auto t = std::make_unique<store::EntryTables>();
+        for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
+            t->appendAuthor(QStringLiteral("Autor %1").arg(i));
+        }
+        for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
+            t->appendPhrase(QStringLiteral("Hasło %1").arg(i), QStringLiteral("Opis %1").arg(i));
+        }
+        return t;
+    }();
+    return *full;
+}
+
+void mergeInto(const store::EntryTables& current, const store::RecordList& file) {
+    const store::MergeResult result = store::mergeRecords(current, file);
+    const store::EntryTables& t = result.tables;
+    if (t.PhraseCount > store::EntryTables::PhraseCapacity ||
+        t.AuthorCount > store::EntryTables::AuthorCapacity) {
+        std::abort();
+    }
+    if (!result.ok() && !(t == current)) {
+        std::abort(); // a refused merge changes nothing
+    }
+    for (int i = 1; i <= current.PhraseCount; ++i) {
+        if (t.PhraseNames[i] != current.PhraseNames[i] ||
+            t.PhraseTexts[i] != current.PhraseTexts[i]) {
+            std::abort(); // entries in use keep their descriptions
+        }
+    }
+    if (result.ok()) {
+        for (const store::Record& r : file.records) {
+            const bool there = r.kind == store::Record::Kind::Author ? t.findAuthor(r.name) != 0
+                                                                     : t.findPhrase(r.name) != 0;
+            if (!there) {
+                std::abort();
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
+    const store::RecordList records =
+        store::readRecords(store::splitLines(store::unscrambleFile(file, store::ProgramCodeKey)));
+    static const store::EntryTables empty;
+    mergeInto(empty, records);
+    mergeInto(fullTables(), records);
+    return 0;
+}
