@@ -1,6 +1,8 @@
 // Any bytes as a database file: unscrambling, splitting into lines and reading records
-// must never crash, and scrambling undoes unscrambling byte for byte (for every byte but 0,
-// which no scrambled line holds: it would have to come from 255 - k + 0 + k, that is 255).
+// must never crash, and scrambling undoes unscrambling byte for byte. Two exceptions the
+// format brings with it, neither of which a file the program writes can hold: the byte 0 in a
+// scrambled line (it unscrambles to 255 - k and comes back as 255), and a pair of bytes that
+// unscrambles to CR LF (the format has no escape, so the line structure changes).
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
@@ -14,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (plain.size() != file.size()) {
         std::abort();
     }
-    if (!file.contains('\0') && store::scrambleFile(plain, store::ProgramCodeKey) != file) {
+    const QList<QByteArray> lines = store::splitLines(plain);
+    const bool sameLines = lines.size() == store::splitLines(file).size();
+    if (sameLines && !file.contains('\0') &&
+        store::scrambleFile(plain, store::ProgramCodeKey) != file) {
         std::abort();
     }
-    const QList<QByteArray> lines = store::splitLines(plain);
     const store::RecordList records = store::readRecords(lines);
     if (records.authors + records.entries != records.records.size()) {
         std::abort();

@@ -126,6 +126,7 @@ void SimpleComboBox::RemoveItem(int index) {
 void SimpleComboBox::Clear() {
     const CodeChange change(m_changingFromCode);
     m_list->clear();
+    m_edit->clear(); // the box is emptied as a whole, its edit field included
 }
 
 int SimpleComboBox::ListCount() const {

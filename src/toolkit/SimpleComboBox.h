@@ -25,7 +25,7 @@ public:
     void AddItem(const QString& text);
     void AddItems(const QStringList& texts); // many at once, same order as one by one
     void RemoveItem(int index);
-    void Clear();
+    void Clear(); // the items and the edit field
 
     int ListCount() const;
     QString List(int index) const;

@@ -15,10 +15,13 @@
 #    e-mail link hand their addresses to xdg-open and close their windows;
 # 3. Ctrl+Q, Return: exit status 0, the program folder unchanged.
 
-# The helpers below are called through poll and the traps, which shellcheck cannot follow.
+# The helpers below are called through poll, which shellcheck cannot follow.
 # shellcheck disable=SC2317
 
 set -u
+
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 if [ $# -ne 2 ]; then
     echo "usage: $0 STAGE_DIR OUTPUT_DIR" >&2
@@ -32,206 +35,12 @@ FORM_HEIGHT=556 # the main window's client area below the menu bar
 PUBLISHER='https://www.korvalen.example/'
 UPDATE_PAGE='https://www.korvalen.example/aktualizacja/'
 FIRST_MAIL='mailto:ewa.j@korvalen.example'
+XVFB_LOG_NAME='xvfb-links.log'
 
-for tool in Xvfb xdotool xdpyinfo xwininfo import convert cmp; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "FAIL: required tool '$tool' is not installed"
-        exit 1
-    fi
-done
-for f in korvalen dane.kvx probe.mid; do
-    if [ ! -f "$STAGE_DIR/$f" ]; then
-        echo "FAIL: $STAGE_DIR/$f is missing (build the program first)"
-        exit 1
-    fi
-done
-mkdir -p "$OUT_DIR" || exit 1
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalen-e2e-links.XXXXXX") || exit 1
-XVFB_PID=""
-APP_PID=""
-FAILURES=0
-DIALOG=""
+require_tools Xvfb xdotool xdpyinfo xwininfo import convert cmp
+require_stage_files korvalen dane.kvx probe.mid
+e2e_setup korvalen-e2e-links
 OPENED="$WORK/opened.txt"
-
-cleanup() {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null
-    fi
-    stop_xvfb
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: interrupted"; exit 1' INT TERM HUP
-
-pass() { echo "PASS: $*"; }
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-# Polls a command every 0.1 s until it succeeds or the given number of seconds has passed.
-poll() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while [ "$tries" -gt 0 ]; do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    "$@"
-}
-
-stop_xvfb() {
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
-    fi
-}
-
-display_answers() { xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; }
-
-# Starts Xvfb with the given screen size on the first free display from :90 upward and
-# exports DISPLAY. Another test may grab the same number at the same moment; then the
-# server dies at once and the next number is tried.
-start_xvfb() {
-    local screen=$1 n
-    for n in $(seq 90 189); do
-        if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
-            continue
-        fi
-        Xvfb ":$n" -screen 0 "$screen" -dpi 96 -nolisten tcp -noreset \
-            >"$OUT_DIR/xvfb-links.log" 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        local tries=100
-        while [ "$tries" -gt 0 ]; do
-            if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-                break
-            fi
-            # The lock file names the server that owns the display; until it names ours, an
-            # answer may come from someone else's server that holds the number already.
-            if [ "$({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$XVFB_PID" ] &&
-                display_answers; then
-                echo "Xvfb $screen on $DISPLAY"
-                return 0
-            fi
-            sleep 0.1
-            tries=$((tries - 1))
-        done
-        stop_xvfb
-    done
-    return 1
-}
-
-titled_windows() { xdotool search --onlyvisible --name "^${TITLE//./\\.}\$" 2>/dev/null; }
-
-window_width() {
-    xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/ { print $2; exit }'
-}
-
-window_height() {
-    xwininfo -id "$1" 2>/dev/null | awk '/^ *Height:/ { print $2; exit }'
-}
-
-window_is_viewable() {
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-
-# Prints the id of a visible program-titled window at least MAIN_MIN_WIDTH wide.
-main_window() {
-    local w width
-    for w in $(titled_windows); do
-        width=$(window_width "$w")
-        if [ -n "$width" ] && [ "$width" -ge "$MAIN_MIN_WIDTH" ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-# Prints the id of a viewable top-level window of exactly the given size (the dialogs have
-# no title to find them by).
-window_sized() {
-    local size=$1 w
-    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-        if [ "$(window_width "$w")x$(window_height "$w")" = "$size" ] && window_is_viewable "$w"; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-no_window_sized() { ! window_sized "$1" >/dev/null; }
-
-# Prints the id of a viewable window, smaller than the main window, other than the one given.
-other_small_window() {
-    local except=$1 w width
-    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        width=$(window_width "$w")
-        if [ "$w" != "$except" ] && [ -n "$width" ] && [ "$width" -lt "$MAIN_MIN_WIDTH" ] &&
-            window_is_viewable "$w"; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-
-focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-
-# Gives the window the keyboard focus and types the keys through XTEST, as a user would.
-send_keys() {
-    local w=$1
-    shift
-    xdotool windowfocus "$w" 2>/dev/null
-    if poll 2 focused_is "$w"; then
-        xdotool key "$@"
-    else
-        echo "note: could not focus window $w; sending $* to it directly"
-        xdotool key --window "$w" "$@"
-    fi
-}
-
-# Clicks at a point given relative to the window's top-left corner.
-click_in() {
-    xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1
-}
-
-app_running() { kill -0 "$APP_PID" 2>/dev/null; }
-app_gone() { ! app_running; }
-
-wait_for_exit() {
-    APP_STATUS=""
-    if poll "$1" app_gone; then
-        wait "$APP_PID"
-        APP_STATUS=$?
-        APP_PID=""
-    fi
-}
-
-kill_app() {
-    if [ -n "$APP_PID" ]; then
-        kill "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null
-        APP_PID=""
-    fi
-}
-
-prepare_copy() {
-    local dir=$1
-    mkdir -p "$dir" || return 1
-    cp "$STAGE_DIR/korvalen" "$STAGE_DIR/dane.kvx" "$STAGE_DIR/probe.mid" "$dir/" || return 1
-    cp "$dir/dane.kvx" "$WORK/dane.kvx.before" || return 1
-    find "$dir" -mindepth 1 -printf '%P\n' | sort >"$WORK/listing.before"
-}
 
 # The stand-in for the desktop's opener: one line per call with its arguments.
 make_recorder() {
@@ -242,19 +51,6 @@ printf '%s\n' "\$*" >>"$OPENED"
 RECORDER
     chmod +x "$WORK/bin/xdg-open"
     : >"$OPENED"
-}
-
-start_app() {
-    local dir=$1 log=$2
-    mkdir -p "$WORK/runtime" && chmod 700 "$WORK/runtime"
-    # No desktop session: Qt finds no desktop of its own and hands addresses to xdg-open.
-    env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORM_PLUGIN_PATH -u QT_SCALE_FACTOR \
-        -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
-        -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DBUS_SESSION_BUS_ADDRESS \
-        -u BROWSER -u DEFAULT_BROWSER \
-        PATH="$WORK/bin:$PATH" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" \
-        DISPLAY="$DISPLAY" "$dir/korvalen" >"$log" 2>&1 &
-    APP_PID=$!
 }
 
 # True when the record holds exactly the given lines, in order.
@@ -271,64 +67,6 @@ expect_opened() {
     fi
 }
 
-screenshot() {
-    local file=$1
-    if import -window root "$file" 2>"$WORK/import.log"; then
-        echo "screenshot: $file"
-        return 0
-    fi
-    cat "$WORK/import.log"
-    return 1
-}
-
-check_folder_untouched() {
-    local dir=$1
-    if cmp -s "$WORK/dane.kvx.before" "$dir/dane.kvx"; then
-        pass "dane.kvx is byte-identical to before"
-    else
-        fail "dane.kvx changed"
-    fi
-    find "$dir" -mindepth 1 -printf '%P\n' | sort >"$WORK/listing.after"
-    if cmp -s "$WORK/listing.before" "$WORK/listing.after"; then
-        pass "no file appeared in or vanished from the program folder"
-    else
-        fail "the program folder's files changed"
-    fi
-}
-
-# Opens a dialog with the given keys (the menu's, then the item's access key, if any),
-# waits for a window of its size and takes a screenshot. Sets DIALOG to its id, or empty.
-open_dialog() {
-    local main=$1 size=$2 name=$3
-    shift 3
-    send_keys "$main" "$1"
-    shift
-    if [ $# -gt 0 ]; then
-        sleep 0.5 # the menu opens and takes the keyboard
-        xdotool key "$@"
-    fi
-    DIALOG=$(poll 10 window_sized "$size")
-    if [ -z "$DIALOG" ]; then
-        fail "$name: no window of $size appeared"
-        screenshot "$OUT_DIR/$name-missing.png"
-        return 1
-    fi
-    pass "$name: window $DIALOG of $size is up"
-    sleep 0.5 # let it paint
-    screenshot "$OUT_DIR/$name.png"
-}
-
-# Clicks a point of the dialog and expects it to go away.
-click_and_expect_closed() {
-    local dialog=$1 size=$2 name=$3 x=$4 y=$5 what=$6
-    click_in "$dialog" "$x" "$y"
-    if poll 5 no_window_sized "$size"; then
-        pass "$name: $what closes the window"
-    else
-        fail "$name: the window is still up after $what"
-    fi
-}
-
 # ---------------------------------------------------------------------------------------------
 run_links() {
     echo "== 800x600: banner, information windows, links"
@@ -341,7 +79,10 @@ run_links() {
         fail "could not prepare the program folder"
         return
     fi
-    start_app "$dir" "$OUT_DIR/links.log"
+    # No desktop session: Qt finds no desktop of its own and hands addresses to xdg-open.
+    start_app "$dir" "$OUT_DIR/links.log" -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+        -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DBUS_SESSION_BUS_ADDRESS \
+        -u BROWSER -u DEFAULT_BROWSER PATH="$WORK/bin:$PATH"
 
     main=$(poll 20 main_window)
     if [ -z "$main" ]; then
@@ -404,10 +145,4 @@ run_links() {
 
 run_links
 stop_xvfb
-
-if [ "$FAILURES" -eq 0 ]; then
-    echo "PASS: e2e links (screenshots in $OUT_DIR)"
-    exit 0
-fi
-echo "FAIL: e2e links, $FAILURES check(s) failed (logs and screenshots in $OUT_DIR)"
-exit 1
+finish "e2e links"

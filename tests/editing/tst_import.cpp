@@ -123,6 +123,7 @@ private slots:
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Odra", "Wisła", "żubr", "Żubr"}));
         QCOMPARE(zor->List->ListIndex(), -1);
+        QVERIFY(zor->List->text().isEmpty()); // emptied with the list, not left over
         QVERIFY(zor->Text->toPlainText().isEmpty());
         QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  5"));
         toolkit::SimpleComboBox* authors = f->program().noweHaslo().Autorzy;
