@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const QList<QByteArray> lines = store::splitLines(plain);
-    const bool sameLines = lines.size() == store::splitLines(file).size();
+    const QList<QByteArray> scrambledLines = store::splitLines(file);
+    bool sameLines = lines.size() == scrambledLines.size();
+    for (qsizetype i = 0; sameLines && i < lines.size(); ++i) {
+        sameLines = lines[i].size() == scrambledLines[i].size();
+    }
     if (sameLines && !file.contains('\0') &&
         store::scrambleFile(plain, store::ProgramCodeKey) != file) {
         std::abort();

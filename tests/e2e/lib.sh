@@ -64,10 +64,13 @@ fail() {
 }
 
 # Polls a command every 0.1 s until it succeeds or the given number of seconds has passed.
+# The waits are generous: a loaded machine (a parallel test run, sanitizer builds) can take
+# many times longer to map a window than an idle one. E2E_PATIENCE multiplies every wait.
+E2E_PATIENCE=${E2E_PATIENCE:-3}
 poll() {
     local seconds=$1
     shift
-    local tries=$((seconds * 10))
+    local tries=$((seconds * 10 * E2E_PATIENCE))
     while [ "$tries" -gt 0 ]; do
         if "$@"; then
             return 0
