@@ -107,16 +107,42 @@ convert "$tmp/left-lit.png"          "${JPEG[@]}" "$out/lewo2.jpg"
 convert "$tmp/left.png"     -flop    "${JPEG[@]}" "$out/prawo1.jpg"
 convert "$tmp/left-lit.png" -flop    "${JPEG[@]}" "$out/prawo2.jpg"
 
-# --- icon.png 32x32 ---------------------------------------------------------
-# A dark rounded tile with a serif "K" and an accent bookmark ribbon.  Drawn
-# at its real size so the edges stay crisp; transparent corners.
-convert -size 32x32 xc:none \
-        -fill '#1c1c44' -stroke '#6c6cc0' -strokewidth 1 \
-        -draw 'roundrectangle 0.5,0.5 31.5,31.5 6,6' \
-        -stroke none -fill "$ACCENT" \
-        -draw 'polygon 23,1 28,1 28,12 25.5,9.5 23,12' \
-        -font "$SERIF_BOLD" -pointsize 21 -fill "$INK" \
-        -gravity center -annotate -2+1 'K' \
-        -strip -define png:color-type=6 "PNG32:$out/icon.png"
+# --- icons: icon.png 32x32 and art/icons/korvalen-{64,128,256}.png ---------
+# A dark rounded tile with a serif "K" and an accent bookmark ribbon,
+# transparent corners.  Each size is drawn at its real size from the same
+# 32-unit design (coordinates multiplied by size/32), so the edges stay crisp
+# instead of being blown up from the small one.  The border keeps about one
+# pixel per 32 px, the lettering is set in the font at the scaled size.
+icon() {
+    local size=$1 file=$2
+    awk -v n="$size" 'BEGIN {
+        s = n / 32
+        sw = (s < 1.5) ? 1 : int(s + 0.5)          # border width in pixels
+        h = sw / 2                                  # keeps the border inside the tile
+        printf "SW=%s\n", sw
+        printf "RECT=roundrectangle %g,%g %g,%g %g,%g\n", h, h, n - h, n - h, 6 * s, 6 * s
+        printf "RIBBON=polygon %g,%g %g,%g %g,%g %g,%g %g,%g\n", \
+            23 * s, sw, 28 * s, sw, 28 * s, 12 * s, 25.5 * s, 9.5 * s, 23 * s, 12 * s
+        printf "POINT=%g\n", 21 * s
+        printf "OFFSET=%+g%+g\n", -2 * s, 1 * s
+    }' >"$tmp/icon-$size.vars"
+    local SW RECT RIBBON POINT OFFSET
+    while IFS='=' read -r key value; do
+        printf -v "$key" '%s' "$value"
+    done <"$tmp/icon-$size.vars"
+    convert -size "${size}x${size}" xc:none \
+            -fill '#1c1c44' -stroke '#6c6cc0' -strokewidth "$SW" \
+            -draw "$RECT" \
+            -stroke none -fill "$ACCENT" \
+            -draw "$RIBBON" \
+            -font "$SERIF_BOLD" -pointsize "$POINT" -fill "$INK" \
+            -gravity center -annotate "$OFFSET" 'K' \
+            -strip -define png:color-type=6 "PNG32:$file"
+}
+icon 32 "$out/icon.png"
+mkdir -p "$out/art/icons"
+for size in 64 128 256; do
+    icon "$size" "$out/art/icons/korvalen-$size.png"
+done
 
 echo "make-art.sh: pictures written to $out"

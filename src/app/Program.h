@@ -26,7 +26,8 @@ class Info;
 
 // What the program takes from the desktop; tests hand in stand-ins.
 struct ProgramServices {
-    QString folder; // the program's own folder: database, music, import files
+    QString folder;      // the database and the import files
+    QString musicFolder; // where probe.mid is read from; the folder above when empty
     toolkit::MessageBoxes* messages = nullptr;
     toolkit::AddressOpener* opener = nullptr;
     std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
@@ -67,6 +68,9 @@ public:
 
     store::EntryStore& store() { return m_store; }
     QString folder() const { return m_services.folder; }
+    QString musicFolder() const {
+        return m_services.musicFolder.isEmpty() ? m_services.folder : m_services.musicFolder;
+    }
     toolkit::MessageBoxes& messages() { return *m_services.messages; }
     toolkit::AddressOpener& opener() { return *m_services.opener; }
     std::unique_ptr<toolkit::MidiPlayer> makePlayer() const { return m_services.makePlayer(); }

@@ -109,12 +109,12 @@ void Message::Label2_Click() {
     zor.Text->setPlainText(QString());
     m_program.noweHaslo().Autorzy->Clear();
     m_program.zorStart().LoadPhrases();
-    zor.show();
+    zor.Show();
 }
 
 void Message::Label1_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
-    zor.show();
+    zor.Show();
     hide();
 }

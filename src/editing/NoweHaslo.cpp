@@ -151,7 +151,7 @@ void NoweHaslo::DodajNoweHaslo() {
     Opis->clear();
     Autorzy->setText(QString());
     zor.setEnabled(true);
-    zor.show();
+    zor.Show();
     hide();
 }
 
@@ -162,5 +162,5 @@ void NoweHaslo::lblAnuluj_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
     hide();
-    zor.show();
+    zor.Show();
 }

@@ -50,7 +50,7 @@ void Aktualizacja::lblOK_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
     hide();
-    zor.show();
+    zor.Show();
 }
 
 void Aktualizacja::Adres1_Click() {

@@ -32,6 +32,6 @@ Autorzy::Autorzy(Program& program)
 void Autorzy::lblOK_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
-    zor.show();
+    zor.Show();
     hide();
 }

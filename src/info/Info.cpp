@@ -85,7 +85,7 @@ Info::Info(Program& program)
 void Info::lblOK_Click() {
     Zor& zor = m_program.zor();
     zor.setEnabled(true);
-    zor.show();
+    zor.Show();
     hide();
 }
 

@@ -195,7 +195,7 @@ void Zor::setWidthTwips(int twips) {
 void Zor::Form_Load() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
-    Sound->setFileName(m_program.folder() + QStringLiteral("/probe.mid"));
+    Sound->setFileName(m_program.musicFolder() + QStringLiteral("/probe.mid"));
     Sound->setCommand(QStringLiteral("open"));
     Sound->setCommand(QStringLiteral("play"));
 }
@@ -353,6 +353,12 @@ void Zor::ImgBanner_Click() {
 
 bool Zor::Wpisz() {
     return !m_program.store().Wpisz().has_value();
+}
+
+void Zor::Show() {
+    show();
+    raise();
+    activateWindow();
 }
 
 void Zor::shutDown() {

@@ -93,6 +93,10 @@ public:
     // Writes the tables to the plain record file (the first step of every save).
     bool Wpisz();
 
+    // Shows the window and brings it forward with the keyboard, as a dialog that closes
+    // hands the program back to it.
+    void Show();
+
     // Stops the music and the timer and hides the window for the program's end.
     void shutDown();
 

@@ -214,6 +214,9 @@ send_keys() {
     shift
     xdotool windowfocus "$w" 2>/dev/null
     if poll 2 focused_is "$w"; then
+        # The server has moved the focus; give the program a moment to take it, as a person
+        # would, before the keys arrive (a loaded machine answers slowly).
+        sleep 0.3
         xdotool key "$@"
     else
         echo "note: could not focus window $w; sending $* to it directly"
