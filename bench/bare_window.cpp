@@ -1,5 +1,7 @@
 // The least a Qt program does to put an 800x600 window on the screen: the baseline for
 // startup_bench. Ends as soon as the window is first shown, printing its resident memory.
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -9,22 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// Resident set size in kB from /proc/self/status, or -1.
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // A /proc file reports no size, so it is read whole rather than tested for its end.
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 class FirstShow : public QObject {
 protected:

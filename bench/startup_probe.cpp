@@ -5,6 +5,8 @@
 #include "main_window/Zor.h"
 #include "toolkit/FluidMidiPlayer.h"
 
+#include "ResidentMemory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -13,22 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-// Resident set size in kB from /proc/self/status, or -1.
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // A /proc file reports no size, so it is read whole rather than tested for its end.
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 // Once the watched window gets its first Show, reports and ends the program its own way.
 class FirstShow : public QObject {
