@@ -8,6 +8,7 @@
 #include "ResidentMemory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -15,6 +16,12 @@
 #include <cstdio>
 
 namespace {
+
+// From the start of main() on; the same for every run, whatever the libraries cost to load.
+QElapsedTimer& sinceMain() {
+    static QElapsedTimer timer;
+    return timer;
+}
 
 // Once the watched window gets its first Show, reports and ends the program its own way.
 class FirstShow : public QObject {
@@ -27,10 +34,12 @@ protected:
         if (event->type() == QEvent::Show && !m_seen) {
             m_seen = true;
             std::printf("rss_kb %ld\n", residentKb());
+            std::printf("shown_us %lld\n", sinceMain().nsecsElapsed() / 1000);
             std::printf("entries %d\n", m_program.store().tables().PhraseCount);
-            // What the music costs once its soundfont has been read in on its own thread.
-            if (auto* player =
-                    dynamic_cast<toolkit::FluidMidiPlayer*>(m_program.zor().Sound.get())) {
+            // What the music costs once its soundfont has been read in on its own thread; asked
+            // for in a run of its own, since waiting for it is no part of the start-up.
+            auto* player = dynamic_cast<toolkit::FluidMidiPlayer*>(m_program.zor().Sound.get());
+            if (player && qEnvironmentVariable("STARTUP_PROBE_SETTLE") == QLatin1String("1")) {
                 player->waitUntilReady();
                 std::printf("rss_settled_kb %ld\n", residentKb());
             }
@@ -49,6 +58,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    sinceMain().start();
     QApplication app(argc, argv);
     Desktop::prepareApplication();
     Desktop desktop;
