@@ -63,6 +63,23 @@ fail() {
     FAILURES=$((FAILURES + 1))
 }
 
+# What the scripts know of the program's windows.
+TITLE='Korvalen 1.0'
+MAIN_MIN_WIDTH=780
+FORM_HEIGHT=556 # the main window's client area below the menu bar
+NEW_ENTRY_SIZE=305x466
+IMPORT_SIZE=304x362
+
+# The arguments of a script that runs the staged program: STAGE_DIR OUTPUT_DIR.
+take_stage_arguments() {
+    if [ $# -ne 2 ]; then
+        echo "usage: $0 STAGE_DIR OUTPUT_DIR" >&2
+        exit 2
+    fi
+    STAGE_DIR=$1
+    OUT_DIR=$2
+}
+
 # Polls a command every 0.1 s until it succeeds or the given number of seconds has passed.
 # The waits are generous: a loaded machine (a parallel test run, sanitizer builds) can take
 # many times longer to map a window than an idle one. E2E_PATIENCE multiplies every wait.

@@ -23,15 +23,7 @@ set -u
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 STAGE_DIR OUTPUT_DIR" >&2
-    exit 2
-fi
-STAGE_DIR=$1
-OUT_DIR=$2
-TITLE='Korvalen 1.0'
-MAIN_MIN_WIDTH=780
-FORM_HEIGHT=556 # the main window's client area below the menu bar
+take_stage_arguments "$@"
 PUBLISHER='https://www.korvalen.example/'
 UPDATE_PAGE='https://www.korvalen.example/aktualizacja/'
 FIRST_MAIL='mailto:ewa.j@korvalen.example'

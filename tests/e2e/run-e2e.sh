@@ -16,14 +16,7 @@ set -u
 # shellcheck source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 STAGE_DIR OUTPUT_DIR" >&2
-    exit 2
-fi
-STAGE_DIR=$1
-OUT_DIR=$2
-TITLE='Korvalen 1.0'
-MAIN_MIN_WIDTH=780
+take_stage_arguments "$@"
 
 require_tools Xvfb xdotool xdpyinfo xwininfo import convert cmp
 require_stage_files korvalen dane.kvx probe.mid
