@@ -390,3 +390,26 @@ finish() {
     echo "FAIL: $name, $FAILURES check(s) failed (logs and screenshots in $OUT_DIR)"
     exit 1
 }
+
+# Types text into whatever holds the keyboard.
+type_text() { xdotool type --delay 60 -- "$1"; }
+
+# Ctrl+N in the main window; sets DIALOG to the new-entry window, or fails.
+open_new_entry() {
+    send_keys "$1" ctrl+n
+    DIALOG=$(poll 10 window_sized "$NEW_ENTRY_SIZE")
+    if [ -z "$DIALOG" ]; then
+        fail "new entry: no window of $NEW_ENTRY_SIZE appeared after Ctrl+N"
+        screenshot "$OUT_DIR/nowe-haslo-missing.png"
+        return 1
+    fi
+    pass "new entry: window $DIALOG of $NEW_ENTRY_SIZE is up"
+}
+
+# Keeps a picture of the filled new-entry window and clicks its OK.
+confirm_new_entry() {
+    sleep 0.5 # the last letters reach the fields
+    screenshot "$OUT_DIR/nowe-haslo.png"
+    # OK: 840,6000 twips, 1215x375 = 56,400 px, 81x25.
+    click_and_expect_closed "$DIALOG" "$NEW_ENTRY_SIZE" "new entry" $((56 + 40)) $((400 + 12)) "OK"
+}

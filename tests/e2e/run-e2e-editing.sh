@@ -85,9 +85,6 @@ map_polish_letters() {
     done
 }
 
-# Types text into whatever holds the keyboard.
-type_text() { xdotool type --delay 60 -- "$1"; }
-
 # Writes the import file into the program folder.
 make_import_file() {
     local dir=$1
@@ -98,15 +95,7 @@ make_import_file() {
 
 # ---------------------------------------------------------------------------------------------
 new_entry() {
-    local main=$1
-    send_keys "$main" ctrl+n
-    DIALOG=$(poll 10 window_sized "$NEW_ENTRY_SIZE")
-    if [ -z "$DIALOG" ]; then
-        fail "new entry: no window of $NEW_ENTRY_SIZE appeared after Ctrl+N"
-        screenshot "$OUT_DIR/nowe-haslo-missing.png"
-        return 1
-    fi
-    pass "new entry: window $DIALOG of $NEW_ENTRY_SIZE is up"
+    open_new_entry "$1" || return 1
     if poll 5 focused_is "$DIALOG"; then
         pass "new entry: the window has the keyboard"
     else
@@ -122,11 +111,7 @@ new_entry() {
     type_text "$TYPED_LINE2"
     xdotool key Tab
     type_text "$TYPED_AUTHOR"
-    sleep 0.5 # the last letters reach the fields
-    screenshot "$OUT_DIR/nowe-haslo.png"
-
-    # OK: 840,6000 twips, 1215x375 = 56,400 px, 81x25.
-    click_and_expect_closed "$DIALOG" "$NEW_ENTRY_SIZE" "new entry" $((56 + 40)) $((400 + 12)) "OK"
+    confirm_new_entry
 }
 
 delete_first() {
