@@ -26,18 +26,15 @@ QString refusalOf(const store::MergeResult& merge, const QString& fileName) {
             .arg(merge.badLine)
             .arg(store::describe(*merge.badText));
     }
-    if (merge.entriesOver > 0) {
-        return QStringLiteral(
-                   "Po wczytaniu pliku „%1” baza miałaby %2 haseł, a mieści najwyżej %3. "
-                   "Nic nie zostało zmienione.")
+    if (merge.entriesOver) {
+        return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
+                              "najwyżej %2. Nic nie zostało zmienione.")
             .arg(fileName)
-            .arg(store::EntryTables::PhraseCapacity + merge.entriesOver)
             .arg(store::EntryTables::PhraseCapacity);
     }
-    return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby %2 pozycji, a mieści "
-                          "najwyżej %3. Nic nie zostało zmienione.")
+    return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
+                          "mieści najwyżej %2. Nic nie zostało zmienione.")
         .arg(fileName)
-        .arg(store::EntryTables::AuthorCapacity + merge.authorsOver)
         .arg(store::EntryTables::AuthorCapacity);
 }
 
@@ -83,13 +80,13 @@ void Message::Label2_Click() {
         m_program.messages().refuse(this, Title, QStringLiteral("Nie wybrano pliku do wczytania."));
         return;
     }
-    const auto file = m_program.store().readImportFile(name);
-    if (!file.ok()) {
-        m_program.messages().refuse(this, Title, file.error().message);
+    auto merged = m_program.store().mergeImportFile(name);
+    if (!merged.ok()) {
+        m_program.messages().refuse(this, Title, merged.error().message);
         return;
     }
     store::EntryTables& tables = m_program.store().tables();
-    store::MergeResult merge = store::mergeRecords(tables, file.value());
+    store::MergeResult& merge = merged.value();
     if (!merge.ok()) {
         m_program.messages().refuse(this, Title, refusalOf(merge, name));
         return;

@@ -111,14 +111,39 @@ std::optional<TextProblem> findUnstorable(QStringView text) {
     return found;
 }
 
+namespace {
+
+// Characters that show as nothing, or that change how the text around them is drawn (a
+// right-to-left override turns the rest of a message round): a message names them by their
+// code and never prints them.
+bool invisible(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString describe(const TextProblem& problem) {
     const QString code =
         QStringLiteral("U+%1").arg(uint(problem.character), 4, 16, QLatin1Char('0')).toUpper();
     switch (problem.kind) {
     case TextProblem::Kind::ControlCharacter:
-        return QStringLiteral("Tekst zawiera niewidoczny znak sterujący (kod %1) na pozycji %2. "
+        return QStringLiteral("Tekst zawiera niewidoczny znak sterujący %1 na pozycji %2. "
                               "Takiego znaku nie można zapisać w bazie haseł.")
-            .arg(uint(problem.character))
+            .arg(code)
             .arg(problem.position);
     case TextProblem::Kind::DotAbove:
         return QStringLiteral("Znaku „˙” (pozycja %1) nie można zapisać w bazie haseł: "
@@ -126,6 +151,13 @@ QString describe(const TextProblem& problem) {
             .arg(problem.position);
     case TextProblem::Kind::OutsideCodePage:
         break;
+    }
+    if (invisible(problem.character)) {
+        return QStringLiteral("Tekst zawiera niewidoczny znak %1 na pozycji %2. Takiego znaku "
+                              "nie można zapisać w bazie haseł: nie należy do polskiego "
+                              "zestawu znaków Windows-1250.")
+            .arg(code)
+            .arg(problem.position);
     }
     const QString shown = QString::fromUcs4(&problem.character, 1);
     return QStringLiteral("Znaku „%1” (%2, pozycja %3) nie można zapisać w bazie haseł: "

@@ -2,15 +2,18 @@
 
 #include "store/FileError.h"
 #include "store/LineFile.h"
+#include "store/Merge.h"
+#include "store/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace store {
@@ -53,28 +56,68 @@ QString EntryStore::pathOf(const QString& fileName) const {
     return m_folder + QLatin1Char('/') + fileName;
 }
 
-Result<QByteArray> EntryStore::readFile(const QString& fileName, FileStep step) const {
-    const auto unreadable = [&](int errorNumber) {
-        return StoreError{StoreError::Kind::Unreadable,
-                          QStringLiteral("Nie można odczytać pliku %1: %2.")
-                              .arg(quoted(fileName), polishReason(errorNumber))};
+Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName, FileStep step,
+                                                        const LineSink& sink) const {
+    const auto unreadable = [&](const QString& reason) {
+        return StoreError{
+            StoreError::Kind::Unreadable,
+            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
     };
     if (const int fault = injectedFault(step)) {
-        return unreadable(fault);
+        return unreadable(polishReason(fault));
     }
-    const QString path = pathOf(fileName);
-    if (QFileInfo(path).isDir()) {
-        return unreadable(EISDIR);
+    QFile file;
+    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
+        return unreadable(*reason);
     }
-    QFile file(path);
+    // Only CR LF ends a line: a line read up to a lone LF goes on to the next LF.
+    PlainRead read;
+    LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
+    QByteArray line;
     errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return unreadable(errno);
+    while (!file.atEnd()) {
+        line += file.readLine();
+        if (file.error() != QFileDevice::NoError) {
+            return unreadable(polishReason(errno));
+        }
+        const bool ended = line.endsWith("\r\n");
+        if (!ended && !file.atEnd()) {
+            continue;
+        }
+        if (ended) {
+            line.chop(2);
+        }
+        shifter.nextLine(line.data(), line.size());
+        read.plain += line;
+        if (ended) {
+            read.plain += "\r\n";
+        }
+        if (sink && !sink(line)) {
+            read.stopped = true;
+            break;
+        }
+        line.clear();
+    }
+    return read;
+}
+
+Result<QByteArray> EntryStore::readWhole(const QString& fileName, FileStep step) const {
+    const auto unreadable = [&](const QString& reason) {
+        return StoreError{
+            StoreError::Kind::Unreadable,
+            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
+    };
+    if (const int fault = injectedFault(step)) {
+        return unreadable(polishReason(fault));
+    }
+    QFile file;
+    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
+        return unreadable(*reason);
     }
     errno = 0;
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return unreadable(errno);
+        return unreadable(polishReason(errno));
     }
     return content;
 }
@@ -103,56 +146,48 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
 }
 
 Result<QByteArray> EntryStore::UnCodeFile(qint16 FromImport, const QString& importName) {
-    QByteArray plain;
-    if (FromImport == 0) {
-        if (!QFileInfo::exists(pathOf(DatabaseName))) {
-            // No database yet: the first save creates it.
-            plain = {};
-        } else {
-            auto content = readFile(DatabaseName, FileStep::ReadDatabase);
-            if (!content.ok()) {
-                return content.error();
-            }
-            plain = unscrambleFile(std::move(content.value()), m_codeKey);
-        }
-    } else {
-        if (!isBareFileName(importName)) {
-            return StoreError{StoreError::Kind::Unreadable,
-                              QStringLiteral("Nie wybrano pliku do wczytania.")};
-        }
-        auto content = readFile(importName, FileStep::ReadImport);
-        if (!content.ok()) {
-            return content.error();
-        }
-        plain = unscrambleFile(std::move(content.value()), m_codeKey);
+    const QString name = FromImport == 0 ? DatabaseName : importName;
+    auto read =
+        readPlain(name, FromImport == 0 ? FileStep::ReadDatabase : FileStep::ReadImport, {});
+    if (!read.ok()) {
+        return read.error();
     }
     // The plain file is only a hand-over; if the folder cannot take it, the content is
     // still handed back and reading goes on from memory.
-    writePlainFile(plain);
-    return plain;
+    writePlainFile(read.value().plain);
+    return std::move(read.value().plain);
 }
 
-Result<RecordList> EntryStore::recordsOf(const QByteArray& plain, const QString& fileName) const {
-    RecordList records = readRecords(splitLines(plain));
-    if (records.truncatedAt > 0) {
-        return StoreError{StoreError::Kind::Damaged,
-                          QStringLiteral("Plik %1 jest uszkodzony: kończy się w połowie rekordu "
-                                         "(wiersz %2).")
-                              .arg(quoted(fileName))
-                              .arg(records.truncatedAt)};
+Result<EntryStore::PlainRead> EntryStore::readPlain(const QString& fileName, FileStep step,
+                                                    const LineSink& sink) const {
+    if (fileName == DatabaseName) {
+        if (!QFileInfo::exists(pathOf(DatabaseName))) {
+            return PlainRead{}; // no database yet: the first save creates it
+        }
+    } else if (!isBareFileName(fileName)) {
+        return StoreError{StoreError::Kind::Unreadable,
+                          QStringLiteral("Nie wybrano pliku do wczytania.")};
     }
-    return records;
+    return readScrambled(fileName, step, sink);
 }
 
-// A save that was killed before its rename leaves its temporary "dane.kvx.XXXXXX" behind;
-// dane.kvx itself is whole, so the leftover is only clutter.
+StoreError EntryStore::damaged(const QString& fileName, int line) {
+    return {StoreError::Kind::Damaged,
+            QStringLiteral("Plik %1 jest uszkodzony: kończy się w połowie rekordu (wiersz %2).")
+                .arg(quoted(fileName))
+                .arg(line)};
+}
+
+// A save that was killed before its rename leaves its temporary file behind; dane.kvx itself
+// is whole, so the leftover is only clutter. Only names that the save itself makes are taken
+// away: every other file of the folder, a user's copy of the database among them, is left.
 void EntryStore::removeLeftoverSaveFiles() const {
-    const QRegularExpression leftover(QStringLiteral("^") +
-                                      QRegularExpression::escape(DatabaseName) +
-                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression leftover(
+        QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
+        QStringLiteral("[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength));
     const QDir dir(m_folder);
     for (const QString& name :
-         dir.entryList({DatabaseName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+         dir.entryList({SaveFilePrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
         if (leftover.match(name).hasMatch()) {
             QFile::remove(dir.filePath(name));
         }
@@ -161,29 +196,36 @@ void EntryStore::removeLeftoverSaveFiles() const {
 
 std::optional<StoreError> EntryStore::load() {
     removeLeftoverSaveFiles();
-    auto plain = UnCodeFile(0);
+    // Reading stops at the first entry or author past what the tables hold, so a file of any
+    // size is turned away as quickly.
+    RecordReader reader;
+    const auto withinCapacity = [&reader](const QByteArray& line) {
+        reader.addLine(line);
+        return reader.soFar().entries <= EntryTables::PhraseCapacity &&
+               reader.soFar().authors <= EntryTables::AuthorCapacity;
+    };
+    const auto refuse = [this](StoreError error) {
+        m_saveAllowed = false;
+        return error;
+    };
+    auto read = readPlain(DatabaseName, FileStep::ReadDatabase, withinCapacity);
+    if (!read.ok()) {
+        return refuse(read.error());
+    }
+    if (read.value().stopped) {
+        const bool entries = reader.soFar().entries > EntryTables::PhraseCapacity;
+        return refuse(
+            StoreError{StoreError::Kind::OverCapacity,
+                       QStringLiteral("Plik %1 zawiera ponad %2 %3, a program mieści najwyżej %2.")
+                           .arg(quoted(DatabaseName))
+                           .arg(entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity)
+                           .arg(entries ? QStringLiteral("haseł") : QStringLiteral("autorów"))});
+    }
+    writePlainFile(read.value().plain);
     removePlainFile();
-    if (!plain.ok()) {
-        m_saveAllowed = false;
-        return plain.error();
-    }
-    auto parsed = recordsOf(plain.value(), DatabaseName);
-    if (!parsed.ok()) {
-        m_saveAllowed = false;
-        return parsed.error();
-    }
-    const RecordList& records = parsed.value();
-    if (records.entries > EntryTables::PhraseCapacity ||
-        records.authors > EntryTables::AuthorCapacity) {
-        m_saveAllowed = false;
-        const bool entries = records.entries > EntryTables::PhraseCapacity;
-        return StoreError{
-            StoreError::Kind::OverCapacity,
-            QStringLiteral("Plik %1 zawiera %2 %3, a program mieści najwyżej %4.")
-                .arg(quoted(DatabaseName))
-                .arg(entries ? records.entries : records.authors)
-                .arg(entries ? QStringLiteral("haseł") : QStringLiteral("autorów"))
-                .arg(entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity)};
+    const RecordList& records = reader.finish();
+    if (records.truncatedAt > 0) {
+        return refuse(damaged(DatabaseName, records.truncatedAt));
     }
     auto fresh = std::make_unique<EntryTables>();
     for (const Record& record : records.records) {
@@ -199,12 +241,42 @@ std::optional<StoreError> EntryStore::load() {
 }
 
 Result<RecordList> EntryStore::readImportFile(const QString& fileName) {
-    auto plain = UnCodeFile(1, fileName);
-    removePlainFile();
-    if (!plain.ok()) {
-        return plain.error();
+    RecordReader reader;
+    auto read = readPlain(fileName, FileStep::ReadImport, [&reader](const QByteArray& line) {
+        reader.addLine(line);
+        return true;
+    });
+    if (!read.ok()) {
+        return read.error();
     }
-    return recordsOf(plain.value(), fileName);
+    writePlainFile(read.value().plain);
+    removePlainFile();
+    RecordList& records = reader.finish();
+    if (records.truncatedAt > 0) {
+        return damaged(fileName, records.truncatedAt);
+    }
+    return std::move(records);
+}
+
+Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
+    RecordReader reader;
+    Merger merger(*m_tables);
+    auto read = readPlain(fileName, FileStep::ReadImport, [&](const QByteArray& line) {
+        const Record* record = reader.addLine(line);
+        return !record || merger.add(*record);
+    });
+    if (!read.ok()) {
+        return read.error();
+    }
+    if (read.value().stopped) {
+        return std::move(merger.finish()); // refused: nothing is handed over
+    }
+    writePlainFile(read.value().plain);
+    removePlainFile();
+    if (const int cut = reader.finish().truncatedAt; cut > 0) {
+        return damaged(fileName, cut);
+    }
+    return std::move(merger.finish());
 }
 
 std::optional<StoreError> EntryStore::Wpisz() {
@@ -219,7 +291,7 @@ std::optional<StoreError> EntryStore::Wpisz() {
 }
 
 std::optional<StoreError> EntryStore::Codefile() {
-    auto plain = readFile(PlainName, FileStep::ReadPlain);
+    auto plain = readWhole(PlainName, FileStep::ReadPlain);
     if (!plain.ok()) {
         StoreError error = plain.error();
         error.kind = StoreError::Kind::WriteFailed;
@@ -229,27 +301,90 @@ std::optional<StoreError> EntryStore::Codefile() {
     return replaceDatabase(scrambleFile(std::move(plain.value()), m_codeKey));
 }
 
+namespace {
+
+// Writes the whole buffer, going on after a short write or an interrupted call.
+bool writeAll(int fd, const QByteArray& content) {
+    const char* data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+QString randomName(int length) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < length; ++i) {
+        out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    }
+    return out;
+}
+
+} // namespace
+
+// The new database goes into a temporary file of the save's own (a hidden name with the
+// program's marker), is flushed to the disk and then renamed over dane.kvx in one step; the
+// folder is synced so that the rename itself lasts. Until the rename the old file is whole.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
-    QSaveFile file(pathOf(DatabaseName));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        return writeFailure(DatabaseName, errno);
+    const QString target = pathOf(DatabaseName);
+    // A database that is a link is written where the link points, and the link stays.
+    const QFileInfo targetInfo(target);
+    const QString finalPath =
+        targetInfo.isSymLink() && targetInfo.exists() ? targetInfo.canonicalFilePath() : target;
+    const QString folder = QFileInfo(finalPath).absolutePath();
+
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + QLatin1Char('/') + SaveFilePrefix + randomName(SaveFileRandomLength);
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return writeFailure(DatabaseName, errno);
+        }
+    }
+    if (fd < 0) {
+        return writeFailure(DatabaseName, EEXIST);
+    }
+    const auto fail = [&](int errorNumber) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink(QFile::encodeName(temporary).constData());
+        return writeFailure(DatabaseName, errorNumber);
+    };
+    // The new file keeps the old one's permissions; a first database gets the usual ones.
+    struct stat old {};
+    if (::stat(QFile::encodeName(finalPath).constData(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
     }
     errno = 0;
-    const bool written =
-        file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
-    int errorNumber = errno;
+    if (!writeAll(fd, content) || ::fsync(fd) != 0) {
+        return fail(errno);
+    }
     if (const int fault = injectedFault(FileStep::WriteDatabase)) {
-        errorNumber = fault;
-        file.cancelWriting();
-    } else if (!written) {
-        file.cancelWriting();
+        return fail(fault);
     }
-    errno = 0;
-    if (!file.commit()) {
-        return writeFailure(DatabaseName, errorNumber ? errorNumber : errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) {
+        return fail(errno);
     }
-    syncFolder(m_folder);
+    if (::rename(QFile::encodeName(temporary).constData(),
+                 QFile::encodeName(finalPath).constData()) != 0) {
+        return fail(errno);
+    }
+    syncFolder(folder);
     return std::nullopt;
 }
 

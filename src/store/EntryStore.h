@@ -2,6 +2,7 @@
 
 #include "store/EntryTables.h"
 #include "store/LineScrambler.h"
+#include "store/Merge.h"
 #include "store/RecordFile.h"
 #include "store/StoreError.h"
 
@@ -24,6 +25,10 @@ class EntryStore {
 public:
     static inline const QString DatabaseName = QStringLiteral("dane.kvx");
     static inline const QString PlainName = QStringLiteral("hasla.xxx");
+    // The save's temporary file: this prefix and SaveFileRandomLength letters or digits. No
+    // other file of the folder is ever made or removed by a save or a load.
+    static inline const QString SaveFilePrefix = QStringLiteral(".dane.kvx.korvalen-zapis-");
+    static constexpr int SaveFileRandomLength = 6;
 
     explicit EntryStore(QString folder);
 
@@ -48,6 +53,10 @@ public:
 
     // Reads another database file of the folder into records, without touching the tables.
     Result<RecordList> readImportFile(const QString& fileName);
+    // Merges another database file of the folder into a copy of the tables (the tables
+    // themselves stay as they are). Reading stops at the first record that makes the merge
+    // fail, before anything is handed over through the plain file.
+    Result<MergeResult> mergeImportFile(const QString& fileName);
 
     // The single steps. UnCodeFile writes the plain file of dane.kvx (FromImport 0) or of
     // importName to hasla.xxx and also hands them back.
@@ -61,13 +70,25 @@ public:
     void setFaultForTesting(std::function<int(FileStep)> fault) { m_fault = std::move(fault); }
 
 private:
+    // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
+    // stop before the end.
+    struct PlainRead {
+        QByteArray plain;
+        bool stopped = false;
+    };
+    // Takes each plain line as it is read; false stops the reading.
+    using LineSink = std::function<bool(const QByteArray& plainLine)>;
+
     int injectedFault(FileStep step) const { return m_fault ? m_fault(step) : 0; }
-    Result<QByteArray> readFile(const QString& fileName, FileStep step) const;
+    Result<PlainRead> readPlain(const QString& fileName, FileStep step, const LineSink& sink) const;
+    Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
+                                    const LineSink& sink) const;
+    Result<QByteArray> readWhole(const QString& fileName, FileStep step) const;
+    static StoreError damaged(const QString& fileName, int line);
     std::optional<StoreError> writePlainFile(const QByteArray& content);
     std::optional<StoreError> replaceDatabase(const QByteArray& content);
     std::optional<StoreError> removePlainFile();
     void removeLeftoverSaveFiles() const;
-    Result<RecordList> recordsOf(const QByteArray& plain, const QString& fileName) const;
 
     QString m_folder;
     std::unique_ptr<EntryTables> m_tables;

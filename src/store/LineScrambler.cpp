@@ -5,7 +5,7 @@
 namespace store {
 namespace {
 
-enum class Direction { Scramble, Unscramble };
+using Direction = LineShifter::Direction;
 
 uchar shift(uchar byte, qint16 amount, Direction direction) {
     // The wrap is by 255, not 256: the format was defined that way and files depend on it.
@@ -43,23 +43,26 @@ QByteArray transform(QByteArray content, const ShiftAmounts& CodeKey, Direction 
     char* data = content.data();
     const qsizetype size = content.size();
     const QByteArrayView view(content);
-    qint16 GroupPos = 0;
-    int passThrough = 0;
+    LineShifter shifter(CodeKey, direction);
     qsizetype start = 0;
     while (start < size) {
         const qsizetype end = findLineEnd(view, start);
-        if (passThrough > 0) {
-            --passThrough;
-        } else {
-            GroupPos = shiftLine(data + start, end - start, GroupPos, CodeKey, direction);
-            passThrough = GroupPos - 1;
-        }
+        shifter.nextLine(data + start, end - start);
         start = end + 2;
     }
     return content;
 }
 
 } // namespace
+
+void LineShifter::nextLine(char* line, qsizetype length) {
+    if (m_passThrough > 0) {
+        --m_passThrough;
+        return;
+    }
+    m_groupPos = shiftLine(line, length, m_groupPos, m_codeKey, m_direction);
+    m_passThrough = m_groupPos - 1;
+}
 
 QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
     return transform(std::move(content), CodeKey, Direction::Scramble);

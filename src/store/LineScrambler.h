@@ -33,4 +33,24 @@ inline constexpr ShiftAmounts ProgramCodeKey{3, 7, 2, 9, 5};
 QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
 QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
 
+// The same rule one line at a time, for a file that is read line by line: each call takes the
+// next line of the file (without its CR LF) and shifts it in place, or leaves it as it is when
+// it is one of the lines that pass through unchanged.
+class LineShifter {
+public:
+    enum class Direction { Scramble, Unscramble };
+
+    LineShifter(const ShiftAmounts& CodeKey, Direction direction)
+        : m_codeKey(CodeKey)
+        , m_direction(direction) {}
+
+    void nextLine(char* line, qsizetype length);
+
+private:
+    ShiftAmounts m_codeKey;
+    Direction m_direction;
+    qint16 m_groupPos = 0;
+    int m_passThrough = 0;
+};
+
 } // namespace store

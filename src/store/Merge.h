@@ -14,14 +14,31 @@ namespace store {
 // with text the database cannot carry, or one that would not fit, changes nothing.
 struct MergeResult {
     EntryTables tables;
-    // Text that cannot be stored, and the line of the record that holds it.
+    // Text that cannot be stored, and the file's line that holds it.
     std::optional<TextProblem> badText;
     int badLine = 0;
-    // How many entries and authors the tables would need beyond their capacity.
-    int entriesOver = 0;
-    int authorsOver = 0;
+    // The merge would need more entries or authors than the tables hold; it stopped at the
+    // first record that did not fit.
+    bool entriesOver = false;
+    bool authorsOver = false;
 
-    bool ok() const { return !badText && entriesOver == 0 && authorsOver == 0; }
+    bool ok() const { return !badText && !entriesOver && !authorsOver; }
+};
+
+// The merge fed one record at a time, as the file is read; it stops taking records at the
+// first that makes it fail, so a file far too large costs no more than one that just fails.
+class Merger {
+public:
+    explicit Merger(const EntryTables& current);
+
+    // False once the merge has failed; later records are then not looked at.
+    bool add(const Record& record);
+    // The result; on failure the tables are the current ones, unchanged.
+    MergeResult& finish();
+
+private:
+    const EntryTables& m_current;
+    MergeResult m_result;
 };
 
 MergeResult mergeRecords(const EntryTables& current, const RecordList& file);

@@ -4,33 +4,51 @@
 
 namespace store {
 
-RecordList readRecords(const QList<QByteArray>& plainLines) {
-    RecordList result;
-    const qsizetype count = plainLines.size();
-    qsizetype next = 0;
-    while (next < count) {
-        const int firstLine = int(next) + 1;
-        const QString a = fromCodePage(plainLines[next++]);
-        if (next >= count) {
-            result.truncatedAt = firstLine;
-            break;
+const Record* RecordReader::addLine(const QByteArray& plainLine) {
+    ++m_line;
+    switch (m_expect) {
+    case Expect::First:
+        m_first = plainLine;
+        m_firstLine = m_line;
+        m_expect = Expect::Second;
+        return nullptr;
+    case Expect::Second:
+        if (plainLine.isEmpty()) {
+            m_result.records.append(
+                {Record::Kind::Author, fromCodePage(m_first), QString(), m_firstLine});
+            ++m_result.authors;
+            m_expect = Expect::First;
+        } else {
+            m_result.records.append(
+                {Record::Kind::Entry, fromCodePage(m_first), fromCodePage(plainLine), m_firstLine});
+            ++m_result.entries;
+            m_expect = Expect::Closing;
         }
-        const QByteArray& b = plainLines[next++];
-        if (b.isEmpty()) {
-            result.records.append({Record::Kind::Author, a, QString(), firstLine});
-            ++result.authors;
-            continue;
+        return &m_result.records.last();
+    case Expect::Closing:
+        if (!plainLine.isEmpty()) {
+            m_result.nonEmptyClosingLines.append(m_line);
         }
-        result.records.append({Record::Kind::Entry, a, fromCodePage(b), firstLine});
-        ++result.entries;
-        if (next < count) {
-            if (!plainLines[next].isEmpty()) {
-                result.nonEmptyClosingLines.append(int(next) + 1);
-            }
-            ++next;
-        }
+        m_expect = Expect::First;
+        return nullptr;
     }
-    return result;
+    return nullptr;
+}
+
+RecordList& RecordReader::finish() {
+    if (m_expect == Expect::Second) {
+        m_result.truncatedAt = m_firstLine;
+    }
+    m_expect = Expect::First;
+    return m_result;
+}
+
+RecordList readRecords(const QList<QByteArray>& plainLines) {
+    RecordReader reader;
+    for (const QByteArray& line : plainLines) {
+        reader.addLine(line);
+    }
+    return std::move(reader.finish());
 }
 
 std::optional<QByteArray> writeRecords(const EntryTables& tables) {

@@ -35,6 +35,25 @@ struct RecordList {
 // come in any order.
 RecordList readRecords(const QList<QByteArray>& plainLines);
 
+// The same, fed one plain line at a time, for a file that is read as it goes.
+class RecordReader {
+public:
+    // Takes the next line; returns the record that this line completes, if it completes one.
+    // The closing line of an entry comes after its record.
+    const Record* addLine(const QByteArray& plainLine);
+    // The end of the file; a record left with its first line only is noted as cut off.
+    RecordList& finish();
+    const RecordList& soFar() const { return m_result; }
+
+private:
+    enum class Expect { First, Second, Closing };
+    RecordList m_result;
+    Expect m_expect = Expect::First;
+    QByteArray m_first;
+    int m_line = 0;
+    int m_firstLine = 0;
+};
+
 // The writer's layout, as a whole file: all authors in table order, then all entries in table
 // order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
 std::optional<QByteArray> writeRecords(const EntryTables& tables);

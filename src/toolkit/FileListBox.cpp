@@ -24,7 +24,13 @@ void FileListBox::refresh() {
     dir.setNameFilters({QStringLiteral("*.kvx")});
     dir.setFilter(QDir::Files | QDir::NoDotAndDotDot); // no hidden files
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(dir.entryList());
+    // Only what is a regular file once links are followed: a link to a FIFO or a device
+    // passes the folder's own filter, and reading it could wait for ever.
+    for (const QFileInfo& info : dir.entryInfoList()) {
+        if (info.isFile()) {
+            addItem(info.fileName());
+        }
+    }
     if (!selected.isEmpty()) {
         selectFile(selected);
     }

@@ -4,8 +4,9 @@
 
 namespace toolkit {
 
-// The names of the files of one folder that match "*.kvx" (letter case ignored, hidden
-// files left out), sorted; one can be selected.
+// The names of the regular files of one folder that match "*.kvx" (letter case ignored,
+// hidden files and links to anything but a regular file left out), sorted; one can be
+// selected.
 class FileListBox : public QListWidget {
 public:
     explicit FileListBox(QWidget* parent = nullptr);

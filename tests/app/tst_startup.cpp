@@ -1,9 +1,11 @@
 #include "app/ZorStart.h"
 #include "main_window/Zor.h"
 #include "support/ProgramFixture.h"
+#include "support/SpecialFiles.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -123,7 +125,7 @@ private slots:
         for (int i = 0; i < 101; ++i) {
             tooMany << QStringLiteral("Autor %1").arg(i) << QString();
         }
-        QTest::newRow("101 authors") << tooMany << QStringLiteral("101 autorów");
+        QTest::newRow("101 authors") << tooMany << QStringLiteral("ponad 100 autorów");
     }
 
     void unreadableDatabaseIsReportedAndLeftAlone() {
@@ -143,6 +145,30 @@ private slots:
         QVERIFY(!f.zor().isVisible());
         QCOMPARE(f.databaseBytes(), before);
         QCOMPARE(QDir(f.path(".")).entryList(QDir::Files), QStringList{"dane.kvx"});
+    }
+
+    // Only a regular file is read as the database; anything else is turned away at once,
+    // without waiting for a writer, and is left as it is.
+    void aDatabaseThatIsNoRegularFileIsRefusedAtOnce_data() { addSpecialFileRows(); }
+
+    void aDatabaseThatIsNoRegularFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        ProgramFixture f(Sample);
+        QVERIFY(makeSpecialFile(f.path("dane.kvx"), kind));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.start());
+        QVERIFY(f.program().ended());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.program().exitCode(), 1);
+        QCOMPARE(f.messages.shown.size(), 1);
+        const QString text = f.messages.shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("„dane.kvx”")) && text.contains(reason),
+                 qPrintable(text));
+        QVERIFY(!f.zor().isVisible());
+        const QFileInfo after(f.path("dane.kvx"));
+        QVERIFY(kind.startsWith(QLatin1String("link")) ? after.isSymLink() : !after.isFile());
     }
 };
 

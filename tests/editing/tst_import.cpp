@@ -6,13 +6,16 @@
 #include "store/LineScrambler.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
+#include "support/SpecialFiles.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -223,8 +226,9 @@ private slots:
         open();
         importFile(QStringLiteral("duzy.kvx"));
         QCOMPARE(f->messages.shown.size(), 1);
-        QVERIFY2(f->messages.shown.first().text.contains(QStringLiteral("miałaby 1001 haseł")),
-                 qPrintable(f->messages.shown.first().text));
+        QVERIFY2(
+            f->messages.shown.first().text.contains(QStringLiteral("miałaby ponad 1000 haseł")),
+            qPrintable(f->messages.shown.first().text));
         QCOMPARE(f->program().store().tables().PhraseCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -290,6 +294,72 @@ private slots:
         writeKvx(f->path("c.kvx"), {});
         open();
         QCOMPARE(dialog->File->count(), 4);
+    }
+
+    // The user's own files beside the database stay through a start, a save and an import,
+    // whatever their names; only a killed save's own temporary file is cleared away.
+    void theUsersFilesBesideTheDatabaseStay() {
+        const QStringList users{"dane.kvx.backup",  "dane.kvx.kopia1", "dane.kvx.bak",
+                                "dane.kvx.2024-01", "DANE.KVX.abcdef", "kopia.kvx",
+                                "hasla.txt"};
+        const QString leftover = QStringLiteral(".dane.kvx.korvalen-zapis-Ab12Cd");
+        const auto present = [this](const QStringList& names) {
+            for (const QString& name : names) {
+                if (!QFile::exists(f->path(name))) {
+                    qWarning("%s is gone", qPrintable(name));
+                    return false;
+                }
+            }
+            return true;
+        };
+        f = std::make_unique<ProgramFixture>(
+            ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}}, {"Anna Kowal"}));
+        for (const QString& name : users) {
+            writeKvx(f->path(name), {"Ola", ""});
+        }
+        writeKvx(f->path(leftover), {"Pół", "zapisu"});
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QVERIFY(present(users));
+        QVERIFY(!QFile::exists(f->path(leftover)));
+
+        zor->mnuNowe->trigger();
+        NoweHaslo& noweHaslo = f->program().noweHaslo();
+        noweHaslo.Text->setText(QStringLiteral("Klon"));
+        noweHaslo.Opis->setPlainText(QStringLiteral("Drzewo."));
+        noweHaslo.Autorzy->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(noweHaslo.lblOK, Qt::LeftButton);
+        QVERIFY(!noweHaslo.isVisible());
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QVERIFY(present(users));
+
+        QApplication::setActiveWindow(zor);
+        QVERIFY(QTest::qWaitForWindowActive(zor));
+        open();
+        importFile(QStringLiteral("kopia.kvx"));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(tablesOnDisk(f->path(".")).AuthorCount, 2);
+        QVERIFY(present(users));
+        QCOMPARE(QDir(f->path(".")).entryList(QDir::Files | QDir::Hidden).size(), users.size() + 1);
+    }
+
+    // A FIFO, a device or a folder named like a database file is not offered: choosing it
+    // would wait for ever or fail.
+    void onlyRegularFilesAreOffered() {
+        start();
+        writeKvx(f->path("zwykly.kvx"), {});
+        QVERIFY(QFile::link(QStringLiteral("zwykly.kvx"), f->path("dowiazanie.kvx")));
+        for (const char* kind : {"fifo", "link to fifo", "link to device", "folder"}) {
+            const QString name =
+                QString::fromLatin1(kind).replace(QLatin1Char(' '), '_') + QStringLiteral(".kvx");
+            QVERIFY(makeSpecialFile(f->path(name), QString::fromLatin1(kind)));
+        }
+        open();
+        QStringList names;
+        for (int i = 0; i < dialog->File->count(); ++i) {
+            names << dialog->File->item(i)->text();
+        }
+        QCOMPARE(names, (QStringList{"dane.kvx", "dowiazanie.kvx", "zwykly.kvx"}));
     }
 };
 

@@ -226,6 +226,18 @@ private slots:
                                   << "x"
                                   << "Anna Kowal"
                                   << "Pole „Nowe hasło”: Znaku „М”";
+        // Invisible characters are named by their code and never printed into the message.
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("Odwr\u202Eotne") << "x"
+            << "Anna Kowal"
+            << "Pole „Nowe hasło”: Tekst zawiera niewidoczny znak U+202E na pozycji 5.";
+        QTest::newRow("zero width space")
+            << "Hasło" << QStringLiteral("Bez\u200Bodstępu") << "Anna Kowal"
+            << "Pole „Opis”: Tekst zawiera niewidoczny znak U+200B na pozycji 4.";
+        QTest::newRow("start of heading")
+            << "Hasło"
+            << "x" << QStringLiteral("\u0001Ann")
+            << "Pole „Autor”: Tekst zawiera niewidoczny znak sterujący U+0001 na pozycji 1.";
     }
 
     void refusalsWithAMessage() {
@@ -242,6 +254,9 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
         QCOMPARE(box.icon, MessageIcon::Error);
         QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
+        for (const QChar c : box.text) {
+            QVERIFY2(c.isPrint() || c == QLatin1Char(' '), qPrintable(box.text));
+        }
         QVERIFY(dialog->isVisible());
         QVERIFY(!zor->isEnabled());
         QCOMPARE(dialog->Text->text(), headword);

@@ -77,7 +77,31 @@ private slots:
                                 "znaków Windows-1250."));
         const auto bell = store::findUnstorable(QStringLiteral("ab\x07"));
         QVERIFY(bell);
-        QVERIFY(store::describe(*bell).contains(QStringLiteral("(kod 7) na pozycji 3")));
+        QVERIFY(
+            store::describe(*bell).contains(QStringLiteral("znak sterujący U+0007 na pozycji 3")));
+    }
+
+    // An invisible character is named by its code only: printed, a right-to-left override
+    // would turn the rest of the message round, and a zero-width one would not be seen.
+    void invisibleCharactersAreNamedByTheirCode_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("right-to-left override") << QStringLiteral("ab\u202Ecd") << "U+202E";
+        QTest::newRow("zero width space") << QStringLiteral("ab\u200Bcd") << "U+200B";
+        QTest::newRow("combining mark") << QStringLiteral("ab\u0301cd") << "U+0301";
+        QTest::newRow("em space") << QStringLiteral("ab\u2003cd") << "U+2003";
+        QTest::newRow("private use") << QStringLiteral("ab\uE000cd") << "U+E000";
+        QTest::newRow("control") << QStringLiteral("ab\u0001cd") << "U+0001";
+    }
+
+    void invisibleCharactersAreNamedByTheirCode() {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        const auto problem = store::findUnstorable(text);
+        QVERIFY(problem);
+        const QString message = store::describe(*problem);
+        QVERIFY2(message.contains(code + QStringLiteral(" na pozycji 3")), qPrintable(message));
+        QVERIFY(!message.contains(text.at(2)));
     }
 };
 

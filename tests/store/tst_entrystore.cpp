@@ -2,7 +2,10 @@
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 
+#include "support/SpecialFiles.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,9 +172,59 @@ private slots:
         writeBytes(path("dane.kvx"), databaseOf(entriesFile(1001, 0)));
         const auto error = store.load();
         QVERIFY(error);
-        QCOMPARE(
-            error->message,
-            QStringLiteral("Plik „dane.kvx” zawiera 1001 haseł, a program mieści najwyżej 1000."));
+        QCOMPARE(error->message,
+                 QStringLiteral(
+                     "Plik „dane.kvx” zawiera ponad 1000 haseł, a program mieści najwyżej 1000."));
+    }
+
+    // A file too large is refused at the first entry or author past the capacity: the rest
+    // of it is not read (a cut-off record at its very end goes unseen) and nothing is handed
+    // over through the plain file.
+    void overFullFilesAreRefusedWithoutReadingThemWhole_data() {
+        QTest::addColumn<QStringList>("plain");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("import");
+        QStringList entries = entriesFile(20000, 0);
+        entries << QStringLiteral("Urwane");
+        QStringList authors = entriesFile(0, 5000);
+        authors << QStringLiteral("Urwany");
+        for (const bool import : {false, true}) {
+            const char* const how = import ? "import" : "database";
+            QTest::newRow(qPrintable(QStringLiteral("%1, 20000 entries").arg(how)))
+                << entries << QStringLiteral("haseł") << import;
+            QTest::newRow(qPrintable(QStringLiteral("%1, 5000 authors").arg(how)))
+                << authors << QStringLiteral("autorów") << import;
+        }
+    }
+
+    void overFullFilesAreRefusedWithoutReadingThemWhole() {
+        QFETCH(QStringList, plain);
+        QFETCH(QString, message);
+        QFETCH(bool, import);
+        writeBytes(path(import ? "inne.kvx" : "dane.kvx"), databaseOf(plain));
+        EntryStore store(m_dir->path());
+        QList<FileStep> steps;
+        store.setFaultForTesting([&steps](FileStep step) {
+            steps.append(step);
+            return 0;
+        });
+        if (import) {
+            auto merged = store.mergeImportFile(QStringLiteral("inne.kvx"));
+            QVERIFY(merged.ok());
+            QVERIFY(!merged.value().ok());
+            QVERIFY(message == QStringLiteral("haseł") ? merged.value().entriesOver
+                                                       : merged.value().authorsOver);
+            QVERIFY(merged.value().tables == store.tables());
+        } else {
+            const auto error = store.load();
+            QVERIFY(error);
+            QCOMPARE(error->kind, StoreError::Kind::OverCapacity);
+            QVERIFY2(error->message.contains(QStringLiteral("ponad")) &&
+                         error->message.contains(message),
+                     qPrintable(error->message));
+        }
+        QVERIFY(!steps.contains(FileStep::WritePlain));
+        QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 
     void unreadableDatabaseIsReportedAndKept() {
@@ -277,16 +330,64 @@ private slots:
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 
-    void leftoversOfAKilledSaveAreClearedAtLoad() {
+    // Only the save's own temporary files are taken away; a user's files beside the database
+    // stay through a load and a save, whatever their names.
+    void onlyTheSavesOwnLeftoversAreCleared_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        for (const char* name :
+             {"dane.kvx.backup", "dane.kvx.kopia1", "dane.kvx.bak", "dane.kvx.2024-01",
+              "DANE.KVX.abcdef", "dane.kvx.aB3xYz", "kopia.kvx", "hasla.txt",
+              ".dane.kvx.korvalen-zapis-abc", ".dane.kvx.korvalen-zapis-abcdefg"}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << true;
+        }
+        QTest::newRow("a killed save's file")
+            << QStringLiteral(".dane.kvx.korvalen-zapis-aB3xYz") << false;
+    }
+
+    void onlyTheSavesOwnLeftoversAreCleared() {
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         QVERIFY(!store.save());
-        writeBytes(path("dane.kvx.aB3xYz"), "half a database");
-        writeBytes(path("dane.kvx.kopia"), "the user's own copy");
+        writeBytes(path(name), "something of the user's");
         EntryStore loader(m_dir->path());
         QVERIFY(!loader.load());
         QVERIFY(loader.tables() == store.tables());
-        QCOMPARE(folderFiles(), (QStringList{"dane.kvx", "dane.kvx.kopia"}));
+        QCOMPARE(QFile::exists(path(name)), kept);
+        loader.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło."));
+        QVERIFY(!loader.save());
+        QCOMPARE(QFile::exists(path(name)), kept);
+        QStringList expected{"dane.kvx"};
+        if (kept) {
+            expected << name;
+        }
+        expected.sort();
+        QStringList files = folderFiles();
+        files.sort();
+        QCOMPARE(files, expected);
+        if (kept) {
+            QCOMPARE(readBytes(path(name)), QByteArray("something of the user's"));
+        }
+    }
+
+    void aSaveWritesItsTemporaryFileUnderItsOwnName() {
+        // A failed write leaves nothing: the temporary file is removed with the failure.
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        store.setFaultForTesting(
+            [](FileStep step) { return step == FileStep::WriteDatabase ? ENOSPC : 0; });
+        QVERIFY(store.save());
+        QVERIFY(folderFiles().isEmpty());
+        // A saved database keeps the permissions it had.
+        store.setFaultForTesting({});
+        QVERIFY(!store.save());
+        QVERIFY(QFile::setPermissions(path("dane.kvx"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(!store.save());
+        QCOMPARE(QFile::permissions(path("dane.kvx")) & 0x7077,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void importNameMustBeAFileOfTheFolder_data() {
@@ -317,6 +418,27 @@ private slots:
         QCOMPARE(result.value().entries, 1);
         QCOMPARE(result.value().records.last().name, QStringLiteral("Dąb"));
         QVERIFY(store.tables() == before);
+        QVERIFY(!QFile::exists(path("hasla.xxx")));
+    }
+
+    // An import file that became a FIFO, a device or a folder after it was listed is turned
+    // away at once, and nothing is handed over.
+    void anImportThatIsNoRegularFileIsRefusedAtOnce_data() { addSpecialFileRows(); }
+
+    void anImportThatIsNoRegularFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(makeSpecialFile(path("inne.kvx"), kind));
+        EntryStore store(m_dir->path());
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = store.mergeImportFile(QStringLiteral("inne.kvx"));
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(!result.ok());
+        const QString message = result.error().message;
+        QVERIFY2(message.startsWith(QStringLiteral("Nie można odczytać pliku „inne.kvx”: ")) &&
+                     message.contains(reason),
+                 qPrintable(message));
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 };

@@ -95,7 +95,7 @@ private slots:
                                       << QStringLiteral("wiersz 3: autor „Ann” powtarza autora");
         QTest::newRow("tab is fine but a bell is not")
             << QStringLiteral("Oak\nA\ttree\x07.\n\n")
-            << QStringLiteral("wiersz 2: Tekst zawiera niewidoczny znak sterujący (kod 7)");
+            << QStringLiteral("wiersz 2: Tekst zawiera niewidoczny znak sterujący U+0007");
         QTest::newRow("over capacity") << [] {
             QString t;
             for (int i = 0; i < 101; ++i) {

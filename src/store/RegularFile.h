@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace store {
+
+// Opens a file for reading only when it is a regular file once links are followed. The type is
+// checked on the opened descriptor, and the open itself never waits: a FIFO, a device, a socket
+// or a folder is turned away at once, with the reason in Polish.
+std::optional<QString> openRegularFile(const QString& path, QFile& file);
+
+} // namespace store
