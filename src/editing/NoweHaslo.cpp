@@ -88,6 +88,12 @@ NoweHaslo::NoweHaslo(Program& program)
     connect(this, &BorderlessDialog::closeRequested, this, &NoweHaslo::lblAnuluj_Click);
 }
 
+void NoweHaslo::showEvent(QShowEvent* event) {
+    // Each opening starts in the headword field, wherever the cursor was when it closed.
+    Text->setFocus();
+    BorderlessDialog::showEvent(event);
+}
+
 void NoweHaslo::lblOK_Click() {
     DodajNoweHaslo();
 }

@@ -37,6 +37,9 @@ public:
     void lblOK_Click();
     void lblAnuluj_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool refusedForText(const QString& field, const QString& text);
 

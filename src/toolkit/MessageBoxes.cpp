@@ -1,9 +1,65 @@
 #include "toolkit/MessageBoxes.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QTextLayout>
 
 namespace toolkit {
+
+QString fitMessage(const QString& text, const QFont& font, int maxWidth, int maxLines) {
+    const QString ellipsis = QStringLiteral("…");
+    const QFontMetrics metrics(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines as the box shows them; a break the box makes itself (at a blank) is not written
+    // into the text, only one inside a word too long for a line.
+    QStringList shown;
+    QString out;
+    bool cut = false;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size() && !cut; ++p) {
+        const QString& paragraph = paragraphs[p];
+        if (p > 0) {
+            out += QLatin1Char('\n');
+        }
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (shown.size() == maxLines) {
+                cut = true;
+                break;
+            }
+            line.setLineWidth(maxWidth);
+            const QString piece = paragraph.mid(line.textStart(), line.textLength());
+            if (line.textStart() > 0 && !paragraph.at(line.textStart() - 1).isSpace()) {
+                out += QLatin1Char('\n');
+            }
+            out += piece;
+            shown << piece;
+        }
+        layout.endLayout();
+        cut = cut || (shown.size() >= maxLines && p + 1 < paragraphs.size());
+    }
+    if (cut) {
+        // The last line shown makes room for the ellipsis.
+        qsizetype drop = 0;
+        while (drop < shown.last().size() &&
+               metrics.horizontalAdvance(shown.last().chopped(drop) + ellipsis) > maxWidth) {
+            ++drop;
+        }
+        out.chop(drop);
+        out += ellipsis;
+    }
+    return out;
+}
 
 void MessageBoxes::refuse(QWidget* parent, const QString& title, const QString& text) {
     show(parent, title, text, MessageIcon::Error, MessageButtons::Ok);
@@ -22,7 +78,17 @@ MessageAnswer QtMessageBoxes::show(QWidget* parent, const QString& title, const 
                                    MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        label && screen) {
+        const QRect area = screen->availableGeometry();
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        // At most as wide as QMessageBox lets a line be before it wraps it again itself.
+        box.setText(fitMessage(text, label->font(), std::min(area.width() / 2, 500),
+                               std::max(3, area.height() * 2 / 3 / std::max(1, lineHeight))));
+    }
     box.setWindowModality(Qt::ApplicationModal);
     switch (icon) {
     case MessageIcon::None:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFont;
+
 class QWidget;
 
 namespace toolkit {
@@ -26,7 +28,15 @@ public:
     void tell(QWidget* parent, const QString& title, const QString& text);
 };
 
-// The real thing, on QMessageBox.
+// How a message is laid out so that its box never grows past the screen: lines wrap at word
+// boundaries, or anywhere inside a word longer than a line, to at most maxWidth pixels; a text
+// that would then need more than maxLines lines is cut after the last of them, which ends
+// with "…".
+QString fitMessage(const QString& text, const QFont& font, int maxWidth, int maxLines);
+
+// The real thing, on QMessageBox. Texts are shown as plain text, character for character (a
+// headword or a file name is never read as markup), laid out by fitMessage to half the
+// screen's width (500 pixels at most) and two thirds of its height.
 class QtMessageBoxes : public MessageBoxes {
 public:
     MessageAnswer show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,

@@ -1,6 +1,8 @@
 #include "main_window/Zor.h"
 #include "support/EditingHelpers.h"
+#include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
+#include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
@@ -64,6 +66,55 @@ private slots:
         QCOMPARE(box.buttons, MessageButtons::Ok);
         QCOMPARE(f->databaseBytes(), file);
         QCOMPARE(f->program().store().tables().PhraseCount, 1);
+    }
+
+    // The question quotes the headword as it is, character for character: markup in it is
+    // never read as markup.
+    void theQuestionShowsTheHeadwordAsPlainText_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::newRow("tags") << QStringLiteral("<b>x</b> & <i>y");
+        QTest::newRow("entity") << QStringLiteral("&amp;");
+        QTest::newRow("bold question") << QStringLiteral("Znacznik <b>");
+    }
+
+    void theQuestionShowsTheHeadwordAsPlainText() {
+        QFETCH(QString, headword);
+        startWith({{headword, "Opis."}, {"Buk", "Drzewo."}});
+        toolkit::QtMessageBoxes real;
+        f->messages.passThrough = &real;
+        MessageBoxWatcher watcher;
+        choose(headword);
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().format, Qt::PlainText);
+        QCOMPARE(watcher.seen.first().text,
+                 QStringLiteral("Na pewno usunąć hasło: ") + headword + QLatin1Char('?'));
+        QCOMPARE(listItems(*zor), QStringList{"Buk"}); // Yes, the default, was taken
+    }
+
+    // However long the headword, the question stays on the screen: it wraps, and what does
+    // not fit in two thirds of the screen's height is cut with "…".
+    void aVeryLongHeadwordKeepsTheQuestionOnTheScreen() {
+        const QString headword = QString(10000, QLatin1Char('W'));
+        startWith({{headword, "Opis."}});
+        toolkit::QtMessageBoxes real;
+        f->messages.passThrough = &real;
+        MessageBoxWatcher watcher;
+        choose(headword);
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(watcher.seen.size(), 1);
+        const auto& box = watcher.seen.first();
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                .arg(box.frame.width())
+                                                                .arg(box.frame.height())
+                                                                .arg(box.screen.width())
+                                                                .arg(box.screen.height())));
+        QString joined = box.text;
+        joined.remove(QLatin1Char('\n'));
+        QVERIFY2(joined.startsWith(QStringLiteral("Na pewno usunąć hasło: WWW")),
+                 qPrintable(box.text.left(80)));
+        QVERIFY(joined.endsWith(QStringLiteral("W…")));
+        QVERIFY(joined.count(QLatin1Char('W')) < 10000);
     }
 
     void answeringNoChangesNothing() {

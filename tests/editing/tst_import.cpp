@@ -1,3 +1,4 @@
+#include "KvxCommands.h"
 #include "editing/Message.h"
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
@@ -5,10 +6,12 @@
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/EditingHelpers.h"
+#include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
 #include "support/SpecialFiles.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using toolkit::MessageIcon;
@@ -341,6 +345,62 @@ private slots:
         QCOMPARE(tablesOnDisk(f->path(".")).AuthorCount, 2);
         QVERIFY(present(users));
         QCOMPARE(QDir(f->path(".")).entryList(QDir::Files | QDir::Hidden).size(), users.size() + 1);
+    }
+
+    // One numbering everywhere: the import names the same line of the file as
+    // korvalen-kvx check does, the file's own 1-based line.
+    void theImportAndCheckNameTheSameLine_data() {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<int>("line");
+        QTest::newRow("lone CR in a description")
+            << QByteArray("Ann\r\n\r\nOak\r\nA tree\rof ours.\r\n\r\n") << 4;
+        QTest::newRow("bell in a headword")
+            << QByteArray("Ann\r\n\r\nOak\r\nA tree.\r\n\r\nE\x07lm\r\nTree.\r\n") << 6;
+        QTest::newRow("lone LF in an author") << QByteArray("Ann\nBob\r\n\r\n") << 1;
+        QTest::newRow("cut after a first line")
+            << QByteArray("Ann\r\n\r\nOak\r\nA tree.\r\n\r\nElm\r\n") << 6;
+    }
+
+    void theImportAndCheckNameTheSameLine() {
+        QFETCH(QByteArray, plain);
+        QFETCH(int, line);
+        start();
+        const QByteArray scrambled = store::scrambleFile(plain, store::ProgramCodeKey);
+        QFile file(f->path("wadliwy.kvx"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scrambled);
+        file.close();
+        open();
+        importFile(QStringLiteral("wadliwy.kvx"));
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString refusal = f->messages.shown.first().text;
+        QVERIFY2(refusal.contains(QStringLiteral("(wiersz %1)").arg(line)), qPrintable(refusal));
+
+        const kvx::CheckReport report = kvx::checkContent(scrambled);
+        const QString prefix = QStringLiteral("wiersz %1: ").arg(line);
+        QVERIFY2(std::any_of(report.problems.begin(), report.problems.end(),
+                             [&](const QString& p) { return p.startsWith(prefix); }),
+                 qPrintable(report.problems.join(QLatin1Char('\n'))));
+    }
+
+    // A refusal quotes the file's name as it is: markup in it is not read as markup.
+    void aRefusalShowsTheFileNameAsPlainText() {
+        start();
+        const QString name = QStringLiteral("<b>x & <i>y &amp;.kvx"); // no "/" in a file name
+        QFile file(f->path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(store::scrambleFile("Ann\r\n\r\nOak\r\n", store::ProgramCodeKey));
+        file.close();
+        toolkit::QtMessageBoxes real;
+        f->messages.passThrough = &real;
+        MessageBoxWatcher watcher;
+        open();
+        importFile(name);
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().format, Qt::PlainText);
+        QCOMPARE(watcher.seen.first().text,
+                 QStringLiteral("Plik „") + name +
+                     QStringLiteral("” jest uszkodzony: kończy się w połowie rekordu (wiersz 3)."));
     }
 
     // A FIFO, a device or a folder named like a database file is not offered: choosing it

@@ -1,8 +1,10 @@
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
 #include "support/EditingHelpers.h"
+#include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
@@ -264,6 +266,50 @@ private slots:
         QCOMPARE(f->program().store().tables().PhraseCount, 2);
         QCOMPARE(listItems(*zor).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
+    }
+
+    // Every opening puts the cursor in the headword field, wherever it was when the dialog
+    // last closed, so what the user types lands there.
+    void eachOpeningStartsInTheHeadwordField_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("after Anuluj") << false;
+        QTest::newRow("after OK") << true;
+    }
+
+    void eachOpeningStartsInTheHeadwordField() {
+        QFETCH(bool, ok);
+        startWithSample();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog->Text);
+        QTest::keyClicks(dialog->Text, QStringLiteral("Klon"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drzewo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->Autorzy->editField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ola"));
+        QTest::mouseClick(ok ? dialog->lblOK : dialog->lblAnuluj, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+
+        zor->mnuNowe->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
+        QCOMPARE(dialog->Text->text(), QStringLiteral("Jesion"));
+        QVERIFY(dialog->Autorzy->text().isEmpty());
+    }
+
+    // The refusal of a headword in use, shown for real, is plain text like every box.
+    void theRefusalOfAHeadwordInUseIsPlainText() {
+        startWith(ProgramFixture::database({{"<b>x</b> & <i>y", "Znaczniki."}}, Authors));
+        toolkit::QtMessageBoxes real;
+        f->messages.passThrough = &real;
+        MessageBoxWatcher watcher;
+        fill(QStringLiteral("<B>X</B> & <I>Y"), QStringLiteral("Opis."), QStringLiteral("Ola"));
+        clickOk();
+        QCOMPARE(watcher.seen.size(), 1);
+        QCOMPARE(watcher.seen.first().format, Qt::PlainText);
+        QCOMPARE(watcher.seen.first().text, QStringLiteral("Podane hasło już istnieje!"));
+        QCOMPARE(watcher.seen.first().title, QStringLiteral("Nowe hasło"));
+        QVERIFY(dialog->isVisible());
     }
 
     void newAuthorsJoinTheTableButNotTheList() {

@@ -5,6 +5,9 @@ toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString
                                                   toolkit::MessageButtons buttons) {
     shown.append({title, text, icon, buttons});
     parents.append(parent);
+    if (passThrough) {
+        return passThrough->show(parent, title, text, icon, buttons);
+    }
     if (buttons == toolkit::MessageButtons::Ok) {
         return toolkit::MessageAnswer::Ok;
     }

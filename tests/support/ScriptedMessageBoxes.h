@@ -26,6 +26,8 @@ public:
 
     QList<Shown> shown;
     QList<QWidget*> parents;
+    // When set, every box is also shown for real through it, and its answer is taken.
+    toolkit::MessageBoxes* passThrough = nullptr;
 
 private:
     QList<toolkit::MessageAnswer> m_answers;

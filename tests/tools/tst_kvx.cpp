@@ -1,5 +1,6 @@
 // korvalen-kvx as its users run it: a separate process, files in a folder, exit codes.
 #include "store/CodePage.h"
+#include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 
@@ -124,6 +125,31 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(problem), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("problemy: ")));
+    }
+
+    // A last line without its CR LF is a problem for check (the file may have been cut
+    // short), though the program itself still reads the record.
+    void checkReportsALastLineWithoutItsLineEnd() {
+        const QByteArray whole = store::scrambleFile(
+            QByteArrayLiteral("Ann\r\n\r\nOak\r\nA tree.\r\n"), store::ProgramCodeKey);
+        QFile out(path(QStringLiteral("dane.kvx")));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole.chopped(2));
+        out.close();
+        const Run r = kvx({QStringLiteral("check"), path(QStringLiteral("dane.kvx"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("wiersz 4: ostatni wiersz nie kończy się znakami "
+                                               "CR LF")),
+                 qPrintable(r.out));
+        store::EntryStore store(m_dir.path());
+        QVERIFY(!store.load());
+        QCOMPARE(store.tables().PhraseCount, 1);
+        QCOMPARE(store.tables().PhraseTexts[1], QStringLiteral("A tree."));
+
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(whole);
+        out.close();
+        QCOMPARE(kvx({QStringLiteral("check"), path(QStringLiteral("dane.kvx"))}).exitCode, 0);
     }
 
     void badCallsAndMissingFiles() {

@@ -6,6 +6,7 @@
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
+#include "store/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -29,11 +30,11 @@ void printLine(FILE* stream, const QString& text) {
 }
 
 std::optional<QByteArray> readAll(const QString& path) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        printLine(stderr, QStringLiteral("korvalen-kvx: nie można odczytać pliku „%1”: %2.")
-                              .arg(path, store::polishReason(errno)));
+    QFile file;
+    if (const auto reason = store::openRegularFile(path, file)) {
+        printLine(
+            stderr,
+            QStringLiteral("korvalen-kvx: nie można odczytać pliku „%1”: %2.").arg(path, *reason));
         return std::nullopt;
     }
     return file.readAll();
@@ -182,6 +183,13 @@ CheckReport checkContent(const QByteArray& kvxContent) {
                                .arg(line);
     }
     report.problems << structureProblems(records) << duplicateProblems(records);
+    // The program's own writer ends every line with CR LF; a last line without it was cut
+    // off or made by hand. The program still reads it as a whole line.
+    if (!kvxContent.isEmpty() && !kvxContent.endsWith("\r\n")) {
+        report.problems << QStringLiteral("wiersz %1: ostatni wiersz nie kończy się znakami CR LF; "
+                                          "plik mógł zostać ucięty.")
+                               .arg(lines.size());
+    }
     report.entries = records.entries;
     report.authors = records.authors;
     return report;

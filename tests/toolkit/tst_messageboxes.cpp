@@ -1,0 +1,86 @@
+#include "toolkit/MessageBoxes.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+
+// How long messages are laid out so that a box never grows past its screen.
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+
+private:
+    static constexpr int Width = 300;
+    static constexpr int Lines = 5;
+
+    static QStringList linesAsShown(const QString& fitted, const QFont& font) {
+        // What the box shows: each line of the fitted text, wrapped at blanks to the width.
+        QStringList shown;
+        const QFontMetrics metrics(font);
+        for (const QString& line : fitted.split(QLatin1Char('\n'))) {
+            QString rest = line;
+            do {
+                qsizetype take = rest.size();
+                while (take > 0 && metrics.horizontalAdvance(rest.left(take)) > Width) {
+                    const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), take - 1);
+                    take = blank > 0 ? blank : take - 1;
+                }
+                shown << rest.left(take);
+                rest = rest.mid(take).trimmed();
+            } while (!rest.isEmpty());
+        }
+        return shown;
+    }
+
+private slots:
+    void shortTextsStayAsTheyAre_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Na pewno usunąć hasło: Dąb?");
+        QTest::newRow("paragraphs") << QStringLiteral(
+            "Nie można wczytać bazy haseł.\n\nPowód.\n\nPlik nie został zmieniony.");
+        QTest::newRow("words that wrap by themselves")
+            << QStringLiteral("Ala ma kota, a kot ma Alę; ").repeated(3);
+    }
+
+    void shortTextsStayAsTheyAre() {
+        QFETCH(QString, text);
+        QCOMPARE(toolkit::fitMessage(text, QApplication::font(), Width, Lines), text);
+    }
+
+    void longWordsAreBrokenAndLongTextsCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a word of 60") << QString(60, QLatin1Char('W')) << false;
+        QTest::newRow("a word of 10000") << QString(10000, QLatin1Char('W')) << true;
+        QTest::newRow("many words") << QStringLiteral("słowo ").repeated(2000) << true;
+        QTest::newRow("many lines") << QStringLiteral("wiersz\n").repeated(40) << true;
+        QTest::newRow("many empty lines")
+            << QStringLiteral("a") + QStringLiteral("\n").repeated(40) + QStringLiteral("b")
+            << true;
+    }
+
+    void longWordsAreBrokenAndLongTextsCut() {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QFont font = QApplication::font();
+        const QString fitted = toolkit::fitMessage(text, font, Width, Lines);
+        const QStringList shown = linesAsShown(fitted, font);
+        QVERIFY2(shown.size() <= Lines, qPrintable(fitted));
+        for (const QString& line : shown) {
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= Width, qPrintable(line));
+        }
+        QCOMPARE(fitted.endsWith(QStringLiteral("…")), cut);
+        QString joined = fitted;
+        joined.remove(QLatin1Char('\n'));
+        QString original = text;
+        original.remove(QLatin1Char('\n'));
+        if (cut) {
+            joined.chop(1);
+            QVERIFY(original.startsWith(joined));
+        } else {
+            QCOMPARE(joined, original);
+        }
+    }
+};
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_messageboxes.moc"
