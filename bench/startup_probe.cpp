@@ -29,16 +29,18 @@ public:
     explicit FirstShow(Program& program)
         : m_program(program) {}
 
+    // The player the main window was given, when it is FluidSynth's.
+    toolkit::FluidMidiPlayer* player = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && !m_seen) {
             m_seen = true;
             std::printf("rss_kb %ld\n", residentKb());
             std::printf("shown_us %lld\n", sinceMain().nsecsElapsed() / 1000);
-            std::printf("entries %d\n", m_program.store().tables().PhraseCount);
+            std::printf("entries %d\n", m_program.model().count());
             // What the music costs once its soundfont has been read in on its own thread; asked
             // for in a run of its own, since waiting for it is no part of the start-up.
-            auto* player = dynamic_cast<toolkit::FluidMidiPlayer*>(m_program.zor().Sound.get());
             if (player && qEnvironmentVariable("STARTUP_PROBE_SETTLE") == QLatin1String("1")) {
                 player->waitUntilReady();
                 std::printf("rss_settled_kb %ld\n", residentKb());
@@ -64,8 +66,19 @@ int main(int argc, char** argv) {
     Desktop desktop;
     // The benchmark may leave the music out, to show what it adds.
     const bool music = qEnvironmentVariable("STARTUP_PROBE_MUSIC") != QLatin1String("0");
-    Program program(desktop.services(music));
+    ProgramServices services = desktop.services(music);
+    FirstShow* watcher = nullptr;
+    // Keeps the player the desktop makes within reach, to wait for it when asked.
+    services.makePlayer = [make = services.makePlayer, &watcher]() {
+        std::unique_ptr<toolkit::MidiPlayer> player = make();
+        if (watcher) {
+            watcher->player = dynamic_cast<toolkit::FluidMidiPlayer*>(player.get());
+        }
+        return player;
+    };
+    Program program(std::move(services));
     FirstShow firstShow(program);
+    watcher = &firstShow;
     program.start();
     if (program.ended()) {
         return program.exitCode();

@@ -1,21 +1,17 @@
 #include "app/Program.h"
 
 #include "app/ZorStart.h"
-#include "editing/Message.h"
+#include "editing/ImportDialog.h"
 #include "editing/NoweHaslo.h"
 #include "info/Aktualizacja.h"
 #include "info/Autorzy.h"
 #include "info/Info.h"
 #include "main_window/Zor.h"
-#include "store/CountText.h"
-#include "toolkit/MessageBoxes.h"
-#include "toolkit/SimpleComboBox.h"
-
-#include <QLabel>
 
 Program::Program(ProgramServices services)
     : m_services(std::move(services))
-    , m_store(m_services.folder) {}
+    , m_model(m_services.folder)
+    , m_deletion(m_model, *m_services.messages) {}
 
 Program::~Program() = default;
 
@@ -36,7 +32,7 @@ void Program::end(int exitCode) {
         m_zorStart->shutDown();
     }
     for (QWidget* dialog :
-         std::initializer_list<QWidget*>{m_noweHaslo.get(), m_message.get(), m_autorzy.get(),
+         std::initializer_list<QWidget*>{m_noweHaslo.get(), m_importDialog.get(), m_autorzy.get(),
                                          m_aktualizacja.get(), m_info.get()}) {
         if (dialog) {
             dialog->hide();
@@ -47,7 +43,12 @@ void Program::end(int exitCode) {
 
 ZorStart& Program::zorStart() {
     if (!m_zorStart) {
-        m_zorStart = std::make_unique<ZorStart>(*this);
+        m_zorStart = std::make_unique<ZorStart>(
+            m_model, *m_services.messages, [this]() -> Zor& { return zor(); }, m_services.screen);
+        QObject::connect(m_zorStart.get(), &ZorStart::loaded, m_zorStart.get(),
+                         [this] { zor().show(); });
+        QObject::connect(m_zorStart.get(), &ZorStart::refused, m_zorStart.get(),
+                         [this] { end(1); });
         m_zorStart->Form_Load();
     }
     return *m_zorStart;
@@ -55,65 +56,61 @@ ZorStart& Program::zorStart() {
 
 Zor& Program::zor() {
     if (!m_zor) {
-        m_zor = std::make_unique<Zor>(*this);
+        m_zor = std::make_unique<Zor>(m_model, *m_services.messages, *m_services.opener,
+                                      m_services.makePlayer(), musicFolder());
+        connectMainWindow(*m_zor);
         m_zor->Form_Load();
     }
     return *m_zor;
 }
 
-// Created hidden on first touch; they have no Load handler of their own except Message.
-template <typename Window> Window& Program::dialog(std::unique_ptr<Window>& slot) {
+// The main window's commands that reach beyond it. Each dialog opens by the convention:
+// the main window disabled, then the dialog shown.
+void Program::connectMainWindow(Zor& main) {
+    QObject::connect(&main, &Zor::newEntryRequested, &main, [this] { noweHaslo().open(); });
+    QObject::connect(&main, &Zor::importRequested, &main, [this] { importDialog().open(); });
+    QObject::connect(&main, &Zor::deletionRequested, &main, [this](const QString& chosen) {
+        m_deletion.mnuUsun_Click(m_zor.get(), chosen);
+    });
+    QObject::connect(&main, &Zor::authorsRequested, &main, [this] {
+        Autorzy& dialog = autorzy();
+        dialog.fillList();
+        dialog.open();
+    });
+    QObject::connect(&main, &Zor::updateRequested, &main, [this] { aktualizacja().open(); });
+    QObject::connect(&main, &Zor::creditsRequested, &main, [this] { info().open(); });
+    QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
+}
+
+// Made hidden on first use, and told which window they are opened from.
+template <typename Window>
+Window& Program::dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make) {
     if (!slot) {
-        slot = std::make_unique<Window>(*this);
+        slot.reset(make());
+        slot->setMainWindow(&zor());
     }
     return *slot;
 }
 
 NoweHaslo& Program::noweHaslo() {
-    return dialog(m_noweHaslo);
+    return dialog<NoweHaslo>(m_noweHaslo,
+                             [this] { return new NoweHaslo(m_model, *m_services.messages); });
 }
 
-Message& Program::message() {
-    if (!m_message) {
-        dialog(m_message).Form_Load();
-    }
-    return *m_message;
+ImportDialog& Program::importDialog() {
+    return dialog<ImportDialog>(m_importDialog,
+                                [this] { return new ImportDialog(m_model, *m_services.messages); });
 }
 
 Autorzy& Program::autorzy() {
-    return dialog(m_autorzy);
+    return dialog<Autorzy>(m_autorzy, [this] { return new Autorzy(m_model); });
 }
 
 Aktualizacja& Program::aktualizacja() {
-    return dialog(m_aktualizacja);
+    return dialog<Aktualizacja>(m_aktualizacja,
+                                [this] { return new Aktualizacja(*m_services.opener); });
 }
 
 Info& Program::info() {
-    return dialog(m_info);
-}
-
-bool Program::runSaveSequence(QWidget* parent, const QString& title,
-                              const store::EntryTables& before,
-                              const std::function<void()>& beforeCount) {
-    const auto error = m_store.save();
-    if (error && !error->databaseWritten) {
-        m_store.tables() = before;
-        Zor& main = zor();
-        QStringList names;
-        for (int i = 1; i <= before.PhraseCount; ++i) {
-            names.append(before.PhraseNames[i]);
-        }
-        main.List->Clear();
-        main.List->AddItems(names);
-        messages().refuse(parent, title, error->message);
-        return false;
-    }
-    if (error) {
-        messages().tell(parent, title, error->message);
-    }
-    if (beforeCount) {
-        beforeCount();
-    }
-    zor().LblHasel->setText(store::entryCountText(m_store.tables().PhraseCount));
-    return true;
+    return dialog<Info>(m_info, [this] { return new Info(*m_services.opener); });
 }

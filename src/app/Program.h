@@ -1,12 +1,11 @@
 #pragma once
 
-#include "store/EntryStore.h"
+#include "editing/Deletion.h"
+#include "model/EntryModel.h"
 #include "toolkit/MidiPlayer.h"
 #include "toolkit/Twips.h"
 
 #include <QString>
-
-class QWidget;
 
 #include <functional>
 #include <memory>
@@ -19,7 +18,7 @@ class MessageBoxes;
 class ZorStart;
 class Zor;
 class NoweHaslo;
-class Message;
+class ImportDialog;
 class Autorzy;
 class Aktualizacja;
 class Info;
@@ -35,8 +34,9 @@ struct ProgramServices {
     std::function<void(int exitCode)> quit; // leaves the event loop
 };
 
-// Owns the store and every window. Each window is created the first time it is asked for
-// and lives, hidden when not in use, until the program ends.
+// The composition root: owns the model and every window, creates each window the first time
+// it is needed, and is the only place that connects windows to each other. Windows live,
+// hidden when not in use, until the program ends.
 class Program {
 public:
     explicit Program(ProgramServices services);
@@ -51,40 +51,32 @@ public:
     bool ended() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
 
+    model::EntryModel& model() { return m_model; }
+
+    // The windows, each made on first use.
     ZorStart& zorStart();
     Zor& zor();
     NoweHaslo& noweHaslo();
-    Message& message();
+    ImportDialog& importDialog();
     Autorzy& autorzy();
     Aktualizacja& aktualizacja();
     Info& info();
 
-    // The save sequence after a change to the tables: Wpisz, Codefile, the removal of the
-    // plain file, then (beforeCount, if any) and the count label. On failure it tells the
-    // user (the title names the operation) and puts the tables — before, which is what the
-    // disk still holds — and the headword list back. True when saved.
-    bool runSaveSequence(QWidget* parent, const QString& title, const store::EntryTables& before,
-                         const std::function<void()>& beforeCount = {});
-
-    store::EntryStore& store() { return m_store; }
-    QString folder() const { return m_services.folder; }
+private:
     QString musicFolder() const {
         return m_services.musicFolder.isEmpty() ? m_services.folder : m_services.musicFolder;
     }
-    toolkit::MessageBoxes& messages() { return *m_services.messages; }
-    toolkit::AddressOpener& opener() { return *m_services.opener; }
-    std::unique_ptr<toolkit::MidiPlayer> makePlayer() const { return m_services.makePlayer(); }
-    toolkit::ScreenMetrics screen() const { return m_services.screen(); }
-
-private:
-    template <typename Window> Window& dialog(std::unique_ptr<Window>& slot);
+    void connectMainWindow(Zor& main);
+    template <typename Window>
+    Window& dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make);
 
     ProgramServices m_services;
-    store::EntryStore m_store;
+    model::EntryModel m_model;
+    editing::Deletion m_deletion;
     std::unique_ptr<ZorStart> m_zorStart;
     std::unique_ptr<Zor> m_zor;
     std::unique_ptr<NoweHaslo> m_noweHaslo;
-    std::unique_ptr<Message> m_message;
+    std::unique_ptr<ImportDialog> m_importDialog;
     std::unique_ptr<Autorzy> m_autorzy;
     std::unique_ptr<Aktualizacja> m_aktualizacja;
     std::unique_ptr<Info> m_info;

@@ -1,11 +1,8 @@
 #include "app/ZorStart.h"
 
-#include "app/Program.h"
-#include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
-#include "store/CountText.h"
+#include "model/EntryModel.h"
 #include "toolkit/MessageBoxes.h"
-#include "toolkit/SimpleComboBox.h"
 #include "toolkit/Twips.h"
 
 #include <QGuiApplication>
@@ -23,11 +20,18 @@ constexpr int MaxTicksBeforePaint = 500;
 
 } // namespace
 
-ZorStart::ZorStart(Program& program)
+ZorStart::ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
+                   std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_model(model)
+    , m_messages(messages)
+    , m_mainWindow(std::move(mainWindow))
+    , m_screen(std::move(screen))
     , Img(new QLabel(this))
-    , Timer(new QTimer(this))
-    , m_program(program) {
+    , Timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("ZorStart"));
+    Img->setObjectName(QStringLiteral("Img"));
+    Timer->setObjectName(QStringLiteral("Timer"));
     const qreal dpi = toolkit::layoutDpi();
     setFixedSize(toolkit::twipsToPixels(4500, dpi), toolkit::twipsToPixels(1800, dpi));
     Img->setGeometry(rect());
@@ -41,17 +45,18 @@ ZorStart::ZorStart(Program& program)
 }
 
 void ZorStart::Form_Load() {
-    Zor& zor = m_program.zor(); // the first touch creates the main window and runs its Load
+    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
     zor.setHeightTwips(ZorHeightTwips);
     zor.setWidthTwips(ZorWidthTwips);
-    if (m_program.screen().widthTwips() < zor.widthTwips()) {
+    if (m_screen().widthTwips() < zor.widthTwips()) {
         Timer->stop();
-        m_program.messages().tell(nullptr, zor.windowTitle(),
-                                  QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
-        m_program.end(1);
+        m_messages.tell(nullptr, zor.windowTitle(),
+                        QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
+        emit refused();
         return;
     }
-    m_program.store().setCodeKey(store::ProgramCodeKey);
+    // The scrambler's shift amounts are the same for every database (store::ProgramCodeKey);
+    // the store has them from the start.
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
@@ -70,39 +75,17 @@ void ZorStart::Timer_Timer() {
         return;
     }
     Timer->stop();
-    if (!LoadPhrases()) {
-        m_program.end(1);
+    const model::Outcome outcome = m_model.load();
+    if (!outcome.ok()) {
+        m_messages.refuse(nullptr, m_mainWindow().windowTitle(),
+                          QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\n"
+                                         "Plik nie został zmieniony.")
+                              .arg(outcome.refusal->message));
+        emit refused();
         return;
     }
-    m_program.zor().show();
+    emit loaded();
     hide();
-}
-
-bool ZorStart::LoadPhrases() {
-    store::EntryStore& store = m_program.store();
-    Zor& zor = m_program.zor();
-    if (const auto error = store.load()) {
-        m_program.messages().refuse(nullptr, zor.windowTitle(),
-                                    QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\n"
-                                                   "Plik nie został zmieniony.")
-                                        .arg(error->message));
-        return false;
-    }
-    const store::EntryTables& tables = store.tables();
-    QStringList names;
-    names.reserve(tables.PhraseCount);
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        names.append(tables.PhraseNames[i]);
-    }
-    zor.List->AddItems(names);
-    QStringList authors;
-    authors.reserve(tables.AuthorCount);
-    for (int i = 1; i <= tables.AuthorCount; ++i) {
-        authors.append(tables.AuthorNames[i]);
-    }
-    m_program.noweHaslo().Autorzy->AddItems(authors);
-    zor.LblHasel->setText(store::entryCountText(tables.PhraseCount));
-    return true;
 }
 
 void ZorStart::shutDown() {

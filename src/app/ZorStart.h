@@ -1,36 +1,57 @@
 #pragma once
 
+#include "toolkit/Twips.h"
+
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
-class Program;
+class Zor;
+
+namespace model {
+class EntryModel;
+}
+namespace toolkit {
+class MessageBoxes;
+}
 
 // The splash: shown while the database loads, then hidden for good (never destroyed).
 class ZorStart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ZorStart(Program& program);
+    // mainWindow: the main window, created on its first touch.
+    ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
+             std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen);
 
-    QLabel* Img;
-    QTimer* Timer;
-
+    // Sizes the main window, refuses a screen too narrow for it, and shows the splash.
     void Form_Load();
-    void Timer_Timer();
-
-    // Fills the tables from dane.kvx, the headword list and the count label.
-    // False, with the reason shown, when the database cannot be read.
-    bool LoadPhrases();
 
     // Stops the timer and hides the window for the program's end.
     void shutDown();
+
+signals:
+    // The database is loaded: the main window is to be shown.
+    void loaded();
+    // Start-up cannot go on (the screen is too narrow, the database unreadable); the user has
+    // been told why.
+    void refused();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Program& m_program;
+    void Timer_Timer();
+
+    model::EntryModel& m_model;
+    toolkit::MessageBoxes& m_messages;
+    std::function<Zor&()> m_mainWindow;
+    std::function<toolkit::ScreenMetrics()> m_screen;
     bool m_painted = false;
     int m_ticksWaited = 0;
+
+    QLabel* Img;
+    QTimer* Timer;
 };

@@ -1,32 +1,36 @@
 #include "editing/Deletion.h"
 
-#include "app/Program.h"
-#include "main_window/Zor.h"
+#include "model/EntryModel.h"
 #include "toolkit/MessageBoxes.h"
-#include "toolkit/SimpleComboBox.h"
 
 namespace editing {
 
-void deleteChosenEntry(Program& program) {
-    Zor& zor = program.zor();
-    store::EntryTables& tables = program.store().tables();
-    const QString title = QStringLiteral("Usuń");
-    const int current = zor.List->ListIndex();
-    const QString chosen = current >= 0 ? zor.List->List(current) : QString();
+Deletion::Deletion(model::EntryModel& model, toolkit::MessageBoxes& messages)
+    : m_model(model)
+    , m_messages(messages) {}
 
-    if (chosen.isEmpty() || tables.findPhrase(chosen) == 0) {
-        program.messages().refuse(&zor, title, QStringLiteral("Nie wybrano hasła do usunięcia!"));
-        return;
+bool Deletion::mnuUsun_Click(QWidget* parent, const QString& chosen) {
+    const QString title = QStringLiteral("Usuń");
+    if (chosen.isEmpty() || !m_model.contains(chosen)) {
+        m_messages.refuse(parent, title, QStringLiteral("Nie wybrano hasła do usunięcia!"));
+        return false;
     }
-    if (!program.messages().ask(
-            &zor, title, QStringLiteral("Na pewno usunąć hasło: ") + chosen + QLatin1Char('?'))) {
-        return;
+    if (!m_messages.ask(parent, title,
+                        QStringLiteral("Na pewno usunąć hasło: ") + chosen + QLatin1Char('?'))) {
+        return false;
     }
-    const store::EntryTables before = tables;
-    const int slot = tables.findPhrase(chosen);
-    zor.List->RemoveItem(current);
-    tables.removePhrase(slot);
-    program.runSaveSequence(&zor, title, before);
+    const model::Outcome outcome = m_model.deleteEntry(chosen);
+    if (!outcome.ok()) {
+        m_messages.refuse(parent, title,
+                          outcome.refusal->reason == model::Refusal::Reason::NotFound
+                              ? QStringLiteral("Nie wybrano hasła do usunięcia!")
+                              : outcome.refusal->message);
+        return false;
+    }
+    if (outcome.notice) {
+        m_messages.tell(parent, title, *outcome.notice);
+    }
+    return true;
 }
 
 } // namespace editing

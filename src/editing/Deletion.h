@@ -1,11 +1,32 @@
 #pragma once
 
-class Program;
+#include <QString>
+
+class QWidget;
+
+namespace model {
+class EntryModel;
+}
+namespace toolkit {
+class MessageBoxes;
+}
 
 namespace editing {
 
 // Hasło, Usuń: deletes the entry whose headword is the main list's current item, after
-// asking. Speaks through message boxes only; the main window stays enabled.
-void deleteChosenEntry(Program& program);
+// asking. It has no window of its own and speaks through message boxes, over the window it
+// was asked from; the model tells the windows what went.
+class Deletion {
+public:
+    Deletion(model::EntryModel& model, toolkit::MessageBoxes& messages);
+
+    // chosen: the text of the list's current item, empty when there is none. True when the
+    // entry was deleted and saved.
+    bool mnuUsun_Click(QWidget* parent, const QString& chosen);
+
+private:
+    model::EntryModel& m_model;
+    toolkit::MessageBoxes& m_messages;
+};
 
 } // namespace editing

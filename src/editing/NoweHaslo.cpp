@@ -1,7 +1,6 @@
 #include "editing/NoweHaslo.h"
 
-#include "app/Program.h"
-#include "main_window/Zor.h"
+#include "model/EntryModel.h"
 #include "store/CodePage.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -18,8 +17,9 @@ namespace {
 
 const QString Title = QStringLiteral("Nowe hasło");
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* caption(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
     label->setFont(toolkit::formFont(9.75, true));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -40,29 +40,34 @@ QString singleLine(const QString& text) {
 
 } // namespace
 
-NoweHaslo::NoweHaslo(Program& program)
+NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     : BorderlessDialog(4575, 6990)
-    , m_program(program) {
-    Label1 = caption(QStringLiteral("Nowe hasło:"), this);
+    , m_model(model)
+    , m_messages(messages) {
+    setObjectName(QStringLiteral("NoweHaslo"));
+    Label1 = caption(QStringLiteral("Nowe hasło:"), QStringLiteral("Label1"), this);
     Label1->setGeometry(place(1200, 240, 2055, 255));
 
     Text = new QLineEdit(this);
+    Text->setObjectName(QStringLiteral("Text"));
     Text->setGeometry(place(240, 600, 3975, 375));
     Text->setAlignment(Qt::AlignCenter);
     Text->setMaxLength(HeadwordMaxLength);
 
-    Label2 = caption(QStringLiteral("Opis:"), this);
+    Label2 = caption(QStringLiteral("Opis:"), QStringLiteral("Label2"), this);
     Label2->setGeometry(place(1200, 1200, 2055, 255));
 
     Opis = new QPlainTextEdit(this);
+    Opis->setObjectName(QStringLiteral("Opis"));
     Opis->setGeometry(place(240, 1560, 3975, 2895));
     Opis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Opis->setTabChangesFocus(true);
 
-    Label3 = caption(QStringLiteral("Autor:"), this);
+    Label3 = caption(QStringLiteral("Autor:"), QStringLiteral("Label3"), this);
     Label3->setGeometry(place(1200, 4680, 2055, 255));
 
     Autorzy = new toolkit::SimpleComboBox(this);
+    Autorzy->setObjectName(QStringLiteral("Autorzy"));
     Autorzy->setGeometry(place(240, 5040, 3975, 765));
     Autorzy->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
 
@@ -76,16 +81,34 @@ NoweHaslo::NoweHaslo(Program& program)
     setTabOrder(Opis, Autorzy);
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setObjectName(QStringLiteral("lblOK"));
     lblOK->setGeometry(place(840, 6000, 1215, 375));
     lblAnuluj = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    lblAnuluj->setObjectName(QStringLiteral("lblAnuluj"));
     lblAnuluj->setGeometry(place(2400, 6000, 1215, 375));
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4560, 6975));
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &NoweHaslo::lblOK_Click);
     connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &NoweHaslo::lblAnuluj_Click);
     // No close box: a close request from the window system is taken as Anuluj.
     connect(this, &BorderlessDialog::closeRequested, this, &NoweHaslo::lblAnuluj_Click);
+
+    // The list offers the authors of the last full load of the database.
+    connect(&m_model, &model::EntryModel::reloaded, this, &NoweHaslo::fillAuthorList);
+    fillAuthorList();
+}
+
+void NoweHaslo::fillAuthorList() {
+    Autorzy->Clear();
+    Autorzy->AddItems(m_model.authorsAtLastLoad());
+}
+
+void NoweHaslo::clearFields() {
+    Text->clear();
+    Opis->clear();
+    Autorzy->setText(QString());
 }
 
 void NoweHaslo::showEvent(QShowEvent* event) {
@@ -98,14 +121,28 @@ void NoweHaslo::lblOK_Click() {
     DodajNoweHaslo();
 }
 
-bool NoweHaslo::refusedForText(const QString& field, const QString& text) {
-    const auto problem = store::findUnstorable(text);
-    if (!problem) {
-        return false;
+QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
+    using Reason = model::Refusal::Reason;
+    switch (refusal.reason) {
+    case Reason::HeadwordInUse:
+        return QStringLiteral("Podane hasło już istnieje!");
+    case Reason::NotStorable: {
+        const QString field = refusal.field == model::Field::Headword ? QStringLiteral("Nowe hasło")
+                              : refusal.field == model::Field::Description
+                                  ? QStringLiteral("Opis")
+                                  : QStringLiteral("Autor");
+        return QStringLiteral("Pole „%1”: %2").arg(field, store::describe(*refusal.problem));
     }
-    m_program.messages().refuse(
-        this, Title, QStringLiteral("Pole „%1”: %2").arg(field, store::describe(*problem)));
-    return true;
+    case Reason::EntriesFull:
+        return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
+            .arg(model::EntryModel::EntryCapacity);
+    case Reason::AuthorsFull:
+        return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
+                              "Wybierz autora z listy.")
+            .arg(model::EntryModel::AuthorCapacity);
+    default:
+        return refusal.message;
+    }
 }
 
 void NoweHaslo::DodajNoweHaslo() {
@@ -115,58 +152,20 @@ void NoweHaslo::DodajNoweHaslo() {
     if (headword.isEmpty() || description.isEmpty() || author.isEmpty()) {
         return;
     }
-    store::EntryTables& tables = m_program.store().tables();
-    if (tables.findPhraseIgnoringCase(headword) != 0) {
-        m_program.messages().refuse(this, Title, QStringLiteral("Podane hasło już istnieje!"));
+    const model::Outcome outcome = m_model.addEntry(headword, singleLine(description), author);
+    if (!outcome.ok()) {
+        // Nothing was saved: the fields keep what was typed.
+        m_messages.refuse(this, Title, refusalText(*outcome.refusal));
         return;
     }
-    const QString converted = singleLine(description);
-    if (refusedForText(QStringLiteral("Nowe hasło"), headword) ||
-        refusedForText(QStringLiteral("Opis"), converted) ||
-        refusedForText(QStringLiteral("Autor"), author)) {
-        return;
+    if (outcome.notice) {
+        m_messages.tell(this, Title, *outcome.notice);
     }
-    const bool newAuthor = tables.findAuthor(author) == 0;
-    if (tables.phrasesFull()) {
-        m_program.messages().refuse(
-            this, Title,
-            QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
-                .arg(store::EntryTables::PhraseCapacity));
-        return;
-    }
-    if (newAuthor && tables.authorsFull()) {
-        m_program.messages().refuse(
-            this, Title,
-            QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
-                           "Wybierz autora z listy.")
-                .arg(store::EntryTables::AuthorCapacity));
-        return;
-    }
-
-    const store::EntryTables before = tables;
-    tables.appendPhrase(headword, converted);
-    Zor& zor = m_program.zor();
-    zor.List->AddItem(headword);
-    if (newAuthor) {
-        tables.appendAuthor(author);
-    }
-    if (!m_program.runSaveSequence(this, Title, before)) {
-        return; // nothing was saved: the fields keep what was typed
-    }
-    Text->clear();
-    Opis->clear();
-    Autorzy->setText(QString());
-    zor.setEnabled(true);
-    zor.Show();
-    hide();
+    clearFields();
+    closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
 void NoweHaslo::lblAnuluj_Click() {
-    Text->clear();
-    Opis->clear();
-    Autorzy->setText(QString());
-    Zor& zor = m_program.zor();
-    zor.setEnabled(true);
-    hide();
-    zor.Show();
+    clearFields();
+    closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }

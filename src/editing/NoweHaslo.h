@@ -5,22 +5,45 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class Program;
+
+namespace model {
+class EntryModel;
+struct Refusal;
+} // namespace model
 
 namespace toolkit {
 class LabelButton;
+class MessageBoxes;
 class Outline;
 class SimpleComboBox;
 } // namespace toolkit
 
-// The new-entry dialog: a headword, its description and its author.
+// The new-entry dialog: a headword, its description and its author. OK hands them to the
+// model, which adds and saves the entry; the author list offers the authors as they were at
+// the last full load of the database.
 class NoweHaslo : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
     static constexpr int HeadwordMaxLength = 200;
 
-    explicit NoweHaslo(Program& program);
+    NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages);
+
+    // Checks the fields, has the entry (and a new author) added and saved, and closes.
+    void DodajNoweHaslo();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void lblOK_Click();
+    void lblAnuluj_Click();
+    void fillAuthorList();
+    void clearFields();
+    QString refusalText(const model::Refusal& refusal) const;
+
+    model::EntryModel& m_model;
+    toolkit::MessageBoxes& m_messages;
 
     QLabel* Label1;
     QLineEdit* Text;
@@ -31,17 +54,4 @@ public:
     toolkit::LabelButton* lblOK;
     toolkit::LabelButton* lblAnuluj;
     toolkit::Outline* Shape1;
-
-    // Checks the fields, adds the entry (and a new author), saves, and closes the dialog.
-    void DodajNoweHaslo();
-    void lblOK_Click();
-    void lblAnuluj_Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool refusedForText(const QString& field, const QString& text);
-
-    Program& m_program;
 };

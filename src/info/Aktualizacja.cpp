@@ -1,8 +1,6 @@
 #include "info/Aktualizacja.h"
 
-#include "app/Program.h"
 #include "info/CaptionLabel.h"
-#include "main_window/Zor.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -13,10 +11,12 @@
 const QString Aktualizacja::UpdateAddress =
     QStringLiteral("https://www.korvalen.example/aktualizacja/");
 
-Aktualizacja::Aktualizacja(Program& program)
+Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
     : BorderlessDialog(5310, 3210)
-    , m_program(program) {
+    , m_opener(opener) {
+    setObjectName(QStringLiteral("Aktualizacja"));
     Label = new info::CaptionLabel(this);
+    Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 4815, 2295));
     Label->setFont(toolkit::formFont(9.75, true));
     Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -32,12 +32,15 @@ Aktualizacja::Aktualizacja(Program& program)
 
     // The link lies on the blank lines under the text.
     Adres1 = toolkit::makeLinkLabel(UpdateAddress, this);
+    Adres1->setObjectName(QStringLiteral("Adres1"));
     Adres1->setGeometry(place(420, 1680, 4455, 255));
     Adres1->raise();
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setObjectName(QStringLiteral("lblOK"));
     lblOK->setGeometry(place(2040, 2640, 1215, 375));
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 5295, 3195));
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Aktualizacja::lblOK_Click);
@@ -47,15 +50,11 @@ Aktualizacja::Aktualizacja(Program& program)
 }
 
 void Aktualizacja::lblOK_Click() {
-    Zor& zor = m_program.zor();
-    zor.setEnabled(true);
-    hide();
-    zor.Show();
+    closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 
 void Aktualizacja::Adres1_Click() {
     // The browser comes up in front; the main window is enabled again but not brought back.
-    m_program.opener().open(this, Adres1->text());
-    m_program.zor().setEnabled(true);
-    hide();
+    m_opener.open(this, Adres1->text());
+    closeInOrder({Step::EnableMain, Step::HideDialog});
 }

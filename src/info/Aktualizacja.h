@@ -3,9 +3,8 @@
 #include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class Program;
-
 namespace toolkit {
+class AddressOpener;
 class LabelButton;
 class Outline;
 } // namespace toolkit
@@ -15,19 +14,18 @@ class Aktualizacja : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Aktualizacja(Program& program);
+    explicit Aktualizacja(toolkit::AddressOpener& opener);
 
     // The page with the newest version and the update files.
     static const QString UpdateAddress;
 
+private:
+    void lblOK_Click();
+    void Adres1_Click();
+
+    toolkit::AddressOpener& m_opener;
     info::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
-
-    void lblOK_Click();
-    void Adres1_Click();
-
-private:
-    Program& m_program;
 };

@@ -1,18 +1,18 @@
 #include "info/Autorzy.h"
 
-#include "app/Program.h"
 #include "info/CaptionLabel.h"
-#include "main_window/Zor.h"
+#include "model/EntryModel.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
-Autorzy::Autorzy(Program& program)
+Autorzy::Autorzy(const model::EntryModel& model)
     : BorderlessDialog(4575, 5430)
-    , m_program(program) {
-    // The caption comes from the main window each time it opens the list; the list starts
-    // at the top and whatever does not fit is cut off below.
+    , m_model(model) {
+    setObjectName(QStringLiteral("Autorzy"));
+    // The list starts at the top and whatever does not fit is cut off below.
     Label = new info::CaptionLabel(this);
+    Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(120, 120, 4335, 4695));
     Label->setFont(toolkit::formFont(9.75));
     Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -20,8 +20,10 @@ Autorzy::Autorzy(Program& program)
     toolkit::blackAndWhite(Label);
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setObjectName(QStringLiteral("lblOK"));
     lblOK->setGeometry(place(1620, 4920, 1215, 375));
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4575, 5415));
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Autorzy::lblOK_Click);
@@ -29,9 +31,16 @@ Autorzy::Autorzy(Program& program)
     connect(this, &BorderlessDialog::closeRequested, this, &Autorzy::lblOK_Click);
 }
 
+void Autorzy::fillList() {
+    const QString lineBreak = QStringLiteral("\n\r"); // LF then CR, as the list was always made
+    QString names;
+    for (const QString& author : m_model.authors()) {
+        names += author + lineBreak;
+    }
+    Label->setText(lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak +
+                   names);
+}
+
 void Autorzy::lblOK_Click() {
-    Zor& zor = m_program.zor();
-    zor.setEnabled(true);
-    zor.Show();
-    hide();
+    closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }

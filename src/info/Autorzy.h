@@ -3,26 +3,30 @@
 #include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class Program;
+namespace model {
+class EntryModel;
+}
 
 namespace toolkit {
 class LabelButton;
 class Outline;
 } // namespace toolkit
 
-// Lists the authors of the entries; the main window fills the list each time it opens it.
+// Lists the authors of the entries, built afresh from the model each time it is opened.
 class Autorzy : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Autorzy(Program& program);
+    explicit Autorzy(const model::EntryModel& model);
 
+    // The first steps of opening the list: its text is built afresh and put into the label.
+    void fillList();
+
+private:
+    void lblOK_Click();
+
+    const model::EntryModel& m_model;
     info::CaptionLabel* Label;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
-
-    void lblOK_Click();
-
-private:
-    Program& m_program;
 };

@@ -11,6 +11,8 @@ namespace info {
 // each pair as a single line break (a lone CR would otherwise take up room on its line and
 // push a centred line off the middle). Blanks are kept as they are.
 class CaptionLabel : public QLabel {
+    Q_OBJECT
+
 public:
     explicit CaptionLabel(QWidget* parent)
         : QLabel(parent) {

@@ -1,8 +1,6 @@
 #include "info/Info.h"
 
-#include "app/Program.h"
 #include "info/CaptionLabel.h"
-#include "main_window/Zor.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -51,10 +49,12 @@ QString Info::credits() {
         .join(QStringLiteral("\r\n"));
 }
 
-Info::Info(Program& program)
+Info::Info(toolkit::AddressOpener& opener)
     : BorderlessDialog(4110, 7590)
-    , m_program(program) {
+    , m_opener(opener) {
+    setObjectName(QStringLiteral("Info"));
     Label = new info::CaptionLabel(this);
+    Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 3615, 6495));
     Label->setFont(toolkit::formFont(9.75, true));
     Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -64,15 +64,19 @@ Info::Info(Program& program)
 
     // Each address stands on the blank lines under its person's name.
     Adres1 = toolkit::makeLinkLabel(QStringLiteral("ewa.j@korvalen.example"), this);
+    Adres1->setObjectName(QStringLiteral("Adres1"));
     Adres1->setGeometry(place(840, 1560, 2895, 255));
     Adres1->raise();
     Adres2 = toolkit::makeLinkLabel(QStringLiteral("tomek.w@korvalen.example"), this);
+    Adres2->setObjectName(QStringLiteral("Adres2"));
     Adres2->setGeometry(place(840, 2760, 2895, 255));
     Adres2->raise();
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setObjectName(QStringLiteral("lblOK"));
     lblOK->setGeometry(place(1440, 6960, 1215, 375));
     Shape1 = new toolkit::Outline(QColor(0xE0, 0xE0, 0xE0), 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4095, 7575));
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Info::lblOK_Click);
@@ -83,10 +87,7 @@ Info::Info(Program& program)
 }
 
 void Info::lblOK_Click() {
-    Zor& zor = m_program.zor();
-    zor.setEnabled(true);
-    zor.Show();
-    hide();
+    closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
 void Info::Adres1_Click() {
@@ -98,6 +99,6 @@ void Info::Adres2_Click() {
 }
 
 void Info::writeTo(const toolkit::LabelButton* link) {
-    m_program.opener().open(this, QStringLiteral("mailto:") + link->text());
+    m_opener.open(this, QStringLiteral("mailto:") + link->text());
     lblOK_Click();
 }

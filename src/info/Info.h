@@ -3,9 +3,8 @@
 #include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
 
-class Program;
-
 namespace toolkit {
+class AddressOpener;
 class LabelButton;
 class Outline;
 } // namespace toolkit
@@ -15,24 +14,22 @@ class Info : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Info(Program& program);
+    explicit Info(toolkit::AddressOpener& opener);
 
     // The credits as the label holds them: lines joined by CR LF, none after the last.
     static QString credits();
 
+private:
+    void lblOK_Click();
+    void Adres1_Click();
+    void Adres2_Click();
+    // Hands "mailto:" and the link's caption to the mail program, then closes like OK.
+    void writeTo(const toolkit::LabelButton* link);
+
+    toolkit::AddressOpener& m_opener;
     info::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* Adres2;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
-
-    void lblOK_Click();
-    void Adres1_Click();
-    void Adres2_Click();
-
-private:
-    // Hands "mailto:" and the link's caption to the mail program, then closes like OK.
-    void writeTo(const toolkit::LabelButton* link);
-
-    Program& m_program;
 };

@@ -1,12 +1,7 @@
 #include "main_window/Zor.h"
 
-#include "app/Program.h"
-#include "editing/Deletion.h"
-#include "editing/Message.h"
-#include "editing/NoweHaslo.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/Info.h"
+#include "model/EntryModel.h"
+#include "store/CountText.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -33,8 +28,9 @@ using toolkit::formFont;
 
 namespace {
 
-QLabel* holder(QWidget* parent, const QString& picture) {
+QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
     auto* label = new QLabel(parent);
+    label->setObjectName(name);
     label->setPixmap(QPixmap(picture));
     label->setFrameShape(QFrame::Box);
     label->hide();
@@ -43,8 +39,12 @@ QLabel* holder(QWidget* parent, const QString& picture) {
 
 } // namespace
 
-Zor::Zor(Program& program)
-    : m_program(program)
+Zor::Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::AddressOpener& opener,
+         std::unique_ptr<toolkit::MidiPlayer> player, QString musicFolder)
+    : m_model(model)
+    , m_messages(messages)
+    , m_opener(opener)
+    , m_musicFolder(std::move(musicFolder))
     , m_form(new QWidget(this))
     , m_dpi(toolkit::layoutDpi()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -59,6 +59,11 @@ Zor::Zor(Program& program)
     buildControls();
     buildMenus();
     setFixedSize(sizeHint());
+    Sound = std::move(player);
+
+    connect(&m_model, &model::EntryModel::entryAdded, this, &Zor::entryAdded);
+    connect(&m_model, &model::EntryModel::entryRemoved, this, &Zor::entryRemoved);
+    connect(&m_model, &model::EntryModel::reloaded, this, &Zor::reloaded);
 }
 
 Zor::~Zor() = default;
@@ -68,14 +73,16 @@ QRect Zor::place(int left, int top, int width, int height) const {
 }
 
 void Zor::buildControls() {
-    Sound = m_program.makePlayer();
-
+    setObjectName(QStringLiteral("Zor"));
+    m_form->setObjectName(QStringLiteral("form"));
     Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(2000);
     connect(Timer, &QTimer::timeout, this, &Zor::Timer_Timer);
     Timer->start();
 
     List = new toolkit::SimpleComboBox(m_form);
+    List->setObjectName(QStringLiteral("List"));
     List->setGeometry(place(360, 1080, 4095, 5700));
     List->setFont(formFont(9.75));
     blackAndWhite(List->editField());
@@ -86,6 +93,7 @@ void Zor::buildControls() {
     connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
 
     Text = new QPlainTextEdit(m_form);
+    Text->setObjectName(QStringLiteral("Text"));
     Text->setGeometry(place(4680, 1050, 6735, 5715));
     Text->setFont(formFont(9.75));
     Text->setReadOnly(true);
@@ -94,22 +102,26 @@ void Zor::buildControls() {
     blackAndWhite(Text);
     Text->setFrameShape(QFrame::Box);
 
-    ImgPrawo2 = holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"));
+    ImgPrawo2 =
+        holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"), QStringLiteral("ImgPrawo2"));
     ImgPrawo2->setGeometry(place(1440, 600, 810, 510));
-    ImgPrawo1 = holder(m_form, QStringLiteral(":/pictures/prawo1.jpg"));
+    ImgPrawo1 =
+        holder(m_form, QStringLiteral(":/pictures/prawo1.jpg"), QStringLiteral("ImgPrawo1"));
     ImgPrawo1->setGeometry(place(1440, 0, 810, 510));
-    ImgLewo2 = holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"));
+    ImgLewo2 = holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"), QStringLiteral("ImgLewo2"));
     ImgLewo2->setGeometry(place(360, 600, 810, 510));
-    ImgLewo1 = holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"));
+    ImgLewo1 = holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"), QStringLiteral("ImgLewo1"));
     ImgLewo1->setGeometry(place(360, 0, 810, 510));
 
     LblHasel = new QLabel(QStringLiteral("0 haseł"), m_form);
+    LblHasel->setObjectName(QStringLiteral("LblHasel"));
     LblHasel->setGeometry(place(1620, 7290, 1575, 300));
     LblHasel->setFont(formFont(9.75, true));
     LblHasel->setAlignment(Qt::AlignCenter);
     LblHasel->setFrameShape(QFrame::Box);
 
     ImgPrawo = new toolkit::LabelButton(m_form);
+    ImgPrawo->setObjectName(QStringLiteral("ImgPrawo"));
     ImgPrawo->setGeometry(place(3720, 7200, 750, 450));
     ImgPrawo->setMouseTracking(true);
     connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &Zor::ImgPrawo_Click);
@@ -117,6 +129,7 @@ void Zor::buildControls() {
     connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgPrawo_MouseMove);
 
     ImgLewo = new toolkit::LabelButton(m_form);
+    ImgLewo->setObjectName(QStringLiteral("ImgLewo"));
     ImgLewo->setGeometry(place(360, 7200, 750, 450));
     ImgLewo->setMouseTracking(true);
     connect(ImgLewo, &toolkit::LabelButton::clicked, this, &Zor::ImgLewo_Click);
@@ -124,6 +137,7 @@ void Zor::buildControls() {
     connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgLewo_MouseMove);
 
     ImgBanner = new toolkit::LabelButton(m_form);
+    ImgBanner->setObjectName(QStringLiteral("ImgBanner"));
     ImgBanner->setGeometry(place(5040, 7080, 6000, 750));
     ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     ImgBanner->setScaledContents(true);
@@ -131,11 +145,14 @@ void Zor::buildControls() {
     connect(ImgBanner, &toolkit::LabelButton::clicked, this, &Zor::ImgBanner_Click);
 
     Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(place(120, 840, 11535, 7320));
     Shape1 = new toolkit::Outline(Qt::white, 1, m_form);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(120, 840, 11535, 7320));
 
     Image1 = new toolkit::LabelButton(m_form);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(place(3000, 0, 6000, 750));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
     Image1->setScaledContents(true);
@@ -163,6 +180,23 @@ void Zor::buildMenus() {
     mnuAutorzyhasel = mnuOprogramie->addAction(QStringLiteral("A&utorzy haseł"));
     mnuAktualizacja = mnuOprogramie->addAction(QStringLiteral("A&ktualizacja"));
     mnuInfo = bar->addAction(QStringLiteral("&Info"));
+    mnuPlik->setObjectName(QStringLiteral("mnuPlik"));
+    mnuHaslo->setObjectName(QStringLiteral("mnuHaslo"));
+    mnuOprogramie->setObjectName(QStringLiteral("mnuOprogramie"));
+    const std::initializer_list<std::pair<QAction*, const char*>> named{
+        {mnuPlik->menuAction(), "mnuPlikAction"},
+        {mnuNowe, "mnuNowe"},
+        {mnuZpliku, "mnuZpliku"},
+        {mnuUsun, "mnuUsun"},
+        {mnuMuzyka, "mnuMuzyka"},
+        {mnuKrecha1, "mnuKrecha1"},
+        {mnuWyjscie, "mnuWyjscie"},
+        {mnuAutorzyhasel, "mnuAutorzyhasel"},
+        {mnuAktualizacja, "mnuAktualizacja"},
+        {mnuInfo, "mnuInfo"}};
+    for (const auto& [action, name] : named) {
+        action->setObjectName(QString::fromLatin1(name));
+    }
 
     // The shortcuts belong to the window, so they work while no menu is open.
     for (QAction* action : {mnuNowe, mnuZpliku, mnuUsun, mnuMuzyka, mnuWyjscie}) {
@@ -195,13 +229,13 @@ void Zor::setWidthTwips(int twips) {
 void Zor::Form_Load() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
-    Sound->setFileName(m_program.musicFolder() + QStringLiteral("/probe.mid"));
+    Sound->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
     Sound->setCommand(QStringLiteral("open"));
     Sound->setCommand(QStringLiteral("play"));
 }
 
 void Zor::closeEvent(QCloseEvent* event) {
-    if (m_program.ended()) {
+    if (m_ending) {
         event->accept();
         return;
     }
@@ -217,19 +251,22 @@ void Zor::closeEvent(QCloseEvent* event) {
     }
 }
 
+bool Zor::askToLeave() {
+    return m_messages.ask(this, QStringLiteral("Wyjście"),
+                          QStringLiteral("Na pewno chcesz wyjść z programu?"));
+}
+
 void Zor::Form_Unload(bool& cancel) {
-    if (m_program.messages().ask(this, QStringLiteral("Wyjście"),
-                                 QStringLiteral("Na pewno chcesz wyjść z programu?"))) {
-        m_program.end(0);
+    if (askToLeave()) {
+        emit exitConfirmed();
     } else {
         cancel = true;
     }
 }
 
 void Zor::mnuWyjscie_Click() {
-    if (m_program.messages().ask(this, QStringLiteral("Wyjście"),
-                                 QStringLiteral("Na pewno chcesz wyjść z programu?"))) {
-        m_program.end(0);
+    if (askToLeave()) {
+        emit exitConfirmed();
     }
 }
 
@@ -256,13 +293,9 @@ void Zor::ImgPrawo_MouseMove() {
 }
 
 void Zor::List_Click() {
-    const store::EntryTables& tables = m_program.store().tables();
-    const int count = tables.PhraseCount;
-    for (int i = 1; i <= count; ++i) {
-        if (List->List(List->ListIndex()) == tables.PhraseNames[i]) {
-            Text->setPlainText(tables.PhraseTexts[i]);
-            return;
-        }
+    // The first entry with exactly this headword; with none, the text stays as it was.
+    if (const auto description = m_model.descriptionOf(List->List(List->ListIndex()))) {
+        Text->setPlainText(*description);
     }
 }
 
@@ -310,58 +343,79 @@ void Zor::Timer_Timer() {
 }
 
 void Zor::mnuNowe_Click() {
-    setEnabled(false);
-    m_program.noweHaslo().show();
+    emit newEntryRequested();
 }
 
 void Zor::mnuZpliku_Click() {
-    setEnabled(false);
-    m_program.message().show();
+    emit importRequested();
 }
 
 void Zor::mnuUsun_Click() {
-    editing::deleteChosenEntry(m_program);
+    const int current = List->ListIndex();
+    emit deletionRequested(current >= 0 ? List->List(current) : QString());
 }
 
 void Zor::mnuAutorzyhasel_Click() {
-    const store::EntryTables& tables = m_program.store().tables();
-    const QString lineBreak = QStringLiteral("\n\r"); // LF then CR, as the list was always made
-    QString names;
-    for (int i = 1; i <= tables.AuthorCount; ++i) {
-        names += tables.AuthorNames[i] + lineBreak;
-    }
-    const QString caption =
-        lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak + names;
-    m_program.autorzy().Label->setText(caption);
-    setEnabled(false);
-    m_program.autorzy().show();
+    emit authorsRequested();
 }
 
 void Zor::mnuAktualizacja_Click() {
-    setEnabled(false);
-    m_program.aktualizacja().show();
+    emit updateRequested();
 }
 
 void Zor::mnuInfo_Click() {
-    setEnabled(false);
-    m_program.info().show();
+    emit creditsRequested();
 }
 
 void Zor::ImgBanner_Click() {
-    m_program.opener().open(this, PublisherAddress);
+    m_opener.open(this, PublisherAddress);
 }
 
-bool Zor::Wpisz() {
-    return !m_program.store().Wpisz().has_value();
+void Zor::entryAdded(const QString& headword) {
+    // The list places it in its sorted order; the current item and the description stay.
+    List->AddItem(headword);
+    showCount();
 }
 
-void Zor::Show() {
+void Zor::entryRemoved(const QString& headword) {
+    // The current item goes when it is the one deleted, as the deletion asked about it;
+    // otherwise the first item with the headword. The description box keeps its text.
+    int row = List->ListIndex();
+    if (row < 0 || List->List(row) != headword) {
+        row = -1;
+        for (int i = 0; i < List->ListCount() && row < 0; ++i) {
+            if (List->List(i) == headword) {
+                row = i;
+            }
+        }
+    }
+    List->RemoveItem(row);
+    showCount();
+}
+
+void Zor::reloaded() {
+    List->Clear();
+    Text->setPlainText(QString());
+    List->AddItems(m_model.headwords());
+    showCount();
+}
+
+void Zor::showCount() {
+    LblHasel->setText(store::entryCountText(m_model.count()));
+}
+
+void Zor::setMainEnabled(bool enabled) {
+    setEnabled(enabled);
+}
+
+void Zor::showMain() {
     show();
     raise();
     activateWindow();
 }
 
 void Zor::shutDown() {
+    m_ending = true;
     Timer->stop();
     Sound->setCommand(QStringLiteral("pause"));
     hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/MainWindowAccess.h"
 #include "toolkit/MidiPlayer.h"
 
 #include <QMainWindow>
@@ -11,31 +12,111 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
-class Program;
+
+namespace model {
+class EntryModel;
+}
 
 namespace toolkit {
+class AddressOpener;
 class LabelButton;
+class MessageBoxes;
 class Outline;
 class SimpleComboBox;
 } // namespace toolkit
 
 // The main window: the sorted headwords, the chosen description, the entry count, the two
 // arrows that step through the list, the menus and the background music.
-class Zor : public QMainWindow {
+//
+// It reads the entries from the model and follows the model's changes. What it cannot do on
+// its own (the dialogs, the deletion, the end of the program) it asks for through its signals.
+class Zor : public QMainWindow, public toolkit::MainWindowAccess {
     Q_OBJECT
 
 public:
-    explicit Zor(Program& program);
+    Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::AddressOpener& opener,
+        std::unique_ptr<toolkit::MidiPlayer> player, QString musicFolder);
     ~Zor() override;
 
     // The publisher's site, opened by the banner.
     static const QString PublisherAddress;
+
+    // The Load handler: the arrows' pictures, then the music.
+    void Form_Load();
 
     // Outer size in twips, as start-up sets and reads it.
     void setHeightTwips(int twips);
     void setWidthTwips(int twips);
     int widthTwips() const { return m_widthTwips; }
     int heightTwips() const { return m_heightTwips; }
+
+    // For the dialogs opened from here.
+    void setMainEnabled(bool enabled) override;
+    void showMain() override;
+
+    // Stops the music and the timer and hides the window for the program's end.
+    void shutDown();
+
+signals:
+    void newEntryRequested();
+    void importRequested();
+    // The user asked to delete the current item of the list; chosen is its text (empty when
+    // the list has no current item).
+    void deletionRequested(const QString& chosen);
+    void authorsRequested();
+    void updateRequested();
+    void creditsRequested();
+    // The user said Yes to leaving the program.
+    void exitConfirmed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QRect place(int left, int top, int width, int height) const;
+
+    // What the model's changes do to the window.
+    void entryAdded(const QString& headword);
+    void entryRemoved(const QString& headword);
+    void reloaded();
+    void showCount();
+
+    // Handlers.
+    void Form_Unload(bool& cancel);
+    void Form_MouseMove();
+    void List_Click();
+    void List_Change();
+    void ImgLewo_Click();
+    void ImgLewo_DblClick();
+    void ImgLewo_MouseMove();
+    void ImgPrawo_Click();
+    void ImgPrawo_DblClick();
+    void ImgPrawo_MouseMove();
+    void mnuMuzyka_Click();
+    void mnuWyjscie_Click();
+    void mnuNowe_Click();
+    void mnuZpliku_Click();
+    void mnuUsun_Click();
+    void mnuAutorzyhasel_Click();
+    void mnuAktualizacja_Click();
+    void mnuInfo_Click();
+    void ImgBanner_Click();
+    void Timer_Timer();
+
+    bool askToLeave();
+
+    model::EntryModel& m_model;
+    toolkit::MessageBoxes& m_messages;
+    toolkit::AddressOpener& m_opener;
+    QString m_musicFolder;
+    QWidget* m_form;
+    qreal m_dpi;
+    int m_widthTwips = 0;
+    int m_heightTwips = 0;
+    bool m_ending = false;
 
     // The controls, in the window's own order.
     std::unique_ptr<toolkit::MidiPlayer> Sound;
@@ -66,55 +147,4 @@ public:
     QAction* mnuAutorzyhasel;
     QAction* mnuAktualizacja;
     QAction* mnuInfo;
-
-    // Handlers.
-    void Form_Load();
-    void Form_Unload(bool& cancel);
-    void Form_MouseMove();
-    void List_Click();
-    void List_Change();
-    void ImgLewo_Click();
-    void ImgLewo_DblClick();
-    void ImgLewo_MouseMove();
-    void ImgPrawo_Click();
-    void ImgPrawo_DblClick();
-    void ImgPrawo_MouseMove();
-    void mnuMuzyka_Click();
-    void mnuWyjscie_Click();
-    void mnuNowe_Click();
-    void mnuZpliku_Click();
-    void mnuUsun_Click();
-    void mnuAutorzyhasel_Click();
-    void mnuAktualizacja_Click();
-    void mnuInfo_Click();
-    void ImgBanner_Click();
-    void Timer_Timer();
-
-    // Writes the tables to the plain record file (the first step of every save).
-    bool Wpisz();
-
-    // Shows the window and brings it forward with the keyboard, as a dialog that closes
-    // hands the program back to it.
-    void Show();
-
-    // Stops the music and the timer and hides the window for the program's end.
-    void shutDown();
-
-    // The client area, where the controls lie.
-    QWidget* form() const { return m_form; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildControls();
-    void buildMenus();
-    QRect place(int left, int top, int width, int height) const;
-
-    Program& m_program;
-    QWidget* m_form;
-    qreal m_dpi;
-    int m_widthTwips = 0;
-    int m_heightTwips = 0;
 };

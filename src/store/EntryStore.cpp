@@ -145,10 +145,16 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
     return std::nullopt;
 }
 
-Result<QByteArray> EntryStore::UnCodeFile(qint16 FromImport, const QString& importName) {
-    const QString name = FromImport == 0 ? DatabaseName : importName;
-    auto read =
-        readPlain(name, FromImport == 0 ? FileStep::ReadDatabase : FileStep::ReadImport, {});
+Result<QByteArray> EntryStore::UnCodeFile() {
+    return handOver(DatabaseName, FileStep::ReadDatabase);
+}
+
+Result<QByteArray> EntryStore::UnCodeImportFile(const QString& importName) {
+    return handOver(importName, FileStep::ReadImport);
+}
+
+Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) {
+    auto read = readPlain(fileName, step, {});
     if (!read.ok()) {
         return read.error();
     }
@@ -238,24 +244,6 @@ std::optional<StoreError> EntryStore::load() {
     m_tables = std::move(fresh);
     m_saveAllowed = true;
     return std::nullopt;
-}
-
-Result<RecordList> EntryStore::readImportFile(const QString& fileName) {
-    RecordReader reader;
-    auto read = readPlain(fileName, FileStep::ReadImport, [&reader](const QByteArray& line) {
-        reader.addLine(line);
-        return true;
-    });
-    if (!read.ok()) {
-        return read.error();
-    }
-    writePlainFile(read.value().plain);
-    removePlainFile();
-    RecordList& records = reader.finish();
-    if (records.truncatedAt > 0) {
-        return damaged(fileName, records.truncatedAt);
-    }
-    return std::move(records);
 }
 
 Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {

@@ -51,16 +51,15 @@ public:
     // dane.kvx is replaced in one rename; after any failure it is exactly as before.
     std::optional<StoreError> save();
 
-    // Reads another database file of the folder into records, without touching the tables.
-    Result<RecordList> readImportFile(const QString& fileName);
     // Merges another database file of the folder into a copy of the tables (the tables
     // themselves stay as they are). Reading stops at the first record that makes the merge
     // fail, before anything is handed over through the plain file.
     Result<MergeResult> mergeImportFile(const QString& fileName);
 
-    // The single steps. UnCodeFile writes the plain file of dane.kvx (FromImport 0) or of
-    // importName to hasla.xxx and also hands them back.
-    Result<QByteArray> UnCodeFile(qint16 FromImport, const QString& importName = {});
+    // The single steps. UnCodeFile writes the plain file of dane.kvx to hasla.xxx, and
+    // UnCodeImportFile that of another database file of the folder; both also hand it back.
+    Result<QByteArray> UnCodeFile();
+    Result<QByteArray> UnCodeImportFile(const QString& importName);
     std::optional<StoreError> Wpisz();
     std::optional<StoreError> Codefile();
 
@@ -84,6 +83,7 @@ private:
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
     Result<QByteArray> readWhole(const QString& fileName, FileStep step) const;
+    Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
     std::optional<StoreError> writePlainFile(const QByteArray& content);
     std::optional<StoreError> replaceDatabase(const QByteArray& content);

@@ -22,6 +22,33 @@ QRect BorderlessDialog::place(int left, int top, int width, int height) const {
     return twipsRect(left, top, width, height, m_dpi);
 }
 
+void BorderlessDialog::open() {
+    if (m_main) {
+        m_main->setMainEnabled(false);
+    }
+    show();
+}
+
+void BorderlessDialog::closeInOrder(std::initializer_list<Step> steps) {
+    for (const Step step : steps) {
+        switch (step) {
+        case Step::EnableMain:
+            if (m_main) {
+                m_main->setMainEnabled(true);
+            }
+            break;
+        case Step::ShowMain:
+            if (m_main) {
+                m_main->showMain();
+            }
+            break;
+        case Step::HideDialog:
+            hide();
+            break;
+        }
+    }
+}
+
 void BorderlessDialog::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());

@@ -8,6 +8,8 @@ namespace toolkit {
 // hidden files and links to anything but a regular file left out), sorted; one can be
 // selected.
 class FileListBox : public QListWidget {
+    Q_OBJECT
+
 public:
     explicit FileListBox(QWidget* parent = nullptr);
 

@@ -7,6 +7,8 @@ namespace toolkit {
 
 // A rectangle outline: a frame of the given width and colour, inside and mouse transparent.
 class Outline : public QWidget {
+    Q_OBJECT
+
 public:
     Outline(QColor colour, int penWidth, QWidget* parent);
 

@@ -1,5 +1,7 @@
 #include "app/ZorStart.h"
 #include "main_window/Zor.h"
+#include "support/Controls.h"
+#include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
 #include "support/SpecialFiles.h"
 #include "toolkit/SimpleComboBox.h"
@@ -38,21 +40,21 @@ private slots:
         QVERIFY(zor.isEnabled());
         QCOMPARE(zor.windowTitle(), QStringLiteral("Korvalen 1.0"));
         QVERIFY(!f.zorStart().isVisible()); // hidden, still there
-        QVERIFY(!f.zorStart().Timer->isActive());
-        QCOMPARE(zor.LblHasel->text(), QStringLiteral("haseł:  4"));
-        QCOMPARE(zor.List->ListCount(), 4);
-        QCOMPARE(zor.List->List(0), QStringLiteral("Bałtyk"));
-        QCOMPARE(zor.List->List(3), QStringLiteral("Żubr"));
-        QCOMPARE(zor.List->ListIndex(), -1);
-        QVERIFY(zor.Text->toPlainText().isEmpty());
-        QCOMPARE(zor.List->text(), QString());
-        QCOMPARE(f.program().store().tables().AuthorCount, 2);
+        QVERIFY(!ui::Timer(f.zorStart())->isActive());
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::List(zor)->ListCount(), 4);
+        QCOMPARE(ui::List(zor)->List(0), QStringLiteral("Bałtyk"));
+        QCOMPARE(ui::List(zor)->List(3), QStringLiteral("Żubr"));
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
+        QCOMPARE(ui::List(zor)->text(), QString());
+        QCOMPARE(tablesOf(f.program().model()).AuthorCount, 2);
         QVERIFY(!QFile::exists(f.path("hasla.xxx")));
         QVERIFY(f.messages.shown.isEmpty());
 
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
-        QCOMPARE(zor.List->ListCount(), 4);
+        QCOMPARE(ui::List(zor)->ListCount(), 4);
     }
 
     void mainWindowIsCreatedFirstAndTheMusicStartsBeforeTheCheck() {
@@ -100,7 +102,7 @@ private slots:
         QCOMPARE(f.program().exitCode(), 1);
         QCOMPARE(f.quitCodes, QList<int>{1});
         QVERIFY(!f.zor().isVisible());
-        QCOMPARE(f.zor().List->ListCount(), 0); // nothing was loaded
+        QCOMPARE(ui::List(f.zor())->ListCount(), 0); // nothing was loaded
         QTest::qWait(20);
         QVERIFY(!f.zor().isVisible());
         QCOMPARE(f.databaseBytes(), before);
@@ -111,8 +113,8 @@ private slots:
         QVERIFY(QFile::remove(f.path("dane.kvx")));
         QVERIFY(f.start());
         QVERIFY(!f.program().ended());
-        QCOMPARE(f.zor().LblHasel->text(), QStringLiteral("haseł:  0"));
-        QCOMPARE(f.zor().List->ListCount(), 0);
+        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  0"));
+        QCOMPARE(ui::List(f.zor())->ListCount(), 0);
         QVERIFY(!QFile::exists(f.path("dane.kvx"))); // nothing is written just by reading
     }
 

@@ -1,4 +1,5 @@
 #include "main_window/Zor.h"
+#include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
@@ -36,7 +37,7 @@ private:
     void choose(const QString& headword) {
         const int row = int(listItems(*zor).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(zor->List->setListIndex(row));
+        QVERIFY(ui::List(zor)->setListIndex(row));
     }
 
 private slots:
@@ -54,8 +55,8 @@ private slots:
     void nothingChosenIsRefused() {
         QFETCH(QString, typed);
         startWith({{"Dąb", "Drzewo."}});
-        zor->List->editField()->setFocus();
-        zor->List->editField()->insert(typed);
+        ui::List(zor)->editField()->setFocus();
+        ui::List(zor)->editField()->insert(typed);
         const QByteArray file = f->databaseBytes();
         QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(box.icon, MessageIcon::Error);
         QCOMPARE(box.buttons, MessageButtons::Ok);
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(f->program().store().tables().PhraseCount, 1);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 1);
     }
 
     // The question quotes the headword as it is, character for character: markup in it is
@@ -122,7 +123,7 @@ private slots:
         choose(QStringLiteral("Dąb"));
         const QByteArray file = f->databaseBytes();
         f->messages.answer({MessageAnswer::No});
-        zor->mnuUsun->trigger();
+        ui::mnuUsun(zor)->trigger();
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.text, QStringLiteral("Na pewno usunąć hasło: Dąb?"));
@@ -147,9 +148,9 @@ private slots:
         QFETCH(QStringList, left);
         startWith({{"Dąb", "1"}, {"Buk", "2"}, {"Wisła", "3"}, {"Dąb", "4"}, {"Klon", "5"}});
         choose(chosen);
-        const QString shown = zor->Text->toPlainText();
+        const QString shown = ui::Text(zor)->toPlainText();
         QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
-        const auto& tables = f->program().store().tables();
+        const auto& tables = tablesOf(f->program().model());
         QStringList inTables;
         for (int i = 1; i <= tables.PhraseCount; ++i) {
             inTables << tables.PhraseNames[i] + QLatin1Char('=') + tables.PhraseTexts[i];
@@ -158,9 +159,9 @@ private slots:
         QCOMPARE(tables.AuthorCount, 2);
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QCOMPARE(listItems(*zor).size(), 4);
-        QCOMPARE(zor->List->ListIndex(), -1);      // no other item is made current
-        QCOMPARE(zor->Text->toPlainText(), shown); // the description stays
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);      // no other item is made current
+        QCOMPARE(ui::Text(zor)->toPlainText(), shown); // the description stays
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
         QVERIFY(zor->isEnabled());
         // List and tables hold the same headwords again.
         QStringList fromTables;
@@ -176,10 +177,10 @@ private slots:
     void deletingTheOnlyEntryLeavesTheAuthors() {
         startWith({{"Dąb", "Drzewo."}});
         choose(QStringLiteral("Dąb"));
-        zor->mnuUsun->trigger();
-        QCOMPARE(f->program().store().tables().PhraseCount, 0);
-        QCOMPARE(zor->List->ListCount(), 0);
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  0"));
+        ui::mnuUsun(zor)->trigger();
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 0);
+        QCOMPARE(ui::List(zor)->ListCount(), 0);
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  0"));
         const auto onDisk = tablesOnDisk(f->path("."));
         QCOMPARE(onDisk.PhraseCount, 0);
         QCOMPARE(onDisk.AuthorCount, 2);
@@ -189,19 +190,19 @@ private slots:
         startWith({{"Dąb", "Drzewo."}, {"Buk", "Też."}});
         choose(QStringLiteral("Dąb"));
         const QByteArray file = f->databaseBytes();
-        const auto before = f->program().store().tables();
-        f->program().store().setFaultForTesting(
+        const auto before = tablesOf(f->program().model());
+        f->program().model().setFaultForTesting(
             [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? EROFS : 0; });
-        zor->mnuUsun->trigger();
+        ui::mnuUsun(zor)->trigger();
         QCOMPARE(f->messages.shown.size(), 2); // the question, then the failure
         const auto& box = f->messages.shown.last();
         QCOMPARE(box.title, QStringLiteral("Usuń"));
         QCOMPARE(box.icon, MessageIcon::Error);
         QVERIFY2(box.text.contains(QStringLiteral("tylko do odczytu")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
-        QVERIFY(f->program().store().tables() == before);
+        QVERIFY(tablesOf(f->program().model()) == before);
         QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb"}));
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
     }
 };
 

@@ -1,10 +1,11 @@
 #include "KvxCommands.h"
-#include "editing/Message.h"
+#include "editing/ImportDialog.h"
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
 #include "store/CodePage.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
@@ -63,7 +64,7 @@ class TestImport : public QObject {
 private:
     std::unique_ptr<ProgramFixture> f;
     Zor* zor = nullptr;
-    Message* dialog = nullptr;
+    ImportDialog* dialog = nullptr;
 
     void start() {
         f = std::make_unique<ProgramFixture>(
@@ -76,14 +77,14 @@ private:
 
     void open() {
         QTest::keyClick(zor, Qt::Key_P, Qt::ControlModifier);
-        dialog = &f->program().message();
+        dialog = &f->program().importDialog();
         QVERIFY(dialog->isVisible());
         QVERIFY(!zor->isEnabled());
     }
 
     void importFile(const QString& name) {
-        QVERIFY2(dialog->File->selectFile(name), qPrintable(name));
-        QTest::mouseClick(dialog->Label2, Qt::LeftButton);
+        QVERIFY2(ui::File(dialog)->selectFile(name), qPrintable(name));
+        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
     }
 
 private slots:
@@ -117,23 +118,23 @@ private slots:
                                        "",
                                        "Odra",
                                        "Bez pustego wiersza."});
-        zor->List->setListIndex(0);
+        ui::List(zor)->setListIndex(0);
         open();
         importFile(QStringLiteral("nowe.kvx"));
 
         QVERIFY(f->messages.shown.isEmpty());
-        const auto& tables = f->program().store().tables();
+        const auto& tables = tablesOf(f->program().model());
         QCOMPARE(entriesOf(tables), (QStringList{"Żubr=Ssak.", "Dąb=Drzewo.", "żubr=Mały ssak.",
                                                  "Wisła=Rzeka.", "Odra=Bez pustego wiersza."}));
         QCOMPARE(authorsOf(tables), (QStringList{"Anna Kowal", "anna kowal", "Piotr Lis"}));
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Odra", "Wisła", "żubr", "Żubr"}));
-        QCOMPARE(zor->List->ListIndex(), -1);
-        QVERIFY(zor->List->text().isEmpty()); // emptied with the list, not left over
-        QVERIFY(zor->Text->toPlainText().isEmpty());
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  5"));
-        toolkit::SimpleComboBox* authors = f->program().noweHaslo().Autorzy;
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        QVERIFY(ui::List(zor)->text().isEmpty()); // emptied with the list, not left over
+        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  5"));
+        toolkit::SimpleComboBox* authors = ui::Autorzy(f->program().noweHaslo());
         QCOMPARE(authors->ListCount(), 3); // each author once, reloaded in full
         QVERIFY(!dialog->isVisible());
         QVERIFY(zor->isEnabled());
@@ -142,8 +143,8 @@ private slots:
         // The same file again adds nothing, but still saves and reloads.
         open();
         importFile(QStringLiteral("nowe.kvx"));
-        QCOMPARE(f->program().store().tables().PhraseCount, 5);
-        QCOMPARE(f->program().store().tables().AuthorCount, 3);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 5);
+        QCOMPARE(tablesOf(f->program().model()).AuthorCount, 3);
         QCOMPARE(authors->ListCount(), 3);
     }
 
@@ -163,7 +164,7 @@ private slots:
         writeKvx(f->path("DANE.KVX"), {"Wisła", "Rzeka."});
         open();
         importFile(QStringLiteral("DANE.KVX"));
-        QCOMPARE(f->program().store().tables().PhraseCount, 3);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 3);
         QVERIFY(!dialog->isVisible());
     }
 
@@ -186,7 +187,7 @@ private slots:
         bad.write(content);
         bad.close();
         const QByteArray file = f->databaseBytes();
-        const auto before = f->program().store().tables();
+        const auto before = tablesOf(f->program().model());
         open();
         importFile(QStringLiteral("zly.kvx"));
         QCOMPARE(f->messages.shown.size(), 1);
@@ -195,7 +196,7 @@ private slots:
         QCOMPARE(box.icon, MessageIcon::Error);
         QVERIFY2(box.text.contains(text), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
-        QVERIFY(f->program().store().tables() == before);
+        QVERIFY(tablesOf(f->program().model()) == before);
         QVERIFY(dialog->isVisible());
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
     }
@@ -206,14 +207,14 @@ private slots:
         open();
         importFile(QStringLiteral("pusty.kvx"));
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QVERIFY(!dialog->isVisible());
     }
 
     void nothingSelectedIsRefused() {
         start();
         open();
-        QTest::mouseClick(dialog->Label2, Qt::LeftButton);
+        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(f->messages.shown.first().text, QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(dialog->isVisible());
@@ -233,7 +234,7 @@ private slots:
         QVERIFY2(
             f->messages.shown.first().text.contains(QStringLiteral("miałaby ponad 1000 haseł")),
             qPrintable(f->messages.shown.first().text));
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -241,15 +242,15 @@ private slots:
         start();
         writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
         const QByteArray file = f->databaseBytes();
-        const auto before = f->program().store().tables();
-        f->program().store().setFaultForTesting(
+        const auto before = tablesOf(f->program().model());
+        f->program().model().setFaultForTesting(
             [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? ENOSPC : 0; });
         open();
         importFile(QStringLiteral("nowe.kvx"));
         QCOMPARE(f->messages.shown.size(), 1);
         QVERIFY(f->messages.shown.first().text.contains(QStringLiteral("brak miejsca na dysku")));
         QCOMPARE(f->databaseBytes(), file);
-        QVERIFY(f->program().store().tables() == before);
+        QVERIFY(tablesOf(f->program().model()) == before);
         QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
         QVERIFY(dialog->isVisible());
     }
@@ -264,22 +265,22 @@ private slots:
         QFETCH(bool, closeRequest);
         start();
         writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
-        zor->List->setListIndex(1);
-        const QString shown = zor->Text->toPlainText();
+        ui::List(zor)->setListIndex(1);
+        const QString shown = ui::Text(zor)->toPlainText();
         const QByteArray file = f->databaseBytes();
         open();
-        QVERIFY(dialog->File->selectFile(QStringLiteral("nowe.kvx")));
+        QVERIFY(ui::File(dialog)->selectFile(QStringLiteral("nowe.kvx")));
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(dialog->Label1, Qt::LeftButton);
+            QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
         }
         QVERIFY(!dialog->isVisible());
         QVERIFY(zor->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(zor->Text->toPlainText(), shown);
-        QCOMPARE(zor->List->ListIndex(), 1);
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(ui::Text(zor)->toPlainText(), shown);
+        QCOMPARE(ui::List(zor)->ListIndex(), 1);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
     }
 
     void theFileListIsTheFoldersKvxFilesReadAtEachOpening() {
@@ -290,14 +291,14 @@ private slots:
         writeKvx(f->path("inny.txt"), {});
         open();
         QStringList names;
-        for (int i = 0; i < dialog->File->count(); ++i) {
-            names << dialog->File->item(i)->text();
+        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
+            names << ui::File(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"a.kvx", "B.KVX", "dane.kvx"}));
-        QTest::mouseClick(dialog->Label1, Qt::LeftButton);
+        QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
         writeKvx(f->path("c.kvx"), {});
         open();
-        QCOMPARE(dialog->File->count(), 4);
+        QCOMPARE(ui::File(dialog)->count(), 4);
     }
 
     // The user's own files beside the database stay through a start, a save and an import,
@@ -327,12 +328,12 @@ private slots:
         QVERIFY(present(users));
         QVERIFY(!QFile::exists(f->path(leftover)));
 
-        zor->mnuNowe->trigger();
+        ui::mnuNowe(zor)->trigger();
         NoweHaslo& noweHaslo = f->program().noweHaslo();
-        noweHaslo.Text->setText(QStringLiteral("Klon"));
-        noweHaslo.Opis->setPlainText(QStringLiteral("Drzewo."));
-        noweHaslo.Autorzy->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(noweHaslo.lblOK, Qt::LeftButton);
+        ui::Text(noweHaslo)->setText(QStringLiteral("Klon"));
+        ui::Opis(noweHaslo)->setPlainText(QStringLiteral("Drzewo."));
+        ui::Autorzy(noweHaslo)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::lblOK(noweHaslo), Qt::LeftButton);
         QVERIFY(!noweHaslo.isVisible());
         QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
         QVERIFY(present(users));
@@ -416,8 +417,8 @@ private slots:
         }
         open();
         QStringList names;
-        for (int i = 0; i < dialog->File->count(); ++i) {
-            names << dialog->File->item(i)->text();
+        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
+            names << ui::File(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"dane.kvx", "dowiazanie.kvx", "zwykly.kvx"}));
     }

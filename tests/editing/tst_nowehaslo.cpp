@@ -1,5 +1,6 @@
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
+#include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
@@ -37,7 +38,7 @@ private:
         QVERIFY(f->start());
         zor = &f->zor();
         dialog = &f->program().noweHaslo();
-        zor->mnuNowe->trigger();
+        ui::mnuNowe(zor)->trigger();
         QVERIFY(!zor->isEnabled());
         QVERIFY(dialog->isVisible());
     }
@@ -48,29 +49,29 @@ private:
 
     // Types as the user would: letters the test keyboard knows are typed, others inserted.
     void fill(const QString& headword, const QString& description, const QString& author) {
-        dialog->Text->setFocus();
-        dialog->Text->insert(headword);
-        dialog->Opis->setFocus();
+        ui::Text(dialog)->setFocus();
+        ui::Text(dialog)->insert(headword);
+        ui::Opis(dialog)->setFocus();
         const QStringList lines = description.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                QTest::keyClick(dialog->Opis, Qt::Key_Return);
+                QTest::keyClick(ui::Opis(dialog), Qt::Key_Return);
             }
-            dialog->Opis->insertPlainText(lines[i]);
+            ui::Opis(dialog)->insertPlainText(lines[i]);
         }
-        dialog->Autorzy->editField()->setFocus();
-        dialog->Autorzy->editField()->insert(author);
+        ui::Autorzy(dialog)->editField()->setFocus();
+        ui::Autorzy(dialog)->editField()->insert(author);
     }
 
-    void clickOk() { QTest::mouseClick(dialog->lblOK, Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
 
     void expectClosedAfterSaving() {
         QVERIFY(!dialog->isVisible());
         QVERIFY(zor->isEnabled());
         QVERIFY(zor->isVisible());
-        QVERIFY(dialog->Text->text().isEmpty());
-        QVERIFY(dialog->Opis->toPlainText().isEmpty());
-        QVERIFY(dialog->Autorzy->text().isEmpty());
+        QVERIFY(ui::Text(dialog)->text().isEmpty());
+        QVERIFY(ui::Opis(dialog)->toPlainText().isEmpty());
+        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
     }
 
 private slots:
@@ -83,26 +84,27 @@ private slots:
     void layoutAndLook() {
         startWithSample();
         QCOMPARE(dialog->size(), QSize(305, 466));
-        QCOMPARE(dialog->Text->geometry(), QRect(16, 40, 265, 25));
-        QCOMPARE(dialog->Text->maxLength(), 200);
-        QCOMPARE(dialog->Opis->geometry(), QRect(16, 104, 265, 193));
-        QCOMPARE(dialog->Autorzy->geometry(), QRect(16, 336, 265, 51));
-        QCOMPARE(dialog->lblOK->text(), QStringLiteral("OK"));
-        QCOMPARE(dialog->lblAnuluj->text(), QStringLiteral("Anuluj"));
-        QCOMPARE(dialog->Label1->text(), QStringLiteral("Nowe hasło:"));
+        QCOMPARE(ui::Text(dialog)->geometry(), QRect(16, 40, 265, 25));
+        QCOMPARE(ui::Text(dialog)->maxLength(), 200);
+        QCOMPARE(ui::Opis(dialog)->geometry(), QRect(16, 104, 265, 193));
+        QCOMPARE(ui::Autorzy(dialog)->geometry(), QRect(16, 336, 265, 51));
+        QCOMPARE(ui::lblOK(dialog)->text(), QStringLiteral("OK"));
+        QCOMPARE(ui::lblAnuluj(dialog)->text(), QStringLiteral("Anuluj"));
+        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Nowe hasło:"));
         QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog->windowTitle().isEmpty());
         // The author list offers every known author, sorted, from the start-up load.
-        QCOMPARE(dialog->Autorzy->ListCount(), 2);
-        QCOMPARE(dialog->Autorzy->List(0), QStringLiteral("Anna Kowal"));
+        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2);
+        QCOMPARE(ui::Autorzy(dialog)->List(0), QStringLiteral("Anna Kowal"));
         // Focus moves through headword, description and author.
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        dialog->Text->setFocus();
+        ui::Text(dialog)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->Opis));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->Autorzy->editField()));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(ui::Autorzy(dialog)->editField()));
     }
 
     void addingAnEntry_data() {
@@ -139,13 +141,13 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, stored);
         startWithSample();
-        zor->List->setListIndex(0);
-        const QString shown = zor->Text->toPlainText();
+        ui::List(zor)->setListIndex(0);
+        const QString shown = ui::Text(zor)->toPlainText();
         fill(headword, description, QStringLiteral("Anna Kowal"));
         clickOk();
 
         QVERIFY(f->messages.shown.isEmpty());
-        const auto& tables = f->program().store().tables();
+        const auto& tables = tablesOf(f->program().model());
         QCOMPARE(tables.PhraseCount, 3);
         QCOMPARE(tables.PhraseNames[3], headword);
         QCOMPARE(tables.PhraseTexts[3], stored);
@@ -154,17 +156,17 @@ private slots:
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QVERIFY(listItems(*zor).contains(headword));
         QCOMPARE(listItems(*zor).size(), 3);
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  3"));
-        QCOMPARE(zor->Text->toPlainText(), shown); // the description box is untouched
-        QCOMPARE(zor->List->ListIndex(), listItems(*zor).indexOf(QStringLiteral("Dąb")));
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  3"));
+        QCOMPARE(ui::Text(zor)->toPlainText(), shown); // the description box is untouched
+        QCOMPARE(ui::List(zor)->ListIndex(), listItems(*zor).indexOf(QStringLiteral("Dąb")));
         expectClosedAfterSaving();
     }
 
     void headwordLongerThan200IsCut() {
         startWithSample();
-        dialog->Text->setFocus();
-        QTest::keyClicks(dialog->Text, QString(201, QLatin1Char('y')));
-        QCOMPARE(dialog->Text->text().size(), 200);
+        ui::Text(dialog)->setFocus();
+        QTest::keyClicks(ui::Text(dialog), QString(201, QLatin1Char('y')));
+        QCOMPARE(ui::Text(dialog)->text().size(), 200);
     }
 
     void emptyFieldRefusesSilently_data() {
@@ -193,10 +195,10 @@ private slots:
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(dialog->isVisible());
         QVERIFY(!zor->isEnabled());
-        QCOMPARE(dialog->Text->text(), headword);
-        QCOMPARE(dialog->Opis->toPlainText(), description);
-        QCOMPARE(dialog->Autorzy->text(), author);
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(ui::Text(dialog)->text(), headword);
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
+        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -261,9 +263,9 @@ private slots:
         }
         QVERIFY(dialog->isVisible());
         QVERIFY(!zor->isEnabled());
-        QCOMPARE(dialog->Text->text(), headword);
-        QCOMPARE(dialog->Autorzy->text(), author);
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
+        QCOMPARE(ui::Text(dialog)->text(), headword);
+        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(listItems(*zor).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -280,21 +282,21 @@ private slots:
         QFETCH(bool, ok);
         startWithSample();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QCOMPARE(QApplication::focusWidget(), dialog->Text);
-        QTest::keyClicks(dialog->Text, QStringLiteral("Klon"));
+        QCOMPARE(QApplication::focusWidget(), ui::Text(dialog));
+        QTest::keyClicks(ui::Text(dialog), QStringLiteral("Klon"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drzewo"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), dialog->Autorzy->editField());
+        QCOMPARE(QApplication::focusWidget(), ui::Autorzy(dialog)->editField());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ola"));
-        QTest::mouseClick(ok ? dialog->lblOK : dialog->lblAnuluj, Qt::LeftButton);
+        QTest::mouseClick(ok ? ui::lblOK(dialog) : ui::lblAnuluj(dialog), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
 
-        zor->mnuNowe->trigger();
+        ui::mnuNowe(zor)->trigger();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
-        QCOMPARE(dialog->Text->text(), QStringLiteral("Jesion"));
-        QVERIFY(dialog->Autorzy->text().isEmpty());
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Jesion"));
+        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
     }
 
     // The refusal of a headword in use, shown for real, is plain text like every box.
@@ -316,10 +318,10 @@ private slots:
         startWithSample();
         fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("anna kowal"));
         clickOk();
-        const auto& tables = f->program().store().tables();
+        const auto& tables = tablesOf(f->program().model());
         QCOMPARE(tables.AuthorCount, 3);
         QCOMPARE(tables.AuthorNames[3], QStringLiteral("anna kowal"));
-        QCOMPARE(dialog->Autorzy->ListCount(), 2); // offered after the next full load
+        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2); // offered after the next full load
         QCOMPARE(tablesOnDisk(f->path(".")).AuthorNames[3], QStringLiteral("anna kowal"));
     }
 
@@ -337,13 +339,13 @@ private slots:
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(dialog->lblAnuluj, Qt::LeftButton);
+            QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
         }
         expectClosedAfterSaving();
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(f->program().store().tables().PhraseCount, 2);
-        zor->mnuNowe->trigger();
-        QVERIFY(dialog->Text->text().isEmpty()); // opens empty next time
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        ui::mnuNowe(zor)->trigger();
+        QVERIFY(ui::Text(dialog)->text().isEmpty()); // opens empty next time
     }
 
     void fullTablesRefuse_data() {
@@ -378,14 +380,14 @@ private slots:
         clickOk();
         if (text.isEmpty()) {
             QVERIFY(f->messages.shown.isEmpty());
-            QCOMPARE(f->program().store().tables().PhraseCount, entries + 1);
+            QCOMPARE(tablesOf(f->program().model()).PhraseCount, entries + 1);
             return;
         }
         QCOMPARE(f->messages.shown.size(), 1);
         QVERIFY2(f->messages.shown.first().text.startsWith(text),
                  qPrintable(f->messages.shown.first().text));
-        QCOMPARE(f->program().store().tables().PhraseCount, entries);
-        QCOMPARE(f->program().store().tables().AuthorCount, authors);
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, entries);
+        QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors);
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(dialog->isVisible());
     }
@@ -400,9 +402,9 @@ private slots:
         QFETCH(bool, injected);
         startWithSample();
         const QByteArray file = f->databaseBytes();
-        const auto before = f->program().store().tables();
+        const auto before = tablesOf(f->program().model());
         if (injected) {
-            f->program().store().setFaultForTesting(
+            f->program().model().setFaultForTesting(
                 [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? ENOSPC : 0; });
         } else {
             QVERIFY(QDir(f->path(".")).mkdir(QStringLiteral("hasla.xxx")));
@@ -415,15 +417,15 @@ private slots:
         QCOMPARE(box.icon, MessageIcon::Error);
         QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
-        QVERIFY(f->program().store().tables() == before);
+        QVERIFY(tablesOf(f->program().model()) == before);
         QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
-        QCOMPARE(zor->LblHasel->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
         // The dialog stays open with what was typed, so nothing is lost.
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->Text->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
 
         // Once the disk is right again the same OK saves.
-        f->program().store().setFaultForTesting({});
+        f->program().model().setFaultForTesting({});
         QDir(f->path(".")).rmdir(QStringLiteral("hasla.xxx"));
         clickOk();
         QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);

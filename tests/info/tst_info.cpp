@@ -4,6 +4,8 @@
 #include "info/CaptionLabel.h"
 #include "info/Info.h"
 #include "main_window/Zor.h"
+#include "support/Controls.h"
+#include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
@@ -95,14 +97,14 @@ private:
     // Opens the dialog through its menu command, as the user does.
     toolkit::BorderlessDialog* open(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
-            zor->mnuAutorzyhasel->trigger();
+            ui::mnuAutorzyhasel(zor)->trigger();
             return &f->program().autorzy();
         }
         if (which == QLatin1String("Aktualizacja")) {
-            zor->mnuAktualizacja->trigger();
+            ui::mnuAktualizacja(zor)->trigger();
             return &f->program().aktualizacja();
         }
-        zor->mnuInfo->trigger();
+        ui::mnuInfo(zor)->trigger();
         return &f->program().info();
     }
 
@@ -115,14 +117,14 @@ private:
     Parts partsOf(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
             Autorzy& d = f->program().autorzy();
-            return {d.Label, d.lblOK, d.Shape1};
+            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
         }
         if (which == QLatin1String("Aktualizacja")) {
             Aktualizacja& d = f->program().aktualizacja();
-            return {d.Label, d.lblOK, d.Shape1};
+            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
         }
         Info& d = f->program().info();
-        return {d.Label, d.lblOK, d.Shape1};
+        return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
     }
 
     void noteOpened() {
@@ -205,27 +207,32 @@ private slots:
         QFETCH(QStringList, authors);
         QFETCH(QString, caption);
         startWith(authors);
-        QCOMPARE(f->program().store().tables().AuthorCount, authors.size());
+        QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors.size());
         Autorzy& autorzy = f->program().autorzy();
-        QVERIFY(autorzy.Label->text().isEmpty()); // nothing until the menu fills it
-        zor->mnuAutorzyhasel->trigger();
-        QCOMPARE(autorzy.Label->text(), caption);
+        QVERIFY(ui::Label(autorzy)->text().isEmpty()); // nothing until the menu fills it
+        ui::mnuAutorzyhasel(zor)->trigger();
+        QCOMPARE(ui::Label(autorzy)->text(), caption);
         QVERIFY(autorzy.isVisible());
         QVERIFY(!zor->isEnabled());
 
         // Closing and opening again lists the same, once.
-        QTest::mouseClick(autorzy.lblOK, Qt::LeftButton);
-        zor->mnuAutorzyhasel->trigger();
-        QCOMPARE(autorzy.Label->text(), caption);
+        QTest::mouseClick(ui::lblOK(autorzy), Qt::LeftButton);
+        ui::mnuAutorzyhasel(zor)->trigger();
+        QCOMPARE(ui::Label(autorzy)->text(), caption);
     }
 
     void authorAddedLaterComesLast() {
         startWith({"Marek Wrona", "Zofia Sowa"});
-        zor->mnuAutorzyhasel->trigger();
-        QTest::mouseClick(f->program().autorzy().lblOK, Qt::LeftButton);
-        QVERIFY(f->program().store().tables().appendAuthor(QStringLiteral("Aaron Ąbel")));
-        zor->mnuAutorzyhasel->trigger();
-        QCOMPARE(f->program().autorzy().Label->text(),
+        ui::mnuAutorzyhasel(zor)->trigger();
+        QTest::mouseClick(ui::lblOK(f->program().autorzy()), Qt::LeftButton);
+        // A new author, added with an entry of theirs.
+        QVERIFY(f->program()
+                    .model()
+                    .addEntry(QStringLiteral("Ąbel"), QStringLiteral("Imię."),
+                              QStringLiteral("Aaron Ąbel"))
+                    .ok());
+        ui::mnuAutorzyhasel(zor)->trigger();
+        QCOMPARE(ui::Label(f->program().autorzy())->text(),
                  Heading + QStringLiteral("Marek Wrona\n\rZofia Sowa\n\rAaron Ąbel\n\r"));
     }
 
@@ -283,8 +290,8 @@ private slots:
 
     void authorListStartsAtTheTopAndIsCutBelow() {
         startWith(hundredAuthors());
-        zor->mnuAutorzyhasel->trigger();
-        QLabel* label = f->program().autorzy().Label;
+        ui::mnuAutorzyhasel(zor)->trigger();
+        QLabel* label = ui::Label(f->program().autorzy());
         const int line = label->fontMetrics().height();
         const Ink ink = inkOf(label);
         // Line 1 is empty; the heading is the second line.
@@ -352,10 +359,10 @@ private slots:
             if (action == QLatin1String("OK")) {
                 target = partsOf(dialog).ok;
             } else if (dialog == QLatin1String("Aktualizacja")) {
-                target = f->program().aktualizacja().Adres1;
+                target = ui::Adres1(f->program().aktualizacja());
             } else {
-                target = action == QLatin1String("Adres1") ? f->program().info().Adres1
-                                                           : f->program().info().Adres2;
+                target = action == QLatin1String("Adres1") ? ui::Adres1(f->program().info())
+                                                           : ui::Adres2(f->program().info());
             }
             QTest::mouseClick(target, Qt::LeftButton);
         }
@@ -400,9 +407,9 @@ private slots:
         startWith({});
         open(dialog);
         toolkit::LabelButton* target =
-            dialog == QLatin1String("Aktualizacja") ? f->program().aktualizacja().Adres1
-            : link == QLatin1String("Adres1")       ? f->program().info().Adres1
-                                                    : f->program().info().Adres2;
+            dialog == QLatin1String("Aktualizacja") ? ui::Adres1(f->program().aktualizacja())
+            : link == QLatin1String("Adres1")       ? ui::Adres1(f->program().info())
+                                                    : ui::Adres2(f->program().info());
         target->setText(caption);
         QTest::mouseClick(target, Qt::LeftButton);
         QCOMPARE(f->opener.addresses, QStringList{address});
@@ -410,7 +417,7 @@ private slots:
 
     void bannerOpensThePublisher() {
         startWith({"Jan Kowalik"});
-        QTest::mouseClick(zor->ImgBanner, Qt::LeftButton);
+        QTest::mouseClick(ui::ImgBanner(zor), Qt::LeftButton);
         QCOMPARE(f->opener.addresses, QStringList{Zor::PublisherAddress});
         QCOMPARE(Zor::PublisherAddress, QStringLiteral("https://www.korvalen.example/"));
         QCOMPARE(f->opener.owners, QList<QWidget*>{zor});
@@ -437,7 +444,7 @@ private slots:
                              "Mouse event \"MousePress\" not accepted by receiving widget");
         QTest::ignoreMessage(QtWarningMsg,
                              "Mouse event \"MouseRelease\" not accepted by receiving widget");
-        QTest::mouseClick(zor->ImgBanner, Qt::LeftButton);
+        QTest::mouseClick(ui::ImgBanner(zor), Qt::LeftButton);
         QVERIFY(f->opener.addresses.isEmpty());
         QVERIFY(window->isVisible());
         QVERIFY(!zor->isEnabled());
@@ -447,17 +454,17 @@ private slots:
         startWith({});
         Aktualizacja& aktualizacja = f->program().aktualizacja();
         QCOMPARE(
-            aktualizacja.Label->text(),
+            ui::Label(aktualizacja)->text(),
             QStringLiteral(
                 "\r\n \r\nAby pobrać nową wersję programu lub pliki uaktualniąjce bazę haseł\r\n"
                 "odwiedź stronę:"));
-        QCOMPARE(aktualizacja.Adres1->text(),
+        QCOMPARE(ui::Adres1(aktualizacja)->text(),
                  QStringLiteral("https://www.korvalen.example/aktualizacja/"));
-        QVERIFY(aktualizacja.Label->wordWrap());
-        QVERIFY(aktualizacja.Label->font().bold());
+        QVERIFY(ui::Label(aktualizacja)->wordWrap());
+        QVERIFY(ui::Label(aktualizacja)->font().bold());
 
         Info& info = f->program().info();
-        const QString credits = info.Label->text();
+        const QString credits = ui::Label(info)->text();
         QVERIFY(!credits.endsWith(QLatin1Char('\n')) && !credits.endsWith(QLatin1Char('\r')));
         const QStringList lines = credits.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 25);
@@ -483,11 +490,11 @@ private slots:
         for (int n : {1, 7, 12, 20, 23}) {
             QCOMPARE(lines[n - 1], QString());
         }
-        QCOMPARE(info.Label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(ui::Label(info)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         // The addresses belong to the first two people.
-        QCOMPARE(info.Adres1->text(), QStringLiteral("ewa.j@korvalen.example"));
+        QCOMPARE(ui::Adres1(info)->text(), QStringLiteral("ewa.j@korvalen.example"));
         QVERIFY(lines[4].startsWith(QStringLiteral("      Ewa Jarzębska ")));
-        QCOMPARE(info.Adres2->text(), QStringLiteral("tomek.w@korvalen.example"));
+        QCOMPARE(ui::Adres2(info)->text(), QStringLiteral("tomek.w@korvalen.example"));
         QVERIFY(lines[9].startsWith(QStringLiteral("      Tomasz Wierzbicki ")));
     }
 
@@ -545,8 +552,8 @@ private slots:
     void linksShowTheirWholeAddress() {
         startWith({});
         for (const toolkit::LabelButton* link :
-             {f->program().aktualizacja().Adres1, f->program().info().Adres1,
-              f->program().info().Adres2}) {
+             {ui::Adres1(f->program().aktualizacja()), ui::Adres1(f->program().info()),
+              ui::Adres2(f->program().info())}) {
             QVERIFY2(link->fontMetrics().horizontalAdvance(link->text()) <=
                          link->contentsRect().width(),
                      qPrintable(link->text()));
@@ -561,12 +568,12 @@ private slots:
         startWith({});
         Info& info = f->program().info();
         info.show();
-        QLabel* label = info.Label;
+        QLabel* label = ui::Label(info);
         const struct {
             QLabel* link;
             int nameLine;
             int nextLine;
-        } links[] = {{info.Adres1, 5, 9}, {info.Adres2, 10, 14}};
+        } links[] = {{ui::Adres1(info), 5, 9}, {ui::Adres2(info), 10, 14}};
         for (const auto& l : links) {
             QVERIFY(l.link->geometry().intersects(label->geometry()));
             QVERIFY(info.children().indexOf(l.link) >

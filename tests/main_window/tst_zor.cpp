@@ -1,4 +1,6 @@
 #include "main_window/Zor.h"
+#include "support/Controls.h"
+#include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/SimpleComboBox.h"
@@ -51,8 +53,8 @@ private:
     }
 
     int rowOf(const QString& text) const {
-        for (int i = 0; i < zor->List->ListCount(); ++i) {
-            if (zor->List->List(i) == text) {
+        for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
+            if (ui::List(zor)->List(i) == text) {
                 return i;
             }
         }
@@ -60,7 +62,7 @@ private:
     }
 
     void choose(int row) {
-        QListWidget* list = zor->List->listBox();
+        QListWidget* list = ui::List(zor)->listBox();
         const QRect r = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -76,40 +78,40 @@ private slots:
         QCOMPARE(zor->windowTitle(), QStringLiteral("Korvalen 1.0"));
         QVERIFY(!(zor->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(zor->minimumSize(), zor->maximumSize());
-        QCOMPARE(zor->form()->size(), QSize(794, 556));
-        QCOMPARE(zor->List->geometry(), QRect(24, 72, 273, 380));
-        QCOMPARE(zor->Text->geometry(), QRect(312, 70, 449, 381));
-        QCOMPARE(zor->LblHasel->geometry(), QRect(108, 486, 105, 20));
-        QCOMPARE(zor->ImgLewo->geometry(), QRect(24, 480, 50, 30));
-        QCOMPARE(zor->ImgPrawo->geometry(), QRect(248, 480, 50, 30));
-        QCOMPARE(zor->ImgBanner->geometry(), QRect(336, 472, 400, 50));
-        QCOMPARE(zor->Image1->geometry(), QRect(200, 0, 400, 50));
-        QVERIFY(zor->Text->isReadOnly());
-        QVERIFY(!zor->ImgLewo1->isVisible());
+        QCOMPARE(ui::form(zor)->size(), QSize(794, 556));
+        QCOMPARE(ui::List(zor)->geometry(), QRect(24, 72, 273, 380));
+        QCOMPARE(ui::Text(zor)->geometry(), QRect(312, 70, 449, 381));
+        QCOMPARE(ui::LblHasel(zor)->geometry(), QRect(108, 486, 105, 20));
+        QCOMPARE(ui::ImgLewo(zor)->geometry(), QRect(24, 480, 50, 30));
+        QCOMPARE(ui::ImgPrawo(zor)->geometry(), QRect(248, 480, 50, 30));
+        QCOMPARE(ui::ImgBanner(zor)->geometry(), QRect(336, 472, 400, 50));
+        QCOMPARE(ui::Image1(zor)->geometry(), QRect(200, 0, 400, 50));
+        QVERIFY(ui::Text(zor)->isReadOnly());
+        QVERIFY(!ui::ImgLewo1(zor)->isVisible());
 
         const QList<QAction*> bar = zor->menuBar()->actions();
         QCOMPARE(bar.size(), 3);
         QCOMPARE(bar[0]->text(), QStringLiteral("&Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("&O programie"));
-        QCOMPARE(bar[2], zor->mnuInfo);
-        QCOMPARE(zor->mnuInfo->text(), QStringLiteral("&Info"));
-        QVERIFY(!zor->mnuInfo->menu());
+        QCOMPARE(bar[2], ui::mnuInfo(zor));
+        QCOMPARE(ui::mnuInfo(zor)->text(), QStringLiteral("&Info"));
+        QVERIFY(!ui::mnuInfo(zor)->menu());
 
         QStringList plik;
-        for (QAction* a : zor->mnuPlik->actions()) {
+        for (QAction* a : ui::mnuPlik(zor)->actions()) {
             plik << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
         QCOMPARE(plik, (QStringList{"&Hasło", "&Muzyka", "-", "&Wyjście"}));
         QStringList haslo;
-        for (QAction* a : zor->mnuHaslo->actions()) {
+        for (QAction* a : ui::mnuHaslo(zor)->actions()) {
             haslo << a->text() + QLatin1Char(' ') + a->shortcut().toString();
         }
         QCOMPARE(haslo, (QStringList{"&Nowe Ctrl+N", "Z &pliku Ctrl+P", "&Usuń Ctrl+D"}));
-        QCOMPARE(zor->mnuMuzyka->shortcut().toString(), QStringLiteral("Ctrl+M"));
-        QCOMPARE(zor->mnuWyjscie->shortcut().toString(), QStringLiteral("Ctrl+Q"));
-        QVERIFY(zor->mnuMuzyka->isChecked());
-        QCOMPARE(zor->mnuAutorzyhasel->text(), QStringLiteral("A&utorzy haseł"));
-        QCOMPARE(zor->mnuAktualizacja->text(), QStringLiteral("A&ktualizacja"));
+        QCOMPARE(ui::mnuMuzyka(zor)->shortcut().toString(), QStringLiteral("Ctrl+M"));
+        QCOMPARE(ui::mnuWyjscie(zor)->shortcut().toString(), QStringLiteral("Ctrl+Q"));
+        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
+        QCOMPARE(ui::mnuAutorzyhasel(zor)->text(), QStringLiteral("A&utorzy haseł"));
+        QCOMPARE(ui::mnuAktualizacja(zor)->text(), QStringLiteral("A&ktualizacja"));
     }
 
     void listIsInPolishOrder() {
@@ -123,8 +125,8 @@ private slots:
                                             {"Ala", "8"},
                                             {"ąbel", "9"}}));
         QStringList shown;
-        for (int i = 0; i < zor->List->ListCount(); ++i) {
-            shown << zor->List->List(i);
+        for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
+            shown << ui::List(zor)->List(i);
         }
         QCOMPARE(shown,
                  (QStringList{"Ala", "ąbel", "Cyna", "ćma", "Lis", "łoś", "ząb", "Zebra", "żaba"}));
@@ -148,29 +150,29 @@ private slots:
                                             {"zamek", "mały"},
                                             {"Zamek ", "ze spacją"},
                                             {"Zamek", "drugi"}}));
-        QCOMPARE(zor->List->ListCount(), 4);
+        QCOMPARE(ui::List(zor)->ListCount(), 4);
         // Every list item with the text shows the same description.
-        for (int row = 0; row < zor->List->ListCount(); ++row) {
-            if (zor->List->List(row) != chosen) {
+        for (int row = 0; row < ui::List(zor)->ListCount(); ++row) {
+            if (ui::List(zor)->List(row) != chosen) {
                 continue;
             }
-            zor->Text->clear();
+            ui::Text(zor)->clear();
             choose(row);
-            QCOMPARE(zor->List->ListIndex(), row);
-            QCOMPARE(zor->Text->toPlainText(), description);
+            QCOMPARE(ui::List(zor)->ListIndex(), row);
+            QCOMPARE(ui::Text(zor)->toPlainText(), description);
         }
     }
 
     void typingChangesNothing() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}));
         choose(rowOf("Dąb"));
-        QCOMPARE(zor->Text->toPlainText(), QStringLiteral("Drzewo."));
-        const auto tables = f->program().store().tables();
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        const auto tables = tablesOf(f->program().model());
         const QByteArray file = f->databaseBytes();
-        QTest::keyClicks(zor->List->editField(), QStringLiteral("Buk"));
-        QCOMPARE(zor->List->text(), QStringLiteral("DąbBuk"));
-        QCOMPARE(zor->Text->toPlainText(), QStringLiteral("Drzewo."));
-        QVERIFY(f->program().store().tables() == tables);
+        QTest::keyClicks(ui::List(zor)->editField(), QStringLiteral("Buk"));
+        QCOMPARE(ui::List(zor)->text(), QStringLiteral("DąbBuk"));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(tablesOf(f->program().model()) == tables);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -199,58 +201,59 @@ private slots:
         if (startRow >= 0) {
             choose(startRow);
         }
-        pressTimes(forward ? zor->ImgPrawo : zor->ImgLewo, presses);
-        QCOMPARE(zor->List->ListIndex(), endRow);
+        pressTimes(forward ? ui::ImgPrawo(zor) : ui::ImgLewo(zor), presses);
+        QCOMPARE(ui::List(zor)->ListIndex(), endRow);
         const QString expected =
             endRow < 0 ? QString() : QStringLiteral("opis ") + QChar(u'A' + endRow);
-        QCOMPARE(zor->Text->toPlainText(), expected);
+        QCOMPARE(ui::Text(zor)->toPlainText(), expected);
         QVERIFY(f->messages.shown.isEmpty());
     }
 
     void arrowsDoNothingOnAnEmptyList() {
         startWith({});
-        pressTimes(zor->ImgPrawo, 1);
-        pressTimes(zor->ImgLewo, 1);
-        QCOMPARE(zor->List->ListIndex(), -1);
+        pressTimes(ui::ImgPrawo(zor), 1);
+        pressTimes(ui::ImgLewo(zor), 1);
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
         QVERIFY(f->messages.shown.isEmpty());
     }
 
     void arrowStepToASharedHeadwordShowsTheFirstEntry() {
         startWith(ProgramFixture::database({{"Wisła", "rzeka"}, {"Wisła", "miasto"}}));
-        pressTimes(zor->ImgPrawo, 2);
-        QCOMPARE(zor->List->ListIndex(), 1);
-        QCOMPARE(zor->Text->toPlainText(), QStringLiteral("rzeka"));
+        pressTimes(ui::ImgPrawo(zor), 2);
+        QCOMPARE(ui::List(zor)->ListIndex(), 1);
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("rzeka"));
     }
 
     void hoverPictures() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
-        const qint64 lewo1 = shownPicture(zor->ImgLewo1);
-        const qint64 lewo2 = shownPicture(zor->ImgLewo2);
-        const qint64 prawo1 = shownPicture(zor->ImgPrawo1);
-        const qint64 prawo2 = shownPicture(zor->ImgPrawo2);
+        const qint64 lewo1 = shownPicture(ui::ImgLewo1(zor));
+        const qint64 lewo2 = shownPicture(ui::ImgLewo2(zor));
+        const qint64 prawo1 = shownPicture(ui::ImgPrawo1(zor));
+        const qint64 prawo2 = shownPicture(ui::ImgPrawo2(zor));
         QVERIFY(lewo1 != lewo2 && prawo1 != prawo2);
         const auto state = [&] {
-            return QPair(shownPicture(zor->ImgLewo), shownPicture(zor->ImgPrawo));
+            return QPair(shownPicture(ui::ImgLewo(zor)), shownPicture(ui::ImgPrawo(zor)));
         };
         QCOMPARE(state(), QPair(lewo1, prawo1)); // as the Load handler left them
 
-        QTest::mouseMove(zor->ImgLewo, zor->ImgLewo->rect().center());
+        QTest::mouseMove(ui::ImgLewo(zor), ui::ImgLewo(zor)->rect().center());
         QCOMPARE(state(), QPair(lewo2, prawo1));
         // Other controls raise nothing: the arrow stays lit.
         for (QWidget* other :
-             {static_cast<QWidget*>(zor->List->listBox()->viewport()),
-              static_cast<QWidget*>(zor->Text->viewport()), static_cast<QWidget*>(zor->LblHasel),
-              static_cast<QWidget*>(zor->Image1), static_cast<QWidget*>(zor->ImgBanner)}) {
+             {static_cast<QWidget*>(ui::List(zor)->listBox()->viewport()),
+              static_cast<QWidget*>(ui::Text(zor)->viewport()),
+              static_cast<QWidget*>(ui::LblHasel(zor)), static_cast<QWidget*>(ui::Image1(zor)),
+              static_cast<QWidget*>(ui::ImgBanner(zor))}) {
             QTest::mouseMove(other, other->rect().center());
             QCOMPARE(state(), QPair(lewo2, prawo1));
         }
-        QTest::mouseMove(zor->ImgPrawo, zor->ImgPrawo->rect().center());
+        QTest::mouseMove(ui::ImgPrawo(zor), ui::ImgPrawo(zor)->rect().center());
         QCOMPARE(state(), QPair(lewo1, prawo2));
         // The bare background, inside the outlines: both back to normal.
-        QTest::mouseMove(zor->form(), QPoint(90, 520));
+        QTest::mouseMove(ui::form(zor), QPoint(90, 520));
         QCOMPARE(state(), QPair(lewo1, prawo1));
-        QTest::mouseMove(zor->ImgLewo, zor->ImgLewo->rect().center());
-        QTest::mouseMove(zor->form(), QPoint(8, 60)); // on an outline's line
+        QTest::mouseMove(ui::ImgLewo(zor), ui::ImgLewo(zor)->rect().center());
+        QTest::mouseMove(ui::form(zor), QPoint(8, 60)); // on an outline's line
         QCOMPARE(state(), QPair(lewo1, prawo1));
     }
 
@@ -270,7 +273,7 @@ private slots:
         choose(rowOf("Dąb"));
         f->messages.answer({yes ? MessageAnswer::Yes : MessageAnswer::No});
         if (fromMenu) {
-            zor->mnuWyjscie->trigger();
+            ui::mnuWyjscie(zor)->trigger();
         } else {
             zor->close();
         }
@@ -288,9 +291,9 @@ private slots:
         }
         QVERIFY(zor->isVisible());
         QVERIFY(zor->isEnabled());
-        QCOMPARE(zor->List->List(zor->List->ListIndex()), QStringLiteral("Dąb"));
-        QCOMPARE(zor->Text->toPlainText(), QStringLiteral("Drzewo."));
-        QVERIFY(zor->mnuMuzyka->isChecked());
+        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListIndex()), QStringLiteral("Dąb"));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
         QVERIFY(f->quitCodes.isEmpty());
     }
 
@@ -298,9 +301,9 @@ private slots:
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
         f->player->commands.clear();
         QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!zor->mnuMuzyka->isChecked());
+        QVERIFY(!ui::mnuMuzyka(zor)->isChecked());
         QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(zor->mnuMuzyka->isChecked());
+        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
         QCOMPARE(f->player->commands, (QStringList{"pause", "play"}));
 
         f->messages.answer({MessageAnswer::No});
@@ -317,14 +320,14 @@ private slots:
         QTest::keyClick(zor, Qt::Key_Q, Qt::ControlModifier);
         QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
         zor->close();
-        pressTimes(zor->ImgPrawo, 1);
-        QTest::mouseMove(zor->ImgPrawo, zor->ImgPrawo->rect().center());
+        pressTimes(ui::ImgPrawo(zor), 1);
+        QTest::mouseMove(ui::ImgPrawo(zor), ui::ImgPrawo(zor)->rect().center());
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(zor->isVisible());
-        QVERIFY(zor->mnuMuzyka->isChecked());
+        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
         QVERIFY(f->player->commands.isEmpty());
-        QCOMPARE(zor->List->ListIndex(), -1);
-        QCOMPARE(shownPicture(zor->ImgPrawo), shownPicture(zor->ImgPrawo1));
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        QCOMPARE(shownPicture(ui::ImgPrawo(zor)), shownPicture(ui::ImgPrawo1(zor)));
         QVERIFY(!f->program().ended());
     }
 
@@ -333,15 +336,15 @@ private slots:
         RecordingMidiPlayer* player = f->player;
         player->commands.clear();
         player->currentPosition = 10;
-        zor->Timer_Timer();
+        ui::tick(ui::Timer(zor));
         QVERIFY(player->commands.isEmpty());
         player->currentPosition = player->pieceLength;
-        zor->mnuMuzyka->trigger(); // paused: the tick does not look at the mark
+        ui::mnuMuzyka(zor)->trigger(); // paused: the tick does not look at the mark
         player->commands.clear();
-        zor->Timer_Timer();
+        ui::tick(ui::Timer(zor));
         QCOMPARE(player->commands, (QStringList{"Next", "Play"}));
-        QCOMPARE(zor->Timer->interval(), 2000);
-        QVERIFY(zor->Timer->isActive());
+        QCOMPARE(ui::Timer(zor)->interval(), 2000);
+        QVERIFY(ui::Timer(zor)->isActive());
     }
 };
 

@@ -1,5 +1,6 @@
 // The main window's music with the real synthesizer, rendering into memory.
 #include "main_window/Zor.h"
+#include "support/Controls.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/FluidMidiPlayer.h"
 
@@ -49,12 +50,12 @@ private slots:
         QVERIFY(loudness(2) > 0.01); // the Load handler opened and started it
         const qint32 place = synth->position();
         QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!f->zor().mnuMuzyka->isChecked());
+        QVERIFY(!ui::mnuMuzyka(f->zor())->isChecked());
         loudness(1);
         QVERIFY(loudness(1) < 0.001);
         QCOMPARE(synth->position(), place);
-        f->zor().mnuMuzyka->trigger(); // the menu item does the same
-        QVERIFY(f->zor().mnuMuzyka->isChecked());
+        ui::mnuMuzyka(f->zor())->trigger(); // the menu item does the same
+        QVERIFY(ui::mnuMuzyka(f->zor())->isChecked());
         QVERIFY(loudness(1) > 0.005);
         QVERIFY(synth->position() > place);
     }
@@ -63,13 +64,13 @@ private slots:
         startWith(true);
         loudness(10);
         const qint32 midway = synth->position();
-        f->zor().Timer_Timer(); // before the end a tick changes nothing
+        ui::tick(ui::Timer(f->zor())); // before the end a tick changes nothing
         QCOMPARE(synth->position(), midway);
         for (int s = 0; s < 120 && synth->position() != synth->length(); ++s) {
             loudness(1);
         }
         QCOMPARE(synth->position(), synth->length());
-        f->zor().Timer_Timer();
+        ui::tick(ui::Timer(f->zor()));
         QVERIFY(synth->position() != synth->length());
         QVERIFY(loudness(2) > 0.005);
         QVERIFY(synth->position() > 0);
@@ -89,10 +90,10 @@ private slots:
         startWith(withPiece, soundFont);
         QVERIFY(f->zor().isVisible());
         QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!f->zor().mnuMuzyka->isChecked());
+        QVERIFY(!ui::mnuMuzyka(f->zor())->isChecked());
         QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(f->zor().mnuMuzyka->isChecked());
-        f->zor().Timer_Timer();
+        QVERIFY(ui::mnuMuzyka(f->zor())->isChecked());
+        ui::tick(ui::Timer(f->zor()));
         QVERIFY(loudness(1) < 1e-4);
         QVERIFY(f->messages.shown.isEmpty());
     }

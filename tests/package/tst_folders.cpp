@@ -167,18 +167,29 @@ private slots:
         services.screen = [] { return toolkit::ScreenMetrics{1024, 96.0}; };
         services.quit = [](int) {};
         Program program(std::move(services));
-        QCOMPARE(program.folder(), data.path());
-        QCOMPARE(program.musicFolder(), music.path());
-        QCOMPARE(program.store().folder(), data.path());
+        QCOMPARE(program.model().folder(), data.path());
         program.zor().Form_Load();
         QVERIFY(player != nullptr);
         QCOMPARE(player->fileName, music.path() + QStringLiteral("/probe.mid"));
     }
 
     void musicFolderDefaultsToTheFolder() {
+        ScriptedMessageBoxes messages;
+        RecordingAddressOpener opener;
+        RecordingMidiPlayer* player = nullptr;
         ProgramServices services;
         services.folder = QStringLiteral("/some/folder");
-        QCOMPARE(Program(std::move(services)).musicFolder(), QStringLiteral("/some/folder"));
+        services.messages = &messages;
+        services.opener = &opener;
+        services.makePlayer = [&player]() -> std::unique_ptr<toolkit::MidiPlayer> {
+            auto made = std::make_unique<RecordingMidiPlayer>();
+            player = made.get();
+            return made;
+        };
+        Program program(std::move(services));
+        program.zor();
+        QVERIFY(player != nullptr);
+        QCOMPARE(player->fileName, QStringLiteral("/some/folder/probe.mid"));
     }
 };
 

@@ -3,6 +3,7 @@
 // screen shows what the disk holds.
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
+#include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
@@ -80,12 +81,12 @@ private:
 
     void addThroughTheDialog(ProgramFixture& f) {
         Zor& zor = f.zor();
-        zor.mnuNowe->trigger();
+        ui::mnuNowe(zor)->trigger();
         NoweHaslo& dialog = f.program().noweHaslo();
-        dialog.Text->setText(QStringLiteral("Źródło"));
-        dialog.Opis->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
-        dialog.Autorzy->setText(QStringLiteral("Nowy Autor"));
-        QTest::mouseClick(dialog.lblOK, Qt::LeftButton);
+        ui::Text(dialog)->setText(QStringLiteral("Źródło"));
+        ui::Opis(dialog)->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
+        ui::Autorzy(dialog)->setText(QStringLiteral("Nowy Autor"));
+        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
     }
 
     void expectNothingChanged(ProgramFixture& f, const QByteArray& before, const QString& reason) {
@@ -96,10 +97,10 @@ private:
         QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
         QCOMPARE(f.databaseBytes(), before);
         const auto onDisk = tablesOnDisk(m_mountPoint.path());
-        QVERIFY(f.program().store().tables() == onDisk);
+        QVERIFY(tablesOf(f.program().model()) == onDisk);
         QCOMPARE(listItems(f.zor()).size(), onDisk.PhraseCount);
         QVERIFY(!listItems(f.zor()).contains(QStringLiteral("Źródło")));
-        QCOMPARE(f.zor().LblHasel->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
         QVERIFY(f.program().noweHaslo().isVisible()); // what was typed is still there
     }
 
@@ -139,7 +140,7 @@ private slots:
         QVERIFY(run(QStringLiteral("mount"),
                     {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_mountPoint.path()}));
         QVERIFY(f.start()); // reading works without being able to write anything
-        QCOMPARE(f.zor().LblHasel->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
         const QByteArray before = f.databaseBytes();
         addThroughTheDialog(f);
         expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"));

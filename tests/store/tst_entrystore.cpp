@@ -102,7 +102,7 @@ private slots:
     void unCodeFileHandsOverThroughThePlainFile() {
         writeBytes(path("dane.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
-        const auto plain = store.UnCodeFile(0);
+        const auto plain = store.UnCodeFile();
         QVERIFY(plain.ok());
         QCOMPARE(readBytes(path("hasla.xxx")), QByteArray("Ann\r\n\r\nD\xb9"
                                                           "b\r\nDrzewo.\r\n\r\n"));
@@ -401,22 +401,24 @@ private slots:
     void importNameMustBeAFileOfTheFolder() {
         QFETCH(QString, name);
         EntryStore store(m_dir->path());
-        const auto result = store.readImportFile(name);
+        const auto result = store.mergeImportFile(name);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind, StoreError::Kind::Unreadable);
         QVERIFY(folderFiles().isEmpty());
     }
 
-    void importFileIsReadWithoutTouchingTheTables() {
+    void importFileIsMergedWithoutTouchingTheTables() {
         writeBytes(path("inne.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo."}));
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         const auto before = store.tables();
-        const auto result = store.readImportFile(QStringLiteral("inne.kvx"));
+        const auto result = store.mergeImportFile(QStringLiteral("inne.kvx"));
         QVERIFY(result.ok());
-        QCOMPARE(result.value().authors, 1);
-        QCOMPARE(result.value().entries, 1);
-        QCOMPARE(result.value().records.last().name, QStringLiteral("Dąb"));
+        QVERIFY(result.value().ok());
+        const store::EntryTables& merged = result.value().tables;
+        QCOMPARE(merged.AuthorCount, before.AuthorCount + 1);
+        QCOMPARE(merged.PhraseCount, before.PhraseCount + 1);
+        QCOMPARE(merged.PhraseNames[merged.PhraseCount], QStringLiteral("Dąb"));
         QVERIFY(store.tables() == before);
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }

@@ -1,6 +1,8 @@
 #include "support/EditingHelpers.h"
+#include "support/Controls.h"
 
 #include "main_window/Zor.h"
+#include "model/EntryModel.h"
 #include "toolkit/SimpleComboBox.h"
 
 store::EntryTables tablesOnDisk(const QString& folder) {
@@ -11,10 +13,21 @@ store::EntryTables tablesOnDisk(const QString& folder) {
     return reader.tables();
 }
 
+store::EntryTables tablesOf(const model::EntryModel& model) {
+    store::EntryTables tables;
+    for (const QString& author : model.authors()) {
+        tables.appendAuthor(author);
+    }
+    for (const model::Entry& entry : model.entries()) {
+        tables.appendPhrase(entry.headword, entry.description);
+    }
+    return tables;
+}
+
 QStringList listItems(const Zor& zor) {
     QStringList items;
-    for (int i = 0; i < zor.List->ListCount(); ++i) {
-        items << zor.List->List(i);
+    for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
+        items << ui::List(zor)->List(i);
     }
     return items;
 }

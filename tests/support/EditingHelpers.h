@@ -7,8 +7,15 @@
 
 class Zor;
 
+namespace model {
+class EntryModel;
+}
+
 // What the database file holds now, read with a store of its own.
 store::EntryTables tablesOnDisk(const QString& folder);
+
+// What the model holds, laid out as tables, to compare with what the disk holds.
+store::EntryTables tablesOf(const model::EntryModel& model);
 
 // The headwords of the main list in display order.
 QStringList listItems(const Zor& zor);

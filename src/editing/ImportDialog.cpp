@@ -1,0 +1,105 @@
+#include "editing/ImportDialog.h"
+
+#include "model/EntryModel.h"
+#include "store/EntryStore.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/LabelButton.h"
+#include "toolkit/Look.h"
+#include "toolkit/MessageBoxes.h"
+#include "toolkit/Outline.h"
+
+namespace {
+
+const QString Title = QStringLiteral("Z pliku");
+
+// Why the merge refused the file, in Polish.
+QString refusalOf(const model::Refusal& refusal, const QString& fileName) {
+    using Reason = model::Refusal::Reason;
+    switch (refusal.reason) {
+    case Reason::BadText:
+        return QStringLiteral("Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
+            .arg(fileName)
+            .arg(refusal.line)
+            .arg(store::describe(*refusal.problem));
+    case Reason::EntriesOver:
+        return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
+                              "najwyżej %2. Nic nie zostało zmienione.")
+            .arg(fileName)
+            .arg(model::EntryModel::EntryCapacity);
+    case Reason::AuthorsOver:
+        return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
+                              "mieści najwyżej %2. Nic nie zostało zmienione.")
+            .arg(fileName)
+            .arg(model::EntryModel::AuthorCapacity);
+    default:
+        return refusal.message;
+    }
+}
+
+} // namespace
+
+ImportDialog::ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& messages)
+    : BorderlessDialog(4560, 5430)
+    , m_model(model)
+    , m_messages(messages) {
+    setObjectName(QStringLiteral("Message"));
+    File = new toolkit::FileListBox(this);
+    File->setObjectName(QStringLiteral("File"));
+    File->setGeometry(place(240, 240, 4095, 4410));
+    File->setFont(toolkit::formFont(9.75));
+    toolkit::blackAndWhite(File);
+    toolkit::frameField(File);
+    m_ok = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("Label2"));
+    m_ok->setGeometry(place(720, 4800, 1215, 375));
+    m_cancel = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    m_cancel->setObjectName(QStringLiteral("Label1"));
+    m_cancel->setGeometry(place(2520, 4800, 1215, 375));
+    Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(place(0, 0, 4560, 5415));
+
+    connect(m_ok, &toolkit::LabelButton::clicked, this, &ImportDialog::Label2_Click);
+    connect(m_cancel, &toolkit::LabelButton::clicked, this, &ImportDialog::Label1_Click);
+    // No close box: a close request from the window system is taken as Anuluj.
+    connect(this, &BorderlessDialog::closeRequested, this, &ImportDialog::Label1_Click);
+    Form_Load();
+}
+
+void ImportDialog::Form_Load() {
+    File->setPath(m_model.folder());
+}
+
+void ImportDialog::showEvent(QShowEvent* event) {
+    // A file copied into the folder while the program runs is offered too.
+    File->refresh();
+    BorderlessDialog::showEvent(event);
+}
+
+void ImportDialog::Label2_Click() {
+    const QString name = File->fileName();
+    if (name == store::EntryStore::DatabaseName) {
+        return;
+    }
+    if (name.isEmpty()) {
+        m_messages.refuse(this, Title, QStringLiteral("Nie wybrano pliku do wczytania."));
+        return;
+    }
+    // Once the merge is saved the dialog closes; the database is then read anew, which
+    // refills the windows, and last the main window comes back.
+    const model::Outcome outcome = m_model.mergeFile(name, [this] {
+        closeInOrder({Step::HideDialog, Step::EnableMain});
+    });
+    if (!outcome.ok()) {
+        m_messages.refuse(this, Title, refusalOf(*outcome.refusal, name));
+        return;
+    }
+    if (outcome.notice) {
+        m_messages.tell(this, Title, *outcome.notice);
+    }
+    closeInOrder({Step::ShowMain});
+}
+
+void ImportDialog::Label1_Click() {
+    closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "toolkit/BorderlessDialog.h"
+
+namespace model {
+class EntryModel;
+}
+
+namespace toolkit {
+class FileListBox;
+class LabelButton;
+class MessageBoxes;
+class Outline;
+} // namespace toolkit
+
+// The import dialog ("Message"): merges another database file of the program folder into the
+// database, through the model, which saves the result and reads the database anew.
+class ImportDialog : public toolkit::BorderlessDialog {
+    Q_OBJECT
+
+public:
+    ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& messages);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Load();
+    void Label2_Click(); // OK
+    void Label1_Click(); // Anuluj
+
+    model::EntryModel& m_model;
+    toolkit::MessageBoxes& m_messages;
+
+    toolkit::FileListBox* File;
+    toolkit::LabelButton* m_ok;     // "Label2"
+    toolkit::LabelButton* m_cancel; // "Label1"
+    toolkit::Outline* Shape1;
+};

@@ -1,0 +1,182 @@
+#include "model/EntryModel.h"
+
+namespace model {
+namespace {
+
+using Reason = Refusal::Reason;
+
+Outcome refused(Refusal refusal) {
+    return Outcome{std::move(refusal), std::nullopt};
+}
+
+Outcome refused(Reason reason, const QString& message = {}) {
+    return refused(Refusal{reason, Field::Headword, std::nullopt, 0, message});
+}
+
+std::optional<Refusal> unstorable(Field field, const QString& text) {
+    if (const auto problem = store::findUnstorable(text)) {
+        return Refusal{Reason::NotStorable, field, problem, 0, {}};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+EntryModel::EntryModel(QString folder, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(folder)) {
+    m_store.setCodeKey(store::ProgramCodeKey);
+}
+
+QStringList EntryModel::headwords() const {
+    const store::EntryTables& t = m_store.tables();
+    QStringList out;
+    out.reserve(t.PhraseCount);
+    for (int i = 1; i <= t.PhraseCount; ++i) {
+        out.append(t.PhraseNames[i]);
+    }
+    return out;
+}
+
+QList<Entry> EntryModel::entries() const {
+    const store::EntryTables& t = m_store.tables();
+    QList<Entry> out;
+    out.reserve(t.PhraseCount);
+    for (int i = 1; i <= t.PhraseCount; ++i) {
+        out.append({t.PhraseNames[i], t.PhraseTexts[i]});
+    }
+    return out;
+}
+
+int EntryModel::count() const {
+    return m_store.tables().PhraseCount;
+}
+
+std::optional<QString> EntryModel::descriptionOf(const QString& headword) const {
+    const store::EntryTables& t = m_store.tables();
+    if (const int slot = t.findPhrase(headword)) {
+        return t.PhraseTexts[slot];
+    }
+    return std::nullopt;
+}
+
+bool EntryModel::contains(const QString& headword) const {
+    return m_store.tables().findPhrase(headword) != 0;
+}
+
+QStringList EntryModel::authors() const {
+    const store::EntryTables& t = m_store.tables();
+    QStringList out;
+    out.reserve(t.AuthorCount);
+    for (int i = 1; i <= t.AuthorCount; ++i) {
+        out.append(t.AuthorNames[i]);
+    }
+    return out;
+}
+
+void EntryModel::setFaultForTesting(std::function<int(store::FileStep)> fault) {
+    m_store.setFaultForTesting(std::move(fault));
+}
+
+Outcome EntryModel::load() {
+    if (const auto error = m_store.load()) {
+        return refused(Reason::LoadFailed, error->message);
+    }
+    m_authorsAtLastLoad = authors();
+    emit reloaded();
+    return {};
+}
+
+Outcome EntryModel::save(const store::EntryTables& snapshot) {
+    const auto error = m_store.save();
+    if (error && !error->databaseWritten) {
+        m_store.tables() = snapshot;
+        return refused(Reason::SaveFailed, error->message);
+    }
+    Outcome done;
+    if (error) {
+        done.notice = error->message;
+    }
+    return done;
+}
+
+Outcome EntryModel::addEntry(const QString& headword, const QString& description,
+                             const QString& author) {
+    store::EntryTables& tables = m_store.tables();
+    if (tables.findPhraseIgnoringCase(headword) != 0) {
+        return refused(Reason::HeadwordInUse);
+    }
+    for (const auto& problem :
+         {unstorable(Field::Headword, headword), unstorable(Field::Description, description),
+          unstorable(Field::Author, author)}) {
+        if (problem) {
+            return refused(*problem);
+        }
+    }
+    const bool newAuthor = tables.findAuthor(author) == 0;
+    if (tables.phrasesFull()) {
+        return refused(Reason::EntriesFull);
+    }
+    if (newAuthor && tables.authorsFull()) {
+        return refused(Refusal{Reason::AuthorsFull, Field::Author, std::nullopt, 0, {}});
+    }
+    const store::EntryTables snapshot = tables;
+    tables.appendPhrase(headword, description);
+    if (newAuthor) {
+        tables.appendAuthor(author);
+    }
+    Outcome outcome = save(snapshot);
+    if (outcome.ok()) {
+        emit entryAdded(headword);
+    }
+    return outcome;
+}
+
+Outcome EntryModel::deleteEntry(const QString& headword) {
+    store::EntryTables& tables = m_store.tables();
+    const int slot = tables.findPhrase(headword);
+    if (slot == 0) {
+        return refused(Reason::NotFound);
+    }
+    const store::EntryTables snapshot = tables;
+    tables.removePhrase(slot);
+    Outcome outcome = save(snapshot);
+    if (outcome.ok()) {
+        emit entryRemoved(headword);
+    }
+    return outcome;
+}
+
+Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void()>& afterSave) {
+    auto merged = m_store.mergeImportFile(fileName);
+    if (!merged.ok()) {
+        return refused(Reason::FileRefused, merged.error().message);
+    }
+    store::MergeResult& merge = merged.value();
+    if (merge.badText) {
+        return refused(Refusal{Reason::BadText, Field::Headword, merge.badText, merge.badLine, {}});
+    }
+    if (merge.entriesOver) {
+        return refused(Reason::EntriesOver);
+    }
+    if (merge.authorsOver) {
+        return refused(Reason::AuthorsOver);
+    }
+    const store::EntryTables snapshot = m_store.tables();
+    m_store.tables() = std::move(merge.tables);
+    Outcome outcome = save(snapshot);
+    if (!outcome.ok()) {
+        return outcome;
+    }
+    if (afterSave) {
+        afterSave();
+    }
+    // The merged database is read back as it now stands on the disk.
+    const Outcome reload = load();
+    if (!reload.ok()) {
+        return reload;
+    }
+    return outcome;
+}
+
+} // namespace model

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "store/CodePage.h"
+#include "store/EntryStore.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace model {
+
+struct Entry {
+    QString headword;
+    QString description;
+    bool operator==(const Entry&) const = default;
+};
+
+// Which of the texts given to an operation a refusal is about.
+enum class Field { Headword, Description, Author };
+
+// Why an operation changed nothing. A failed save has been rolled back: the entries are again
+// what the disk holds.
+struct Refusal {
+    enum class Reason {
+        HeadwordInUse, // add: a headword equal to it once both are in lower case is in use
+        NotStorable,   // add: field holds text the database file cannot carry (problem)
+        EntriesFull,   // add: the database holds the most entries it can
+        AuthorsFull,   // add: a new author, and the author list is full
+        NotFound,      // delete: no headword equals the one given
+        FileRefused,   // merge: the file cannot be read or is damaged (message)
+        BadText,       // merge: the file holds text the database cannot carry (problem, line)
+        EntriesOver,   // merge: the entries would not fit
+        AuthorsOver,   // merge: the authors would not fit
+        LoadFailed,    // load: the database cannot be read (message); it will not be overwritten
+        SaveFailed,    // the save failed (message)
+    };
+    Reason reason;
+    Field field = Field::Headword;
+    std::optional<store::TextProblem> problem;
+    int line = 0;
+    QString message; // the store's own Polish sentence, where it has one
+};
+
+// What became of an operation: done, or refused and nothing changed.
+struct Outcome {
+    std::optional<Refusal> refusal;
+    // Done, with something the user should hear about (a temporary file that stayed behind).
+    std::optional<QString> notice;
+
+    bool ok() const { return !refusal; }
+};
+
+// The one owner of the entries and the authors. Windows read from it and follow its change
+// signals; every change is one operation here, which checks, changes, saves and, when the save
+// fails, puts everything back as the disk holds it.
+class EntryModel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int EntryCapacity = store::EntryTables::PhraseCapacity;
+    static constexpr int AuthorCapacity = store::EntryTables::AuthorCapacity;
+
+    explicit EntryModel(QString folder, QObject* parent = nullptr);
+
+    QString folder() const { return m_store.folder(); }
+
+    // The headwords and the entries in the database's own order (not sorted).
+    QStringList headwords() const;
+    QList<Entry> entries() const;
+    int count() const;
+    // The description of the first entry whose headword equals this one exactly.
+    std::optional<QString> descriptionOf(const QString& headword) const;
+    bool contains(const QString& headword) const;
+    // The authors in the database's order; and as they were at the last full load, which is
+    // what the new-entry dialog offers.
+    QStringList authors() const;
+    QStringList authorsAtLastLoad() const { return m_authorsAtLastLoad; }
+
+    // Reads the database anew; emits reloaded.
+    Outcome load();
+    // Adds an entry, and its author when no author equals it; emits entryAdded.
+    Outcome addEntry(const QString& headword, const QString& description, const QString& author);
+    // Removes the first entry whose headword equals this one; emits entryRemoved.
+    Outcome deleteEntry(const QString& headword);
+    // Merges another database file of the folder, all or nothing, then reads the database
+    // anew; emits reloaded. afterSave runs once the merge is saved, before the reading.
+    Outcome mergeFile(const QString& fileName, const std::function<void()>& afterSave = {});
+
+    // Makes a file step fail, as the system would. For tests.
+    void setFaultForTesting(std::function<int(store::FileStep)> fault);
+
+signals:
+    void entryAdded(const QString& headword);
+    void entryRemoved(const QString& headword);
+    void reloaded();
+
+private:
+    // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
+    Outcome save(const store::EntryTables& snapshot);
+
+    store::EntryStore m_store;
+    QStringList m_authorsAtLastLoad;
+};
+
+} // namespace model

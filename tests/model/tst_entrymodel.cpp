@@ -1,0 +1,173 @@
+#include "model/EntryModel.h"
+#include "store/CodePage.h"
+#include "store/LineFile.h"
+#include "store/LineScrambler.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using model::EntryModel;
+using model::Refusal;
+using Reason = model::Refusal::Reason;
+
+namespace {
+
+void writeDatabase(const QString& path, const QStringList& plain) {
+    QList<QByteArray> lines;
+    for (const QString& line : plain) {
+        lines.append(*store::toCodePage(line));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The operations as the windows meet them: a change is signalled only once it is saved, and a
+// failed save leaves the model as the disk holds it.
+class TestEntryModel : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void init() {
+        writeDatabase(path("dane.kvx"),
+                      {"Anna Kowal", "", "Dąb", "Drzewo.", "", "Buk", "Też drzewo.", ""});
+        QFile::remove(path("inne.kvx"));
+    }
+
+    void readsAreInTheDatabasesOrder() {
+        EntryModel m(m_dir.path());
+        QSignalSpy reloaded(&m, &EntryModel::reloaded);
+        QVERIFY(m.load().ok());
+        QCOMPARE(reloaded.size(), 1);
+        QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
+        QCOMPARE(m.count(), 2);
+        QCOMPARE(m.descriptionOf(QStringLiteral("Buk")), QStringLiteral("Też drzewo."));
+        QVERIFY(!m.descriptionOf(QStringLiteral("buk")));
+        QCOMPARE(m.authors(), QStringList{"Anna Kowal"});
+        QCOMPARE(m.authorsAtLastLoad(), QStringList{"Anna Kowal"});
+    }
+
+    void refusalsChangeNothingAndSignalNothing_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("field");
+        QTest::newRow("in use in capitals") << "DĄB"
+                                            << "Ola" << int(Reason::HeadwordInUse) << 0;
+        QTest::newRow("pi in the author")
+            << "Klon"
+            << "Olaπ" << int(Reason::NotStorable) << int(model::Field::Author);
+    }
+
+    void refusalsChangeNothingAndSignalNothing() {
+        QFETCH(QString, headword);
+        QFETCH(QString, author);
+        QFETCH(int, reason);
+        QFETCH(int, field);
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        const QByteArray before = bytesOf(path("dane.kvx"));
+        QSignalSpy added(&m, &EntryModel::entryAdded);
+        const model::Outcome outcome = m.addEntry(headword, QStringLiteral("Opis."), author);
+        QVERIFY(!outcome.ok());
+        QCOMPARE(int(outcome.refusal->reason), reason);
+        QCOMPARE(int(outcome.refusal->field), field);
+        QCOMPARE(added.size(), 0);
+        QCOMPARE(m.count(), 2);
+        QCOMPARE(bytesOf(path("dane.kvx")), before);
+    }
+
+    void aFailedSaveIsRolledBackToTheDisk_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("add") << "add";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("merge") << "merge";
+    }
+
+    void aFailedSaveIsRolledBackToTheDisk() {
+        QFETCH(QString, operation);
+        writeDatabase(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        const QByteArray before = bytesOf(path("dane.kvx"));
+        const QList<model::Entry> entries = m.entries();
+        const QStringList authors = m.authors();
+        m.setFaultForTesting([](store::FileStep step) {
+            return step == store::FileStep::WriteDatabase ? ENOSPC : 0;
+        });
+        QSignalSpy added(&m, &EntryModel::entryAdded);
+        QSignalSpy removed(&m, &EntryModel::entryRemoved);
+        QSignalSpy reloaded(&m, &EntryModel::reloaded);
+        bool afterSaveRan = false;
+        const model::Outcome outcome =
+            operation == QLatin1String("add")
+                ? m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
+                             QStringLiteral("Piotr Lis"))
+            : operation == QLatin1String("delete")
+                ? m.deleteEntry(QStringLiteral("Dąb"))
+                : m.mergeFile(QStringLiteral("inne.kvx"), [&] { afterSaveRan = true; });
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.refusal->reason, Reason::SaveFailed);
+        QVERIFY2(outcome.refusal->message.contains(QStringLiteral("brak miejsca na dysku")),
+                 qPrintable(outcome.refusal->message));
+        QCOMPARE(m.entries(), entries);
+        QCOMPARE(m.authors(), authors);
+        QCOMPARE(bytesOf(path("dane.kvx")), before);
+        QCOMPARE(added.size() + removed.size() + reloaded.size(), 0);
+        QVERIFY(!afterSaveRan);
+    }
+
+    // The merge is saved, then the caller's step runs, then the database is read anew and
+    // the windows are told.
+    void aMergeRunsTheCallersStepBetweenTheSaveAndTheReload() {
+        writeDatabase(path("inne.kvx"),
+                      {"Piotr Lis", "", "Klon", "Drzewo.", "", "Dąb", "Inny.", ""});
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        QStringList steps;
+        connect(&m, &EntryModel::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
+        const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"), [&] {
+            EntryModel onDisk(m_dir.path());
+            QVERIFY(onDisk.load().ok());
+            steps << QStringLiteral("saved %1").arg(onDisk.count());
+        });
+        QVERIFY(outcome.ok());
+        QCOMPARE(steps, (QStringList{"saved 3", "reloaded"}));
+        QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk", "Klon"}));
+        QCOMPARE(m.descriptionOf(QStringLiteral("Dąb")), QStringLiteral("Drzewo."));
+        QCOMPARE(m.authorsAtLastLoad(), (QStringList{"Anna Kowal", "Piotr Lis"}));
+    }
+
+    void aNewAuthorIsOfferedOnlyAfterTheNextFullLoad() {
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        QSignalSpy added(&m, &EntryModel::entryAdded);
+        QVERIFY(m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
+                           QStringLiteral("Piotr Lis"))
+                    .ok());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("Klon"));
+        QCOMPARE(m.authors(), (QStringList{"Anna Kowal", "Piotr Lis"}));
+        QCOMPARE(m.authorsAtLastLoad(), QStringList{"Anna Kowal"});
+        QVERIFY(m.load().ok());
+        QCOMPARE(m.authorsAtLastLoad(), (QStringList{"Anna Kowal", "Piotr Lis"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryModel)
+#include "tst_entrymodel.moc"
