@@ -1,5 +1,6 @@
 #include "store/EntryStore.h"
 
+#include "store/Durable.h"
 #include "store/FileError.h"
 #include "store/LineFile.h"
 
@@ -10,8 +11,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace store {
 namespace {
@@ -29,18 +28,17 @@ StoreError writeFailure(const QString& fileName, int errorNumber) {
 
 // A bare name of a file in the program folder: no folder part, no way out of it.
 bool isBareFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
-// Makes the rename of a replaced file itself survive a power cut.
-void syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+        return false;
     }
+#ifdef Q_OS_WIN
+    // There a backslash separates folders too, and "C:name" is a file of another drive.
+    if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))) {
+        return false;
+    }
+#endif
+    return true;
 }
 
 } // namespace
@@ -67,14 +65,14 @@ Result<QByteArray> EntryStore::readFile(const QString& fileName, FileStep step) 
         return unreadable(EISDIR);
     }
     QFile file(path);
-    errno = 0;
+    clearFileError();
     if (!file.open(QIODevice::ReadOnly)) {
-        return unreadable(errno);
+        return unreadable(lastFileError());
     }
-    errno = 0;
+    clearFileError();
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return unreadable(errno);
+        return unreadable(lastFileError());
     }
     return content;
 }
@@ -88,13 +86,13 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
         return fail(fault);
     }
     QFile file(pathOf(PlainName));
-    errno = 0;
+    clearFileError();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(errno);
+        return fail(lastFileError());
     }
-    errno = 0;
+    clearFileError();
     if (file.write(content) != content.size() || !file.flush()) {
-        const int errorNumber = errno;
+        const int errorNumber = lastFileError();
         file.close();
         return fail(errorNumber);
     }
@@ -231,23 +229,22 @@ std::optional<StoreError> EntryStore::Codefile() {
 
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
     QSaveFile file(pathOf(DatabaseName));
-    errno = 0;
+    clearFileError();
     if (!file.open(QIODevice::WriteOnly)) {
-        return writeFailure(DatabaseName, errno);
+        return writeFailure(DatabaseName, lastFileError());
     }
-    errno = 0;
-    const bool written =
-        file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
-    int errorNumber = errno;
+    clearFileError();
+    const bool written = file.write(content) == content.size() && file.flush() && flushToDisk(file);
+    int errorNumber = lastFileError();
     if (const int fault = injectedFault(FileStep::WriteDatabase)) {
         errorNumber = fault;
         file.cancelWriting();
     } else if (!written) {
         file.cancelWriting();
     }
-    errno = 0;
+    clearFileError();
     if (!file.commit()) {
-        return writeFailure(DatabaseName, errorNumber ? errorNumber : errno);
+        return writeFailure(DatabaseName, errorNumber ? errorNumber : lastFileError());
     }
     syncFolder(m_folder);
     return std::nullopt;
@@ -257,11 +254,11 @@ std::optional<StoreError> EntryStore::removePlainFile() {
     const QString path = pathOf(PlainName);
     int errorNumber = injectedFault(FileStep::RemovePlain);
     if (errorNumber == 0) {
-        errno = 0;
+        clearFileError();
         if (!QFile::exists(path) || QFile::remove(path)) {
             return std::nullopt;
         }
-        errorNumber = errno;
+        errorNumber = lastFileError();
     }
     return StoreError{StoreError::Kind::Leftover,
                       QStringLiteral("Baza haseł została zapisana, ale nie można usunąć pliku "

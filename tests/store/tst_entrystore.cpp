@@ -9,6 +9,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using store::EntryStore;
 using store::FileStep;
 using store::StoreError;
@@ -295,6 +299,11 @@ private slots:
         QTest::newRow("parent folder") << QStringLiteral("../inny.kvx");
         QTest::newRow("absolute path") << QStringLiteral("/etc/passwd");
         QTest::newRow("dot-dot") << QStringLiteral("..");
+#ifdef Q_OS_WIN
+        QTest::newRow("parent folder, backslash") << QStringLiteral("..\\inny.kvx");
+        QTest::newRow("drive-relative") << QStringLiteral("C:inny.kvx");
+        QTest::newRow("drive path") << QStringLiteral("C:\\Windows\\win.ini");
+#endif
     }
 
     void importNameMustBeAFileOfTheFolder() {
@@ -303,6 +312,7 @@ private slots:
         const auto result = store.readImportFile(name);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind, StoreError::Kind::Unreadable);
+        QCOMPARE(result.error().message, QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(folderFiles().isEmpty());
     }
 
@@ -319,6 +329,40 @@ private slots:
         QVERIFY(store.tables() == before);
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
+
+#ifdef Q_OS_WIN
+    // Another program holds dane.kvx open and shares it with no one: loading and saving fail
+    // with the reason, and the file is whole once it is let go.
+    void databaseHeldByAnotherProgram() {
+        const QByteArray original = databaseOf({"Ann", ""});
+        writeBytes(path("dane.kvx"), original);
+        EntryStore store(m_dir->path());
+        QVERIFY(!store.load());
+        const std::wstring native = QDir::toNativeSeparators(path("dane.kvx")).toStdWString();
+        const HANDLE held = CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+
+        EntryStore other(m_dir->path());
+        const auto loadError = other.load();
+        QVERIFY(loadError);
+        QCOMPARE(loadError->message,
+                 QStringLiteral("Nie można odczytać pliku „dane.kvx”: plik jest zajęty przez "
+                                "inny program."));
+
+        store.tables().appendAuthor(QStringLiteral("Bożena"));
+        const auto saveError = store.save();
+        CloseHandle(held);
+        QVERIFY(saveError);
+        QVERIFY2(saveError->message.contains(QStringLiteral("nie została zmieniona")),
+                 qPrintable(saveError->message));
+        QVERIFY2(saveError->message.contains(QStringLiteral("zajęty")) ||
+                     saveError->message.contains(QStringLiteral("brak uprawnień")),
+                 qPrintable(saveError->message));
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+        QCOMPARE(folderFiles(), QStringList{QStringLiteral("dane.kvx")});
+    }
+#endif
 };
 
 QTEST_APPLESS_MAIN(TestEntryStore)

@@ -12,7 +12,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -30,10 +29,10 @@ void printLine(FILE* stream, const QString& text) {
 
 std::optional<QByteArray> readAll(const QString& path) {
     QFile file(path);
-    errno = 0;
+    store::clearFileError();
     if (!file.open(QIODevice::ReadOnly)) {
         printLine(stderr, QStringLiteral("korvalen-kvx: nie można odczytać pliku „%1”: %2.")
-                              .arg(path, store::polishReason(errno)));
+                              .arg(path, store::polishReason(store::lastFileError())));
         return std::nullopt;
     }
     return file.readAll();
@@ -155,11 +154,11 @@ int encode(const QString& plainPath, const QString& kvxPath) {
     QSaveFile out(kvxPath);
     const QByteArray scrambled =
         store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
-    errno = 0;
+    store::clearFileError();
     if (!out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size() ||
         !out.commit()) {
         printLine(stderr, QStringLiteral("korvalen-kvx: nie można zapisać pliku „%1”: %2.")
-                              .arg(kvxPath, store::polishReason(errno)));
+                              .arg(kvxPath, store::polishReason(store::lastFileError())));
         return 1;
     }
     return 0;
