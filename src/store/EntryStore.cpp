@@ -1,5 +1,6 @@
 #include "store/EntryStore.h"
 
+#include "store/Durable.h"
 #include "store/FileError.h"
 #include "store/LineFile.h"
 #include "store/Merge.h"
@@ -12,9 +13,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace store {
 namespace {
@@ -32,18 +30,17 @@ StoreError writeFailure(const QString& fileName, int errorNumber) {
 
 // A bare name of a file in the program folder: no folder part, no way out of it.
 bool isBareFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
-// Makes the rename of a replaced file itself survive a power cut.
-void syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+        return false;
     }
+#ifdef Q_OS_WIN
+    // There a backslash separates folders too, and "C:name" is a file of another drive.
+    if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))) {
+        return false;
+    }
+#endif
+    return true;
 }
 
 } // namespace
@@ -74,11 +71,11 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
     PlainRead read;
     LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
     QByteArray line;
-    errno = 0;
+    clearFileError();
     while (!file.atEnd()) {
         line += file.readLine();
         if (file.error() != QFileDevice::NoError) {
-            return unreadable(polishReason(errno));
+            return unreadable(polishReason(lastFileError()));
         }
         const bool ended = line.endsWith("\r\n");
         if (!ended && !file.atEnd()) {
@@ -114,10 +111,10 @@ Result<QByteArray> EntryStore::readWhole(const QString& fileName, FileStep step)
     if (const auto reason = openRegularFile(pathOf(fileName), file)) {
         return unreadable(*reason);
     }
-    errno = 0;
+    clearFileError();
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return unreadable(polishReason(errno));
+        return unreadable(polishReason(lastFileError()));
     }
     return content;
 }
@@ -131,13 +128,13 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
         return fail(fault);
     }
     QFile file(pathOf(PlainName));
-    errno = 0;
+    clearFileError();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(errno);
+        return fail(lastFileError());
     }
-    errno = 0;
+    clearFileError();
     if (file.write(content) != content.size() || !file.flush()) {
-        const int errorNumber = errno;
+        const int errorNumber = lastFileError();
         file.close();
         return fail(errorNumber);
     }
@@ -291,24 +288,6 @@ std::optional<StoreError> EntryStore::Codefile() {
 
 namespace {
 
-// Writes the whole buffer, going on after a short write or an interrupted call.
-bool writeAll(int fd, const QByteArray& content) {
-    const char* data = content.constData();
-    qsizetype left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 QString randomName(int length) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
@@ -321,8 +300,8 @@ QString randomName(int length) {
 } // namespace
 
 // The new database goes into a temporary file of the save's own (a hidden name with the
-// program's marker), is flushed to the disk and then renamed over dane.kvx in one step; the
-// folder is synced so that the rename itself lasts. Until the rename the old file is whole.
+// program's marker), is flushed to the disk and then put in the place of dane.kvx in one step;
+// the folder is synced so that the replacement itself lasts. Until then the old file is whole.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
     const QString target = pathOf(DatabaseName);
     // A database that is a link is written where the link points, and the link stays.
@@ -331,46 +310,42 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         targetInfo.isSymLink() && targetInfo.exists() ? targetInfo.canonicalFilePath() : target;
     const QString folder = QFileInfo(finalPath).absolutePath();
 
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + QLatin1Char('/') + SaveFilePrefix + randomName(SaveFileRandomLength);
-        fd = ::open(QFile::encodeName(temporary).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return writeFailure(DatabaseName, errno);
+    QFile temporary;
+    bool created = false;
+    for (int attempt = 0; attempt < 100 && !created; ++attempt) {
+        temporary.setFileName(folder + QLatin1Char('/') + SaveFilePrefix +
+                              randomName(SaveFileRandomLength));
+        clearFileError();
+        created = temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        const int error = lastFileError();
+        if (!created && !QFileInfo::exists(temporary.fileName())) {
+            return writeFailure(DatabaseName, error); // not a name taken: the folder refuses
         }
     }
-    if (fd < 0) {
+    if (!created) {
         return writeFailure(DatabaseName, EEXIST);
     }
     const auto fail = [&](int errorNumber) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        ::unlink(QFile::encodeName(temporary).constData());
+        temporary.close();
+        QFile::remove(temporary.fileName());
         return writeFailure(DatabaseName, errorNumber);
     };
     // The new file keeps the old one's permissions; a first database gets the usual ones.
-    struct stat old {};
-    if (::stat(QFile::encodeName(finalPath).constData(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
+    if (targetInfo.exists()) {
+        temporary.setPermissions(QFile::permissions(finalPath));
     }
-    errno = 0;
-    if (!writeAll(fd, content) || ::fsync(fd) != 0) {
-        return fail(errno);
+    clearFileError();
+    if (temporary.write(content) != content.size() || !temporary.flush() ||
+        !flushToDisk(temporary)) {
+        return fail(lastFileError());
     }
     if (const int fault = injectedFault(FileStep::WriteDatabase)) {
         return fail(fault);
     }
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) {
-        return fail(errno);
-    }
-    if (::rename(QFile::encodeName(temporary).constData(),
-                 QFile::encodeName(finalPath).constData()) != 0) {
-        return fail(errno);
+    temporary.close();
+    clearFileError();
+    if (!replaceFile(temporary.fileName(), finalPath)) {
+        return fail(lastFileError());
     }
     syncFolder(folder);
     return std::nullopt;
@@ -380,11 +355,11 @@ std::optional<StoreError> EntryStore::removePlainFile() {
     const QString path = pathOf(PlainName);
     int errorNumber = injectedFault(FileStep::RemovePlain);
     if (errorNumber == 0) {
-        errno = 0;
+        clearFileError();
         if (!QFile::exists(path) || QFile::remove(path)) {
             return std::nullopt;
         }
-        errorNumber = errno;
+        errorNumber = lastFileError();
     }
     return StoreError{StoreError::Kind::Leftover,
                       QStringLiteral("Baza haseł została zapisana, ale nie można usunąć pliku "

@@ -42,9 +42,9 @@ std::optional<QString> openRegularFile(const QString& path, QFile& file) {
         return info.isDir() ? polishReason(EISDIR) : QStringLiteral("to nie jest zwykły plik");
     }
     file.setFileName(path);
-    errno = 0;
+    clearFileError();
     if (!file.open(QIODevice::ReadOnly)) {
-        return polishReason(errno);
+        return polishReason(lastFileError());
     }
     return std::nullopt;
 #else

@@ -1,6 +1,13 @@
 #include "store/CodePage.h"
 
+#include <QStringDecoder>
 #include <QTest>
+
+#include <array>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using store::TextProblem;
 
@@ -25,6 +32,34 @@ private slots:
             all[b] = char(b);
         }
         QCOMPARE(store::toCodePage(store::fromCodePage(all)), all);
+    }
+
+    // The fixed table reads every byte as the system's own converter does: Qt's (ICU) on Linux,
+    // the code page 1250 of Windows there.
+    void everyByteReadsAsTheSystemConverterDoes() {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b) {
+            all[b] = char(b);
+        }
+#ifdef Q_OS_WIN
+        std::array<wchar_t, 256> wide{};
+        QCOMPARE(MultiByteToWideChar(1250, 0, all.constData(), 256, wide.data(), 256), 256);
+        const QString expected = QString::fromWCharArray(wide.data(), 256);
+#else
+        QStringDecoder decoder("windows-1250");
+        QVERIFY(decoder.isValid());
+        const QString expected = decoder.decode(all);
+        QVERIFY(!decoder.hasError());
+#endif
+        QCOMPARE(expected.size(), 256);
+        const QString ours = store::fromCodePage(all);
+        for (int b = 0; b < 256; ++b) {
+            QVERIFY2(ours.at(b) == expected.at(b),
+                     qPrintable(QStringLiteral("byte 0x%1: U+%2, expected U+%3")
+                                    .arg(b, 2, 16, QLatin1Char('0'))
+                                    .arg(ours.at(b).unicode(), 4, 16, QLatin1Char('0'))
+                                    .arg(expected.at(b).unicode(), 4, 16, QLatin1Char('0'))));
+        }
     }
 
     void findUnstorable_data() {

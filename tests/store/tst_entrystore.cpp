@@ -12,6 +12,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using store::EntryStore;
 using store::FileStep;
 using store::StoreError;
@@ -380,14 +384,16 @@ private slots:
             [](FileStep step) { return step == FileStep::WriteDatabase ? ENOSPC : 0; });
         QVERIFY(store.save());
         QVERIFY(folderFiles().isEmpty());
-        // A saved database keeps the permissions it had.
         store.setFaultForTesting({});
+#ifndef Q_OS_WIN
+        // A saved database keeps the permissions it had (Windows has no such bits).
         QVERIFY(!store.save());
         QVERIFY(QFile::setPermissions(path("dane.kvx"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY(!store.save());
         QCOMPARE(QFile::permissions(path("dane.kvx")) & 0x7077,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     }
 
     void importNameMustBeAFileOfTheFolder_data() {
@@ -396,6 +402,11 @@ private slots:
         QTest::newRow("parent folder") << QStringLiteral("../inny.kvx");
         QTest::newRow("absolute path") << QStringLiteral("/etc/passwd");
         QTest::newRow("dot-dot") << QStringLiteral("..");
+#ifdef Q_OS_WIN
+        QTest::newRow("parent folder, backslash") << QStringLiteral("..\\inny.kvx");
+        QTest::newRow("drive-relative") << QStringLiteral("C:inny.kvx");
+        QTest::newRow("drive path") << QStringLiteral("C:\\Windows\\win.ini");
+#endif
     }
 
     void importNameMustBeAFileOfTheFolder() {
@@ -404,6 +415,7 @@ private slots:
         const auto result = store.mergeImportFile(name);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind, StoreError::Kind::Unreadable);
+        QCOMPARE(result.error().message, QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(folderFiles().isEmpty());
     }
 
@@ -423,9 +435,12 @@ private slots:
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 
+#ifndef Q_OS_WIN
     // An import file that became a FIFO, a device or a folder after it was listed is turned
     // away at once, and nothing is handed over.
-    void anImportThatIsNoRegularFileIsRefusedAtOnce_data() { addSpecialFileRows(); }
+    void anImportThatIsNoRegularFileIsRefusedAtOnce_data() {
+        addSpecialFileRows();
+    }
 
     void anImportThatIsNoRegularFileIsRefusedAtOnce() {
         QFETCH(QString, kind);
@@ -443,6 +458,41 @@ private slots:
                  qPrintable(message));
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
+#endif
+
+#ifdef Q_OS_WIN
+    // Another program holds dane.kvx open and shares it with no one: loading and saving fail
+    // with the reason, and the file is whole once it is let go.
+    void databaseHeldByAnotherProgram() {
+        const QByteArray original = databaseOf({"Ann", ""});
+        writeBytes(path("dane.kvx"), original);
+        EntryStore store(m_dir->path());
+        QVERIFY(!store.load());
+        const std::wstring native = QDir::toNativeSeparators(path("dane.kvx")).toStdWString();
+        const HANDLE held = CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+
+        EntryStore other(m_dir->path());
+        const auto loadError = other.load();
+        QVERIFY(loadError);
+        QCOMPARE(loadError->message,
+                 QStringLiteral("Nie można odczytać pliku „dane.kvx”: plik jest zajęty przez "
+                                "inny program."));
+
+        store.tables().appendAuthor(QStringLiteral("Bożena"));
+        const auto saveError = store.save();
+        CloseHandle(held);
+        QVERIFY(saveError);
+        QVERIFY2(saveError->message.contains(QStringLiteral("nie została zmieniona")),
+                 qPrintable(saveError->message));
+        QVERIFY2(saveError->message.contains(QStringLiteral("zajęty")) ||
+                     saveError->message.contains(QStringLiteral("brak uprawnień")),
+                 qPrintable(saveError->message));
+        QCOMPARE(readBytes(path("dane.kvx")), original);
+        QCOMPARE(folderFiles(), QStringList{QStringLiteral("dane.kvx")});
+    }
+#endif
 };
 
 QTEST_APPLESS_MAIN(TestEntryStore)

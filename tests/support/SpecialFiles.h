@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 
 // Puts something other than a regular file at a path: "fifo", "link to fifo", "link to device"
@@ -41,3 +44,4 @@ inline void addSpecialFileRows() {
         << QStringLiteral("link to device") << QStringLiteral("urządzenie");
     QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("folder");
 }
+#endif // FIFOs and device files are POSIX things

@@ -165,6 +165,18 @@ private slots:
         QVERIFY2(missing.err.contains(QStringLiteral("plik lub folder nie istnieje")),
                  qPrintable(missing.err));
         QCOMPARE(kvx({QStringLiteral("check"), path("nie-ma.kvx")}).exitCode, 1);
+
+        const Run noFolder = kvx({QStringLiteral("decode"), path("nie-ma/baza.kvx")});
+        QCOMPARE(noFolder.exitCode, 1);
+        QVERIFY2(noFolder.err.contains(QStringLiteral("plik lub folder nie istnieje")),
+                 qPrintable(noFolder.err));
+        writeText(path("ok.txt"), QStringLiteral("Ann\n\n"));
+        const Run noTarget =
+            kvx({QStringLiteral("encode"), path("ok.txt"), path("nie-ma/baza.kvx")});
+        QCOMPARE(noTarget.exitCode, 1);
+        QVERIFY2(noTarget.err.contains(QStringLiteral("nie można zapisać pliku")) &&
+                     noTarget.err.contains(QStringLiteral("plik lub folder nie istnieje")),
+                 qPrintable(noTarget.err));
     }
 };
 

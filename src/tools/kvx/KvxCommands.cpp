@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -156,11 +155,11 @@ int encode(const QString& plainPath, const QString& kvxPath) {
     QSaveFile out(kvxPath);
     const QByteArray scrambled =
         store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
-    errno = 0;
+    store::clearFileError();
     if (!out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size() ||
         !out.commit()) {
         printLine(stderr, QStringLiteral("korvalen-kvx: nie można zapisać pliku „%1”: %2.")
-                              .arg(kvxPath, store::polishReason(errno)));
+                              .arg(kvxPath, store::polishReason(store::lastFileError())));
         return 1;
     }
     return 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "toolkit/MidiPlayer.h"
+
+namespace toolkit {
+
+// A MIDI sequencer on the Windows multimedia system (MCI, "type sequencer"), which plays the
+// piece on the system's own MIDI synthesizer. Position and length are in milliseconds.
+// Without a MIDI output device or the file, opening fails and the player stays silent:
+// length() is then -1, so a piece that never started is never taken as played to its end.
+class MciMidiPlayer : public MidiPlayer {
+public:
+    MciMidiPlayer();
+    ~MciMidiPlayer() override;
+    MciMidiPlayer(const MciMidiPlayer&) = delete;
+    MciMidiPlayer& operator=(const MciMidiPlayer&) = delete;
+
+    void setFileName(const QString& fileName) override;
+    void setCommand(const QString& command) override;
+    qint32 position() const override;
+    qint32 length() const override;
+
+    // True while a piece is open on a device.
+    bool isOpen() const { return m_open; }
+
+private:
+    bool send(const QString& command) const;
+    qint32 status(const QString& item) const;
+    void close();
+
+    QString m_alias;
+    QString m_fileName;
+    bool m_open = false;
+};
+
+} // namespace toolkit

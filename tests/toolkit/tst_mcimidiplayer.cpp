@@ -1,0 +1,143 @@
+// The Windows MIDI sequencer through MCI, on the system's own synthesizer.
+#include "toolkit/MciMidiPlayer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <windows.h>
+
+#include <mmsystem.h>
+
+using toolkit::MciMidiPlayer;
+
+namespace {
+
+const QString Piece = QStringLiteral(PROBE_MID);
+
+// A Standard MIDI File of one note of about half a second (96 ticks per quarter note at the
+// default 120 beats per minute).
+QByteArray shortPiece() {
+    // Note on at once, note off 96 ticks later, end of track.
+    const QByteArray track = QByteArray::fromHex("00903c60"
+                                                 "60803c00"
+                                                 "00ff2f00");
+    QByteArray file = QByteArray::fromHex("4d546864000000060000000100604d54726b");
+    const auto size = quint32(track.size());
+    file += char(size >> 24);
+    file += char(size >> 16);
+    file += char(size >> 8);
+    file += char(size);
+    return file + track;
+}
+
+// Waits up to timeoutMs for the condition.
+template <typename Condition> bool within(int timeoutMs, Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QTest::qSleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestMciMidiPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void silentWithoutThePiece_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("no name") << QString();
+        QTest::newRow("missing file") << QStringLiteral("C:/nie-ma/probe.mid");
+        QTest::newRow("not a MIDI file") << QStringLiteral(__FILE__);
+    }
+
+    void silentWithoutThePiece() {
+        QFETCH(QString, fileName);
+        MciMidiPlayer player;
+        player.setFileName(fileName);
+        for (const char* command : {"open", "play", "pause", "next", "play"}) {
+            player.setCommand(QLatin1String(command));
+        }
+        QVERIFY(!player.isOpen());
+        QCOMPARE(player.position(), 0);
+        QCOMPARE(player.length(), -1); // never "played to its end"
+    }
+
+    // The sequencer itself opens the piece and "plays" it standing still when there is no
+    // MIDI output; the player stays closed instead.
+    void withoutAnOutputDeviceThePieceStaysSilent() {
+        if (midiOutGetNumDevs() > 0) {
+            QSKIP("this system has a MIDI output device");
+        }
+        MciMidiPlayer player;
+        player.setFileName(Piece);
+        player.setCommand(QStringLiteral("open"));
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(!player.isOpen());
+        QCOMPARE(player.position(), 0);
+        QCOMPARE(player.length(), -1);
+    }
+
+    void playsPausesAndGoesBackToTheStart() {
+        MciMidiPlayer player;
+        player.setFileName(Piece);
+        player.setCommand(QStringLiteral("Open"));
+        if (!player.isOpen()) {
+            QSKIP("this system has no MIDI output device");
+        }
+        QVERIFY2(player.length() > 10000, qPrintable(QString::number(player.length())));
+        QCOMPARE(player.position(), 0);
+
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(within(3000, [&] { return player.position() > 200; }));
+        player.setCommand(QStringLiteral("pause"));
+        const qint32 paused = player.position();
+        QTest::qSleep(400);
+        QVERIFY(player.position() - paused < 50);
+
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(within(3000, [&] { return player.position() > paused + 200; }));
+        QVERIFY(player.position() < player.length());
+
+        player.setCommand(QStringLiteral("Next"));
+        QVERIFY(player.position() < 50);
+        player.setCommand(QStringLiteral("Play"));
+        QVERIFY(within(3000, [&] { return player.position() > 100; }));
+    }
+
+    // What the main window's timer looks for: position equals length at the end.
+    void endOfThePieceIsPositionEqualsLength() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("krotki.mid"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(shortPiece());
+        }
+        MciMidiPlayer player;
+        player.setFileName(file);
+        player.setCommand(QStringLiteral("open"));
+        if (!player.isOpen()) {
+            QSKIP("this system has no MIDI output device");
+        }
+        const qint32 length = player.length();
+        QVERIFY2(length > 300 && length < 1000, qPrintable(QString::number(length)));
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(within(5000, [&] { return player.position() == player.length(); }));
+
+        player.setCommand(QStringLiteral("next"));
+        QCOMPARE(player.position(), 0);
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(within(2000, [&] { return player.position() > 0; }));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestMciMidiPlayer)
+#include "tst_mcimidiplayer.moc"
