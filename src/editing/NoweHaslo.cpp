@@ -97,12 +97,16 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
 
     // The list offers the authors of the last full load of the database.
     connect(&m_model, &model::EntryModel::reloaded, this, &NoweHaslo::fillAuthorList);
+    connect(&m_model, &model::EntryModel::refreshed, this, &NoweHaslo::fillAuthorList);
     fillAuthorList();
 }
 
 void NoweHaslo::fillAuthorList() {
+    // The database may be read again while the dialog is open; what was typed stays.
+    const QString typed = Autorzy->text();
     Autorzy->Clear();
     Autorzy->AddItems(m_model.authorsAtLastLoad());
+    Autorzy->setText(typed);
 }
 
 void NoweHaslo::clearFields() {

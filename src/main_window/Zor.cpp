@@ -64,6 +64,12 @@ Zor::Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::Add
     connect(&m_model, &model::EntryModel::entryAdded, this, &Zor::entryAdded);
     connect(&m_model, &model::EntryModel::entryRemoved, this, &Zor::entryRemoved);
     connect(&m_model, &model::EntryModel::reloaded, this, &Zor::reloaded);
+    connect(&m_model, &model::EntryModel::refreshed, this, &Zor::refreshed);
+
+    m_diskWatch = new QTimer(this);
+    m_diskWatch->setInterval(1000);
+    connect(m_diskWatch, &QTimer::timeout, this, &Zor::lookAtTheDisk);
+    m_diskWatch->start();
 }
 
 Zor::~Zor() = default;
@@ -400,6 +406,33 @@ void Zor::reloaded() {
     showCount();
 }
 
+void Zor::refreshed() {
+    // Refilled from the disk: the chosen headword stays chosen (its description shown anew)
+    // when it is still there, and what was typed above the list stays.
+    const int row = List->ListIndex();
+    const QString chosen = row >= 0 ? List->List(row) : QString();
+    const QString typed = List->text();
+    List->Clear();
+    List->AddItems(m_model.headwords());
+    int again = -1;
+    for (int i = 0; i < List->ListCount() && again < 0 && row >= 0; ++i) {
+        if (List->List(i) == chosen) {
+            again = i;
+        }
+    }
+    if (again >= 0) {
+        List->setListIndex(again);
+    }
+    List->setText(typed);
+    showCount();
+}
+
+void Zor::lookAtTheDisk() {
+    if (isVisible() && isEnabled() && m_model.diskChanged()) {
+        m_model.refresh();
+    }
+}
+
 void Zor::showCount() {
     LblHasel->setText(store::entryCountText(m_model.count()));
 }
@@ -416,6 +449,7 @@ void Zor::showMain() {
 
 void Zor::shutDown() {
     m_ending = true;
+    m_diskWatch->stop();
     Timer->stop();
     Sound->setCommand(QStringLiteral("pause"));
     hide();

@@ -82,7 +82,10 @@ private:
     void entryAdded(const QString& headword);
     void entryRemoved(const QString& headword);
     void reloaded();
+    void refreshed();
     void showCount();
+    // While no dialog is open, the list follows changes that other copies make on the disk.
+    void lookAtTheDisk();
 
     // Handlers.
     void Form_Unload(bool& cancel);
@@ -117,6 +120,7 @@ private:
     int m_widthTwips = 0;
     int m_heightTwips = 0;
     bool m_ending = false;
+    QTimer* m_diskWatch;
 
     // The controls, in the window's own order.
     std::unique_ptr<toolkit::MidiPlayer> Sound;

@@ -1,5 +1,7 @@
 #include "model/EntryModel.h"
 
+#include "store/DatabaseLock.h"
+
 namespace model {
 namespace {
 
@@ -78,13 +80,44 @@ void EntryModel::setFaultForTesting(std::function<int(store::FileStep)> fault) {
     m_store.setFaultForTesting(std::move(fault));
 }
 
-Outcome EntryModel::load() {
+Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs) {
+    store::DatabaseLock lock(m_store.folder());
+    if (lock.acquire(waitMs) == store::DatabaseLock::State::Busy) {
+        return refused(Reason::Busy, store::DatabaseLock::busyMessage());
+    }
+    return operation();
+}
+
+Outcome EntryModel::bringUpToDate() {
+    if (!m_store.diskChanged() && m_store.saveAllowed()) {
+        return {};
+    }
     if (const auto error = m_store.load()) {
         return refused(Reason::LoadFailed, error->message);
     }
     m_authorsAtLastLoad = authors();
-    emit reloaded();
+    emit refreshed();
     return {};
+}
+
+Outcome EntryModel::load() {
+    return locked(
+        [this]() -> Outcome {
+            if (const auto error = m_store.load()) {
+                return refused(Reason::LoadFailed, error->message);
+            }
+            m_authorsAtLastLoad = authors();
+            emit reloaded();
+            return {};
+        },
+        store::DatabaseLock::WaitMs);
+}
+
+Outcome EntryModel::refresh() {
+    if (!m_store.diskChanged()) {
+        return {};
+    }
+    return locked([this] { return bringUpToDate(); }, 0);
 }
 
 Outcome EntryModel::save(const store::EntryTables& snapshot) {
@@ -102,81 +135,106 @@ Outcome EntryModel::save(const store::EntryTables& snapshot) {
 
 Outcome EntryModel::addEntry(const QString& headword, const QString& description,
                              const QString& author) {
-    store::EntryTables& tables = m_store.tables();
-    if (tables.findPhraseIgnoringCase(headword) != 0) {
-        return refused(Reason::HeadwordInUse);
-    }
-    for (const auto& problem :
-         {unstorable(Field::Headword, headword), unstorable(Field::Description, description),
-          unstorable(Field::Author, author)}) {
-        if (problem) {
-            return refused(*problem);
-        }
-    }
-    const bool newAuthor = tables.findAuthor(author) == 0;
-    if (tables.phrasesFull()) {
-        return refused(Reason::EntriesFull);
-    }
-    if (newAuthor && tables.authorsFull()) {
-        return refused(Refusal{Reason::AuthorsFull, Field::Author, std::nullopt, 0, {}});
-    }
-    const store::EntryTables snapshot = tables;
-    tables.appendPhrase(headword, description);
-    if (newAuthor) {
-        tables.appendAuthor(author);
-    }
-    Outcome outcome = save(snapshot);
-    if (outcome.ok()) {
-        emit entryAdded(headword);
-    }
-    return outcome;
+    return locked(
+        [&]() -> Outcome {
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            store::EntryTables& tables = m_store.tables();
+            if (tables.findPhraseIgnoringCase(headword) != 0) {
+                return refused(Reason::HeadwordInUse);
+            }
+            for (const auto& problem :
+                 {unstorable(Field::Headword, headword),
+                  unstorable(Field::Description, description), unstorable(Field::Author, author)}) {
+                if (problem) {
+                    return refused(*problem);
+                }
+            }
+            const bool newAuthor = tables.findAuthor(author) == 0;
+            if (tables.phrasesFull()) {
+                return refused(Reason::EntriesFull);
+            }
+            if (newAuthor && tables.authorsFull()) {
+                return refused(Refusal{Reason::AuthorsFull, Field::Author, std::nullopt, 0, {}});
+            }
+            const store::EntryTables snapshot = tables;
+            tables.appendPhrase(headword, description);
+            if (newAuthor) {
+                tables.appendAuthor(author);
+            }
+            Outcome outcome = save(snapshot);
+            if (outcome.ok()) {
+                emit entryAdded(headword);
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs);
 }
 
 Outcome EntryModel::deleteEntry(const QString& headword) {
-    store::EntryTables& tables = m_store.tables();
-    const int slot = tables.findPhrase(headword);
-    if (slot == 0) {
-        return refused(Reason::NotFound);
-    }
-    const store::EntryTables snapshot = tables;
-    tables.removePhrase(slot);
-    Outcome outcome = save(snapshot);
-    if (outcome.ok()) {
-        emit entryRemoved(headword);
-    }
-    return outcome;
+    return locked(
+        [&]() -> Outcome {
+            const bool wasThere = contains(headword);
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            store::EntryTables& tables = m_store.tables();
+            const int slot = tables.findPhrase(headword);
+            if (slot == 0) {
+                // Deleted meanwhile by another copy: gone, as the user wanted.
+                return wasThere ? Outcome{} : refused(Reason::NotFound);
+            }
+            const store::EntryTables snapshot = tables;
+            tables.removePhrase(slot);
+            Outcome outcome = save(snapshot);
+            if (outcome.ok()) {
+                emit entryRemoved(headword);
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs);
 }
 
 Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void()>& afterSave) {
-    auto merged = m_store.mergeImportFile(fileName);
-    if (!merged.ok()) {
-        return refused(Reason::FileRefused, merged.error().message);
-    }
-    store::MergeResult& merge = merged.value();
-    if (merge.badText) {
-        return refused(Refusal{Reason::BadText, Field::Headword, merge.badText, merge.badLine, {}});
-    }
-    if (merge.entriesOver) {
-        return refused(Reason::EntriesOver);
-    }
-    if (merge.authorsOver) {
-        return refused(Reason::AuthorsOver);
-    }
-    const store::EntryTables snapshot = m_store.tables();
-    m_store.tables() = std::move(merge.tables);
-    Outcome outcome = save(snapshot);
-    if (!outcome.ok()) {
-        return outcome;
-    }
-    if (afterSave) {
-        afterSave();
-    }
-    // The merged database is read back as it now stands on the disk.
-    const Outcome reload = load();
-    if (!reload.ok()) {
-        return reload;
-    }
-    return outcome;
+    return locked(
+        [&]() -> Outcome {
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            auto merged = m_store.mergeImportFile(fileName);
+            if (!merged.ok()) {
+                return refused(Reason::FileRefused, merged.error().message);
+            }
+            store::MergeResult& merge = merged.value();
+            if (merge.badText) {
+                return refused(
+                    Refusal{Reason::BadText, Field::Headword, merge.badText, merge.badLine, {}});
+            }
+            if (merge.entriesOver) {
+                return refused(Reason::EntriesOver);
+            }
+            if (merge.authorsOver) {
+                return refused(Reason::AuthorsOver);
+            }
+            const store::EntryTables snapshot = m_store.tables();
+            m_store.tables() = std::move(merge.tables);
+            Outcome outcome = save(snapshot);
+            if (!outcome.ok()) {
+                return outcome;
+            }
+            if (afterSave) {
+                afterSave();
+            }
+            // The merged database is read back as it now stands on the disk.
+            if (const auto error = m_store.load()) {
+                return refused(Reason::LoadFailed, error->message);
+            }
+            m_authorsAtLastLoad = authors();
+            emit reloaded();
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs);
 }
 
 } // namespace model

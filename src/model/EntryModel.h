@@ -35,8 +35,9 @@ struct Refusal {
         BadText,       // merge: the file holds text the database cannot carry (problem, line)
         EntriesOver,   // merge: the entries would not fit
         AuthorsOver,   // merge: the authors would not fit
-        LoadFailed,    // load: the database cannot be read (message); it will not be overwritten
+        LoadFailed,    // the database cannot be read (message); it will not be overwritten
         SaveFailed,    // the save failed (message)
+        Busy,          // another copy kept the database locked all the while (message)
     };
     Reason reason;
     Field field = Field::Headword;
@@ -57,6 +58,12 @@ struct Outcome {
 // The one owner of the entries and the authors. Windows read from it and follow its change
 // signals; every change is one operation here, which checks, changes, saves and, when the save
 // fails, puts everything back as the disk holds it.
+//
+// Other copies of the program may work on the same folder. Every load and every operation
+// runs under the database's lock, and an operation first reads the database again when it is
+// no longer the file this copy last loaded or saved, so the change is made to what the disk
+// holds: nothing another copy saved is lost, and a file that cannot be read is never
+// overwritten.
 class EntryModel : public QObject {
     Q_OBJECT
 
@@ -82,6 +89,11 @@ public:
 
     // Reads the database anew; emits reloaded.
     Outcome load();
+    // Whether the database on the disk is no longer what this copy last loaded or saved.
+    bool diskChanged() const { return m_store.diskChanged(); }
+    // Reads the database again if it changed on the disk; emits refreshed when it did. Does
+    // not wait for another copy: a busy database is looked at again next time.
+    Outcome refresh();
     // Adds an entry, and its author when no author equals it; emits entryAdded.
     Outcome addEntry(const QString& headword, const QString& description, const QString& author);
     // Removes the first entry whose headword equals this one; emits entryRemoved.
@@ -96,9 +108,16 @@ public:
 signals:
     void entryAdded(const QString& headword);
     void entryRemoved(const QString& headword);
+    // The database was read anew in full (at start, after an import).
     void reloaded();
+    // The database was read again because another copy or another program changed it; the
+    // windows follow it and keep what the user chose where it is still there.
+    void refreshed();
 
 private:
+    // Runs an operation under the database's lock, on the tables as the disk holds them.
+    Outcome locked(const std::function<Outcome()>& operation, int waitMs);
+    Outcome bringUpToDate();
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 

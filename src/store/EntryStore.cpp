@@ -199,6 +199,8 @@ void EntryStore::removeLeftoverSaveFiles() const {
 
 std::optional<StoreError> EntryStore::load() {
     removeLeftoverSaveFiles();
+    // Taken before the reading: a file written while it is read shows as changed next time.
+    m_synced = FileStamp::of(pathOf(DatabaseName));
     // Reading stops at the first entry or author past what the tables hold, so a file of any
     // size is turned away as quickly.
     RecordReader reader;
@@ -347,6 +349,7 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
     if (!replaceFile(temporary.fileName(), finalPath)) {
         return fail(lastFileError());
     }
+    m_synced = FileStamp::of(target);
     syncFolder(folder);
     return std::nullopt;
 }

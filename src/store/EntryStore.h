@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/EntryTables.h"
+#include "store/FileStamp.h"
 #include "store/LineScrambler.h"
 #include "store/Merge.h"
 #include "store/RecordFile.h"
@@ -65,6 +66,10 @@ public:
 
     bool saveAllowed() const { return m_saveAllowed; }
 
+    // True when dane.kvx is no longer the file this store last loaded or saved: another copy
+    // of the program or another program has written it since.
+    bool diskChanged() const { return FileStamp::of(pathOf(DatabaseName)) != m_synced; }
+
     // Makes a step fail with the given error number (0: no failure). For tests.
     void setFaultForTesting(std::function<int(FileStep)> fault) { m_fault = std::move(fault); }
 
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<EntryTables> m_tables;
     ShiftAmounts m_codeKey = ProgramCodeKey;
     bool m_saveAllowed = true;
+    FileStamp m_synced; // dane.kvx as last loaded or saved
     std::function<int(FileStep)> m_fault;
 };
 

@@ -1,9 +1,11 @@
 #include "model/EntryModel.h"
 #include "store/CodePage.h"
+#include "store/DatabaseLock.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,9 +144,10 @@ private slots:
         QStringList steps;
         connect(&m, &EntryModel::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
         const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"), [&] {
-            EntryModel onDisk(m_dir.path());
-            QVERIFY(onDisk.load().ok());
-            steps << QStringLiteral("saved %1").arg(onDisk.count());
+            // Read past the lock, which the merge holds until it is over.
+            store::EntryStore onDisk(m_dir.path());
+            QVERIFY(!onDisk.load());
+            steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
         });
         QVERIFY(outcome.ok());
         QCOMPARE(steps, (QStringList{"saved 3", "reloaded"}));
@@ -166,6 +169,117 @@ private slots:
         QCOMPARE(m.authorsAtLastLoad(), QStringList{"Anna Kowal"});
         QVERIFY(m.load().ok());
         QCOMPARE(m.authorsAtLastLoad(), (QStringList{"Anna Kowal", "Piotr Lis"}));
+    }
+
+    // Two copies on one folder: each change is made to what the disk holds, so neither loses
+    // what the other saved.
+    void twoCopiesLoseNothing_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("headwords");
+        QTest::addColumn<QStringList>("authors");
+        QTest::newRow("add, add") << "add Klon"
+                                  << "add Jesion" << QStringList{"Dąb", "Buk", "Klon", "Jesion"}
+                                  << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("delete, add") << "delete Dąb"
+                                     << "add Jesion" << QStringList{"Buk", "Jesion"}
+                                     << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("add, import") << "add Klon"
+                                     << "import" << QStringList{"Dąb", "Buk", "Klon", "Wiąz"}
+                                     << QStringList{"Anna Kowal", "Piotr Lis", "Ewa Sowa"};
+        QTest::newRow("import, delete")
+            << "import"
+            << "delete Buk" << QStringList{"Dąb", "Wiąz"} << QStringList{"Anna Kowal", "Ewa Sowa"};
+        QTest::newRow("the same deleted twice")
+            << "delete Dąb"
+            << "delete Dąb" << QStringList{"Buk"} << QStringList{"Anna Kowal"};
+    }
+
+    void twoCopiesLoseNothing() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, headwords);
+        QFETCH(QStringList, authors);
+        writeDatabase(path("inne.kvx"), {"Ewa Sowa", "", "Wiąz", "Drzewo.", ""});
+        EntryModel a(m_dir.path());
+        EntryModel b(m_dir.path());
+        QVERIFY(a.load().ok());
+        QVERIFY(b.load().ok());
+        const auto run = [](EntryModel& m, const QString& what) {
+            const QString name = what.section(QLatin1Char(' '), 1);
+            if (what.startsWith(QLatin1String("add"))) {
+                return m.addEntry(name, QStringLiteral("Drzewo."), QStringLiteral("Piotr Lis"));
+            }
+            if (what.startsWith(QLatin1String("delete"))) {
+                return m.deleteEntry(name);
+            }
+            return m.mergeFile(QStringLiteral("inne.kvx"));
+        };
+        QVERIFY(run(a, first).ok());
+        QSignalSpy refreshed(&b, &EntryModel::refreshed);
+        QVERIFY(b.diskChanged());
+        QVERIFY(run(b, second).ok());
+        QCOMPARE(refreshed.size(), 1); // the second copy saw the first one's change
+        QCOMPARE(b.headwords(), headwords);
+        QCOMPARE(b.authors(), authors);
+        EntryModel onDisk(m_dir.path());
+        QVERIFY(onDisk.load().ok());
+        QCOMPARE(onDisk.headwords(), headwords);
+        QCOMPARE(onDisk.authors(), authors);
+        // And the first copy follows when it looks again.
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(a.headwords(), headwords);
+    }
+
+    void aHeadwordTheOtherCopyAddedIsInUse() {
+        EntryModel a(m_dir.path());
+        EntryModel b(m_dir.path());
+        QVERIFY(a.load().ok());
+        QVERIFY(b.load().ok());
+        QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"))
+                    .ok());
+        const model::Outcome outcome =
+            b.addEntry(QStringLiteral("KLON"), QStringLiteral("Inny."), QStringLiteral("Ola"));
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.refusal->reason, Reason::HeadwordInUse);
+        QVERIFY(b.contains(QStringLiteral("Klon")));
+    }
+
+    // Another program put something in the database's place that is not a database: it is
+    // never overwritten, and the change is refused with the reason.
+    void aFileThatCannotBeReadIsNotOverwritten() {
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        QFile file(path("dane.kvx"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(store::scrambleFile("Ann\r\n\r\nUrwane\r\n", store::ProgramCodeKey));
+        file.close();
+        const QByteArray garbage = bytesOf(path("dane.kvx"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const model::Outcome outcome = m.addEntry(
+                QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
+            QVERIFY(!outcome.ok());
+            QCOMPARE(outcome.refusal->reason, Reason::LoadFailed);
+            QVERIFY2(outcome.refusal->message.contains(QStringLiteral("uszkodzony")),
+                     qPrintable(outcome.refusal->message));
+            QCOMPARE(bytesOf(path("dane.kvx")), garbage);
+        }
+        QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"})); // what was last read stays shown
+    }
+
+    void aBusyDatabaseIsLookedAtAgainLater() {
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        writeDatabase(path("dane.kvx"), {"Nowe", "Hasło.", ""});
+        QLockFile other(path(store::DatabaseLock::FileName));
+        QVERIFY(other.tryLock(0));
+        const model::Outcome busy = m.refresh();
+        QVERIFY(!busy.ok());
+        QCOMPARE(busy.refusal->reason, Reason::Busy);
+        QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
+        other.unlock();
+        QVERIFY(m.refresh().ok());
+        QCOMPARE(m.headwords(), QStringList{"Nowe"});
     }
 };
 

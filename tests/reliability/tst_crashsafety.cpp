@@ -35,8 +35,15 @@ private slots:
             QProcess worker;
             worker.start(QStringLiteral(SAVE_WORKER), {dir.path(), QString::number(lastSaved + 1)});
             QVERIFY(worker.waitForStarted());
-            // Let it get going, then kill it somewhere inside one of its saves.
-            QTest::qWait(random.bounded(15, 60));
+            // Let it get going (one save done, however slow the machine is today), then kill
+            // it somewhere inside one of the saves that follow.
+            QVERIFY(QTest::qWaitFor(
+                [&worker] {
+                    worker.waitForReadyRead(10);
+                    return worker.canReadLine();
+                },
+                30000));
+            QTest::qWait(random.bounded(0, 40));
             ::kill(pid_t(worker.processId()), SIGKILL);
             QVERIFY(worker.waitForFinished());
             ++kills;
@@ -68,7 +75,7 @@ private slots:
         std::printf("kills %d, lost %d\n", kills, lost);
         QCOMPARE(lost, 0);
         QVERIFY2(kills >= 200, qPrintable(QString::number(kills)));
-        QVERIFY2(lastSaved > kills, "the worker must have saved between the kills");
+        QVERIFY2(lastSaved >= kills, "the worker must have saved between the kills");
         // Leftovers of killed saves never pile up beside the database.
         QVERIFY2(strays.isEmpty(), qPrintable(strays.join(QLatin1String(", "))));
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+namespace store {
+
+// The lock beside the database that copies of the program (and korvalen-kvx) take around a
+// whole load and a whole save sequence, so that they never interleave: a save never reads a
+// plain file another copy is writing, and a change is always made to what the disk holds.
+// It is held only while one of those runs. A lock left behind by a copy that was killed is
+// taken over at once.
+class DatabaseLock {
+public:
+    // Hidden, beside dane.kvx.
+    static inline const QString FileName = QStringLiteral(".dane.kvx.lock");
+    // How long a change waits for another copy's load or save to end.
+    static constexpr int WaitMs = 4000;
+
+    enum class State {
+        Held,        // this copy holds the lock
+        Busy,        // another copy held it all the while
+        Unavailable, // no lock file can be made there (a read-only folder, a full disk)
+    };
+
+    explicit DatabaseLock(const QString& folder);
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+    State acquire(int waitMs = WaitMs);
+
+    // What a copy that cannot get the lock tells the user.
+    static QString busyMessage();
+
+private:
+    QLockFile m_file;
+    bool m_held = false;
+};
+
+} // namespace store
