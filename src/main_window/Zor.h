@@ -106,15 +106,21 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first showing centres the window on its screen, frame included.
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
     QRect place(int left, int top, int width, int height) const;
+    void centreOnScreen();
 
     Program& m_program;
     QWidget* m_form;
     qreal m_dpi;
     int m_widthTwips = 0;
     int m_heightTwips = 0;
+    bool m_shownBefore = false;
+    bool m_awaitingFrame = false; // centred before a window manager's frame was known
 };

@@ -275,6 +275,75 @@ window_sized() {
 
 no_window_sized() { ! window_sized "$1" >/dev/null; }
 
+# The screen's size in pixels, "WIDTHxHEIGHT".
+screen_size() { xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }'; }
+
+# The window's outer rectangle, "X Y WIDTH HEIGHT", with the frame that a window manager
+# reports for it (_NET_FRAME_EXTENTS: left, right, top, bottom), if any.
+frame_geometry() {
+    local w=$1 x y width height extents left=0 right=0 top=0 bottom=0
+    read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+        END { print x, y, w, h }')
+    extents=$(xprop -id "$w" -notype _NET_FRAME_EXTENTS 2>/dev/null)
+    if [[ $extents == *" = "* ]]; then
+        IFS=', ' read -r left right top bottom <<<"${extents#* = }"
+    fi
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# True when the window's centre, frame included, is within 2 px of the screen's in both
+# directions. Sets CENTRING to a description of both.
+centred_on_screen() {
+    local w=$1 x y width height size dx dy
+    read -r x y width height < <(frame_geometry "$w")
+    size=$(screen_size)
+    # Twice the distance, to stay in whole pixels.
+    dx=$((2 * x + width - ${size%x*}))
+    dy=$((2 * y + height - ${size#*x}))
+    CENTRING="frame ${width}x$height at +$x+$y on a $size screen, centre off by $((dx / 2)),$((dy / 2)) px"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
+}
+
+# Prints NAME=VALUE for each title property the window has (VALUE as xprop prints it: quoted,
+# or nothing for an empty one).
+title_properties() {
+    local w=$1 p line
+    for p in WM_NAME _NET_WM_NAME WM_ICON_NAME _NET_WM_ICON_NAME; do
+        line=$(LC_ALL=C.UTF-8 xprop -id "$w" -notype "$p" 2>/dev/null)
+        if [[ $line == *" = "* ]]; then
+            echo "$p=${line#* = }"
+        fi
+    done
+}
+
+# True when every title property the window has is empty, and it has WM_NAME or _NET_WM_NAME.
+untitled() {
+    local properties
+    properties=$(title_properties "$1")
+    grep -qE '^(WM_NAME|_NET_WM_NAME)=' <<<"$properties" && ! grep -qv '=$' <<<"$properties"
+}
+
+# True when WM_NAME and _NET_WM_NAME both are exactly the given title.
+titled() {
+    local properties
+    properties=$(title_properties "$1")
+    grep -qxF "WM_NAME=\"$2\"" <<<"$properties" && grep -qxF "_NET_WM_NAME=\"$2\"" <<<"$properties"
+}
+
+# Prints the id of one of the program's windows, shown or hidden, of exactly the given size.
+program_window_sized() {
+    local size=$1 w
+    for w in $(xdotool search --pid "$APP_PID" 2>/dev/null); do
+        if [ "$(window_width "$w")x$(window_height "$w")" = "$size" ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # ---------------------------------------------------------------------------------------------
