@@ -117,10 +117,11 @@ private:
     void centreOnScreen();
 
     Program& m_program;
+    // Before the controls: events reach event() while they are being made.
+    bool m_shownBefore = false;
+    bool m_awaitingFrame = false; // centred before a window manager's frame was known
     QWidget* m_form;
     qreal m_dpi;
     int m_widthTwips = 0;
     int m_heightTwips = 0;
-    bool m_shownBefore = false;
-    bool m_awaitingFrame = false; // centred before a window manager's frame was known
 };
