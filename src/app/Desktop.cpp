@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -69,6 +70,11 @@ bool seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
 void Desktop::prepareApplication() {
     // Windows are hidden, never closed; the program ends only through Program::end.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The dialogs and the splash have no caption, and the window system must not name them
+    // either. Without a display name Qt puts the program's file name in place of a missing
+    // title; an empty one is added to the titles instead, which leaves every title as it is.
+    // (A title of "" rather than none would bring the file name back.)
+    QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }

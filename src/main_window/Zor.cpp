@@ -283,6 +283,41 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void Zor::showEvent(QShowEvent* event) {
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        m_awaitingFrame = true;
+        centreOnScreen();
+    }
+    QMainWindow::showEvent(event);
+}
+
+bool Zor::event(QEvent* event) {
+    const bool result = QMainWindow::event(event);
+    // A window manager puts its frame round the window as it maps it, after the first
+    // centring; the first time a frame is known the window is centred again with it. By the
+    // first paint the window is on the screen, with its frame if it gets one.
+    if (m_awaitingFrame) {
+        if (frameGeometry().size() != size()) {
+            m_awaitingFrame = false;
+            centreOnScreen();
+        } else if (event->type() == QEvent::Paint) {
+            m_awaitingFrame = false;
+        }
+    }
+    return result;
+}
+
+void Zor::centreOnScreen() {
+    const QScreen* onScreen = screen();
+    if (!onScreen) {
+        return;
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(onScreen->geometry().center());
+    move(frame.topLeft());
+}
+
 void Zor::Form_MouseMove() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());

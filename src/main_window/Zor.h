@@ -72,11 +72,15 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first showing centres the window on its screen, frame included.
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenus();
     QRect place(int left, int top, int width, int height) const;
+    void centreOnScreen();
 
     // What the model's changes do to the window.
     void entryAdded(const QString& headword);
@@ -115,6 +119,9 @@ private:
     toolkit::MessageBoxes& m_messages;
     toolkit::AddressOpener& m_opener;
     QString m_musicFolder;
+    // Before the controls: events reach event() while they are being made.
+    bool m_shownBefore = false;
+    bool m_awaitingFrame = false; // centred before a window manager's frame was known
     QWidget* m_form;
     qreal m_dpi;
     int m_widthTwips = 0;

@@ -12,7 +12,7 @@ namespace toolkit {
 BorderlessDialog::BorderlessDialog(int widthTwips, int heightTwips)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_dpi(layoutDpi()) {
-    setWindowTitle(QString());
+    setWindowTitle(QString()); // no title at all: an empty one would get the program's name
     setFixedSize(twipsToPixels(widthTwips, m_dpi), twipsToPixels(heightTwips, m_dpi));
     setFont(formFont(9.75));
     blackAndWhite(this);

@@ -6,6 +6,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,11 @@ void silenceLibraries() {
     });
 }
 
+// How long the end of the program waits for the sound system to let go of the device. A sound
+// server that does not answer can keep a connection attempt or the device's closing busy for
+// half a minute; the program does not wait for that.
+constexpr std::chrono::milliseconds CloseWait{100};
+
 } // namespace
 
 struct FluidMidiPlayer::Engine {
@@ -35,9 +41,11 @@ struct FluidMidiPlayer::Engine {
 
     mutable std::mutex mutex;
     mutable std::condition_variable readyChanged;
-    bool settled = false; // the attempt to make the synthesizer is over
-    bool ready = false;   // ... and it succeeded
-    QStringList pending;  // commands given before it settled
+    bool settled = false;  // the attempt to make the synthesizer is over
+    bool ready = false;    // ... and it succeeded
+    bool closing = false;  // the player is gone: make nothing more, take it all apart
+    bool released = false; // ... and it is taken apart
+    QStringList pending;   // commands given before it settled
     QString fileName;
 
     fluid_settings_t* settings = nullptr;
@@ -70,6 +78,9 @@ struct FluidMidiPlayer::Engine {
             return true;
         }
         for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
+            if (isClosing()) {
+                return false;
+            }
             fluid_settings_setstr(settings, "audio.driver", name);
             driver = new_fluid_audio_driver(settings, synth);
             if (driver) {
@@ -79,11 +90,16 @@ struct FluidMidiPlayer::Engine {
         return false;
     }
 
+    bool isClosing() const {
+        std::lock_guard lock(mutex);
+        return closing;
+    }
+
     void settle(bool succeeded) {
         std::lock_guard lock(mutex);
         settled = true;
         ready = succeeded;
-        if (ready) {
+        if (ready && !closing) {
             for (const QString& command : std::as_const(pending)) {
                 apply(command);
             }
@@ -152,37 +168,80 @@ struct FluidMidiPlayer::Engine {
         return state == State::Playing && fluid_player_get_status(player) == FLUID_PLAYER_DONE;
     }
 
-    ~Engine() {
-        if (loader.joinable()) {
-            loader.join();
+    // Called with the mutex held: no sound from here on, at once.
+    void silence() {
+        if (ready && player) {
+            fluid_player_stop(player);
         }
+        if (ready && synth) {
+            fluid_synth_all_sounds_off(synth, -1);
+        }
+    }
+
+    void release() {
         if (driver) {
             delete_fluid_audio_driver(driver);
+            driver = nullptr;
         }
         closePiece();
         if (synth) {
             delete_fluid_synth(synth);
+            synth = nullptr;
         }
         if (settings) {
             delete_fluid_settings(settings);
+            settings = nullptr;
         }
     }
+
+    // The loader thread: makes the synthesizer and the device, and once the player is gone
+    // takes them apart again.
+    void run() {
+        settle(makeSynth());
+        std::unique_lock lock(mutex);
+        readyChanged.wait(lock, [this] { return closing; });
+        lock.unlock();
+        release();
+        lock.lock();
+        released = true;
+        readyChanged.notify_all();
+    }
+
+    ~Engine() { release(); }
 };
 
 FluidMidiPlayer::FluidMidiPlayer(Output output, QString soundFont)
-    : m_engine(std::make_unique<Engine>()) {
+    : m_engine(std::make_shared<Engine>()) {
     silenceLibraries();
     m_engine->output = output;
     m_engine->soundFont = std::move(soundFont);
     if (output == Output::Memory) {
         m_engine->settle(m_engine->makeSynth());
     } else {
-        Engine* engine = m_engine.get();
-        engine->loader = std::thread([engine] { engine->settle(engine->makeSynth()); });
+        // The thread keeps the engine alive for as long as it runs.
+        m_engine->loader = std::thread([engine = m_engine] { engine->run(); });
     }
 }
 
-FluidMidiPlayer::~FluidMidiPlayer() = default;
+FluidMidiPlayer::~FluidMidiPlayer() {
+    if (!m_engine->loader.joinable()) {
+        return; // memory output: the engine goes with the player
+    }
+    std::unique_lock lock(m_engine->mutex);
+    m_engine->closing = true;
+    m_engine->silence();
+    m_engine->readyChanged.notify_all();
+    const bool released =
+        m_engine->readyChanged.wait_for(lock, CloseWait, [this] { return m_engine->released; });
+    lock.unlock();
+    if (released) {
+        m_engine->loader.join();
+    } else {
+        // The sound system is stuck in a call of its own. The music is silenced; the thread
+        // takes the rest apart when the call returns, or ends with the process.
+        m_engine->loader.detach();
+    }
+}
 
 void FluidMidiPlayer::setFileName(const QString& fileName) {
     std::lock_guard lock(m_engine->mutex);

@@ -16,6 +16,9 @@ namespace toolkit {
 // and carried out once the synthesizer is ready. Without a sound device, a soundfont or the
 // file the player stays silent and says nothing.
 //
+// Destroying a device player silences it at once and closes the device; a sound system that
+// does not answer is waited for at most a fraction of a second.
+//
 // Output::Memory has no device and no thread: render() produces the sound and moves the
 // piece on by exactly that much, which is what tests listen to.
 class FluidMidiPlayer : public MidiPlayer {
@@ -45,7 +48,7 @@ public:
 
 private:
     struct Engine;
-    std::unique_ptr<Engine> m_engine;
+    std::shared_ptr<Engine> m_engine;
 };
 
 } // namespace toolkit

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +56,22 @@ private slots:
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
         QCOMPARE(ui::List(zor)->ListCount(), 4);
+    }
+
+    void theMainWindowComesUpCentredOnItsScreen() {
+        ProgramFixture f(Sample);
+        QVERIFY(f.start());
+        Zor& zor = f.zor();
+        QVERIFY(zor.screen());
+        const QPoint centre = zor.screen()->geometry().center();
+        QTRY_VERIFY2((zor.frameGeometry().center() - centre).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4, screen centre %5,%6")
+                                    .arg(zor.frameGeometry().x())
+                                    .arg(zor.frameGeometry().y())
+                                    .arg(zor.frameGeometry().width())
+                                    .arg(zor.frameGeometry().height())
+                                    .arg(centre.x())
+                                    .arg(centre.y())));
     }
 
     void mainWindowIsCreatedFirstAndTheMusicStartsBeforeTheCheck() {

@@ -10,6 +10,8 @@
 # shellcheck shell=bash disable=SC2317,SC2034
 
 XVFB_PID=""
+WM_PID=""
+SOUND_SERVER_PID=""
 APP_PID=""
 APP_STATUS=""
 FAILURES=0
@@ -53,6 +55,7 @@ cleanup() {
         kill "$APP_PID" 2>/dev/null
         wait "$APP_PID" 2>/dev/null
     fi
+    stop_sound_server
     stop_xvfb
     rm -rf "$WORK"
 }
@@ -102,6 +105,7 @@ poll() {
 # The X server
 
 stop_xvfb() {
+    stop_wm
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
@@ -143,6 +147,59 @@ start_xvfb() {
         stop_xvfb
     done
     return 1
+}
+
+# ---------------------------------------------------------------------------------------------
+# The window manager: openbox, with Debian's settings (its own folder for the user's, so
+# nothing of this machine's user comes in). Without one the program's windows are placed
+# exactly where it asks and have no frame.
+
+wm_in_charge() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Starts openbox on DISPLAY and waits until it manages the screen; the label names its log.
+start_wm() {
+    local label=$1
+    mkdir -p "$WORK/wm-config" || return 1
+    XDG_CONFIG_HOME="$WORK/wm-config" openbox --sm-disable >"$OUT_DIR/openbox-$label.log" 2>&1 &
+    WM_PID=$!
+    if poll 10 wm_in_charge; then
+        echo "openbox on $DISPLAY"
+        return 0
+    fi
+    stop_wm
+    return 1
+}
+
+stop_wm() {
+    if [ -n "$WM_PID" ]; then
+        kill "$WM_PID" 2>/dev/null
+        wait "$WM_PID" 2>/dev/null
+        WM_PID=""
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# A sound server that takes connections and never answers, as a hung one does: PulseAudio
+# clients that reach it wait half a minute for their own time-out. Start the program with
+# PULSE_SERVER=unix:PATH.
+
+start_silent_sound_server() {
+    local path=$1
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+time.sleep(3600)' "$path" &
+    SOUND_SERVER_PID=$!
+    poll 5 test -S "$path"
+}
+
+stop_sound_server() {
+    if [ -n "$SOUND_SERVER_PID" ]; then
+        kill "$SOUND_SERVER_PID" 2>/dev/null
+        wait "$SOUND_SERVER_PID" 2>/dev/null
+        SOUND_SERVER_PID=""
+    fi
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -218,6 +275,75 @@ window_sized() {
 
 no_window_sized() { ! window_sized "$1" >/dev/null; }
 
+# The screen's size in pixels, "WIDTHxHEIGHT".
+screen_size() { xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }'; }
+
+# The window's outer rectangle, "X Y WIDTH HEIGHT", with the frame that a window manager
+# reports for it (_NET_FRAME_EXTENTS: left, right, top, bottom), if any.
+frame_geometry() {
+    local w=$1 x y width height extents left=0 right=0 top=0 bottom=0
+    read -r x y width height < <(xwininfo -id "$w" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+        END { print x, y, w, h }')
+    extents=$(xprop -id "$w" -notype _NET_FRAME_EXTENTS 2>/dev/null)
+    if [[ $extents == *" = "* ]]; then
+        IFS=', ' read -r left right top bottom <<<"${extents#* = }"
+    fi
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# True when the window's centre, frame included, is within 2 px of the screen's in both
+# directions. Sets CENTRING to a description of both.
+centred_on_screen() {
+    local w=$1 x y width height size dx dy
+    read -r x y width height < <(frame_geometry "$w")
+    size=$(screen_size)
+    # Twice the distance, to stay in whole pixels.
+    dx=$((2 * x + width - ${size%x*}))
+    dy=$((2 * y + height - ${size#*x}))
+    CENTRING="frame ${width}x$height at +$x+$y on a $size screen, centre off by $((dx / 2)),$((dy / 2)) px"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
+}
+
+# Prints NAME=VALUE for each title property the window has (VALUE as xprop prints it: quoted,
+# or nothing for an empty one).
+title_properties() {
+    local w=$1 p line
+    for p in WM_NAME _NET_WM_NAME WM_ICON_NAME _NET_WM_ICON_NAME; do
+        line=$(LC_ALL=C.UTF-8 xprop -id "$w" -notype "$p" 2>/dev/null)
+        if [[ $line == *" = "* ]]; then
+            echo "$p=${line#* = }"
+        fi
+    done
+}
+
+# True when every title property the window has is empty, and it has WM_NAME or _NET_WM_NAME.
+untitled() {
+    local properties
+    properties=$(title_properties "$1")
+    grep -qE '^(WM_NAME|_NET_WM_NAME)=' <<<"$properties" && ! grep -qv '=$' <<<"$properties"
+}
+
+# True when WM_NAME and _NET_WM_NAME both are exactly the given title.
+titled() {
+    local properties
+    properties=$(title_properties "$1")
+    grep -qxF "WM_NAME=\"$2\"" <<<"$properties" && grep -qxF "_NET_WM_NAME=\"$2\"" <<<"$properties"
+}
+
+# Prints the id of one of the program's windows, shown or hidden, of exactly the given size.
+program_window_sized() {
+    local size=$1 w
+    for w in $(xdotool search --pid "$APP_PID" 2>/dev/null); do
+        if [ "$(window_width "$w")x$(window_height "$w")" = "$size" ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # ---------------------------------------------------------------------------------------------
@@ -229,16 +355,24 @@ focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 send_keys() {
     local w=$1
     shift
-    xdotool windowfocus "$w" 2>/dev/null
-    if poll 2 focused_is "$w"; then
-        # The server has moved the focus; give the program a moment to take it, as a person
-        # would, before the keys arrive (a loaded machine answers slowly).
-        sleep 0.3
+    if focus_window "$w"; then
         xdotool key "$@"
     else
         echo "note: could not focus window $w; sending $* to it directly"
         xdotool key --window "$w" "$@"
     fi
+}
+
+# Gives the window the keyboard focus; false when the server did not move it there.
+focus_window() {
+    xdotool windowfocus "$1" 2>/dev/null
+    if poll 2 focused_is "$1"; then
+        # The server has moved the focus; give the program a moment to take it, as a person
+        # would, before the keys arrive (a loaded machine answers slowly).
+        sleep 0.3
+        return 0
+    fi
+    return 1
 }
 
 # Clicks at a point given relative to the window's top-left corner.
@@ -292,6 +426,50 @@ wait_for_exit() {
         wait "$APP_PID"
         APP_STATUS=$?
         APP_PID=""
+    fi
+}
+
+# The longest the program may take from the answer that ends it to its exit status.
+EXIT_LIMIT_MS=300
+
+# Milliseconds since the epoch.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Answers a box that ends the program with the given key and waits up to 10 s for the exit,
+# watching closely; sets APP_STATUS as wait_for_exit does and EXIT_MS to the milliseconds from
+# the key to the exit status.
+answer_and_time_exit() {
+    local box=$1 key=$2 start tries=2000 target=()
+    if ! focus_window "$box"; then
+        echo "note: could not focus window $box; sending $key to it directly"
+        target=(--window "$box")
+    fi
+    APP_STATUS=""
+    EXIT_MS=""
+    start=$(now_ms)
+    xdotool key "${target[@]}" "$key"
+    while app_running && [ "$tries" -gt 0 ]; do
+        sleep 0.005
+        tries=$((tries - 1))
+    done
+    if app_gone; then
+        EXIT_MS=$(($(now_ms) - start))
+        wait "$APP_PID"
+        APP_STATUS=$?
+        APP_PID=""
+    fi
+}
+
+# Passes when the timed exit came within EXIT_LIMIT_MS; prints the figure either way.
+check_exit_time() {
+    local what=$1
+    if [ -z "$EXIT_MS" ]; then
+        return
+    fi
+    if [ "$EXIT_MS" -le "$EXIT_LIMIT_MS" ]; then
+        pass "$what: the process ended $EXIT_MS ms after the answer (limit $EXIT_LIMIT_MS ms)"
+    else
+        fail "$what: the process ended $EXIT_MS ms after the answer (limit $EXIT_LIMIT_MS ms)"
     fi
 }
 

@@ -322,8 +322,7 @@ run_editing() {
             screenshot "$OUT_DIR/editing-no-question.png"
             kill_app
         else
-            send_keys "$box" Return
-            wait_for_exit 10
+            answer_and_time_exit "$box" Return
             if [ -z "$APP_STATUS" ]; then
                 fail "the program did not exit within 10 s of answering Yes"
                 kill_app
@@ -332,6 +331,7 @@ run_editing() {
             else
                 fail "exit status $APP_STATUS, expected 0"
             fi
+            check_exit_time "exit"
         fi
     fi
 

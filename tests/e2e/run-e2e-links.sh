@@ -122,8 +122,7 @@ run_links() {
         kill_app
         return
     fi
-    send_keys "$box" Return
-    wait_for_exit 10
+    answer_and_time_exit "$box" Return
     if [ -z "$APP_STATUS" ]; then
         fail "the program did not exit within 10 s of answering Yes"
         kill_app
@@ -132,6 +131,7 @@ run_links() {
     else
         fail "exit status $APP_STATUS, expected 0"
     fi
+    check_exit_time "exit"
     check_folder_untouched "$dir"
 }
 

@@ -1,12 +1,16 @@
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
 #include "toolkit/FluidMidiPlayer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using toolkit::FluidMidiPlayer;
@@ -50,6 +54,43 @@ QByteArray standardErrorOf(const std::function<void()>& work) {
     QFile file(QString::fromLocal8Bit(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+// A sound server that takes connections and never answers, as a hung one does. Clients that
+// reach it wait for their own time-out, which for PulseAudio is half a minute.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(const QString& path)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || size_t(name.size()) >= sizeof(address.sun_path)) {
+            return;
+        }
+        std::copy(name.begin(), name.end(), address.sun_path);
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                      ::listen(m_fd, 16) == 0;
+    }
+    ~SilentSoundServer() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    SilentSoundServer(const SilentSoundServer&) = delete;
+    SilentSoundServer& operator=(const SilentSoundServer&) = delete;
+
+    bool listening() const { return m_listening; }
+
+    // True once a client has connected (the connection waits, never accepted).
+    bool waitForClient(int milliseconds) const {
+        pollfd entry{m_fd, POLLIN, 0};
+        return ::poll(&entry, 1, milliseconds) == 1;
+    }
+
+private:
+    int m_fd;
+    bool m_listening = false;
+};
 
 } // namespace
 
@@ -163,6 +204,33 @@ private slots:
             player.setCommand(QStringLiteral("pause"));
         });
         QCOMPARE(printed, QByteArray());
+    }
+
+    void aSoundServerThatDoesNotAnswerDoesNotHoldTheEnd() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const SilentSoundServer server(dir.filePath(QStringLiteral("pulse")));
+        QVERIFY(server.listening());
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("pulse"))));
+        auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Device);
+        player->setFileName(Piece);
+        player->setCommand(QStringLiteral("open"));
+        player->setCommand(QStringLiteral("play"));
+        const bool reached = server.waitForClient(10000);
+        if (saved.isNull()) {
+            qunsetenv("PULSE_SERVER");
+        } else {
+            qputenv("PULSE_SERVER", saved);
+        }
+        QVERIFY2(reached, "the player never tried the sound server");
+
+        QElapsedTimer clock;
+        clock.start();
+        player.reset();
+        const qint64 elapsed = clock.elapsed();
+        qInfo("the player was gone %lld ms after it was destroyed", elapsed);
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
 };
 
