@@ -5,6 +5,8 @@
 #include "store/LineScrambler.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +152,27 @@ private slots:
         out.write(whole);
         out.close();
         QCOMPARE(kvx({QStringLiteral("check"), path(QStringLiteral("dane.kvx"))}).exitCode, 0);
+    }
+
+    // Writing over a database waits for the program's load or save, as another copy would;
+    // one that stays locked is left as it is.
+    void encodeOverADatabaseTakesItsLock() {
+        const QString file = encoded(QStringLiteral("sample"), Sample);
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray original = before.readAll();
+        before.close();
+        QLockFile program(QFileInfo(file).absolutePath() + QStringLiteral("/.dane.kvx.lock"));
+        QVERIFY(program.tryLock(0));
+        writeText(path("inne.txt"), QStringLiteral("Ola\n\n"));
+        const Run r = kvx({QStringLiteral("encode"), path("inne.txt"), file});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("inną kopię programu Korvalen")), qPrintable(r.err));
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), original);
+        program.unlock();
+        QCOMPARE(kvx({QStringLiteral("encode"), path("inne.txt"), file}).exitCode, 0);
     }
 
     void badCallsAndMissingFiles() {

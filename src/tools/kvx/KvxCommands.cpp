@@ -1,6 +1,7 @@
 #include "KvxCommands.h"
 
 #include "store/CodePage.h"
+#include "store/DatabaseLock.h"
 #include "store/EntryTables.h"
 #include "store/FileError.h"
 #include "store/LineFile.h"
@@ -9,6 +10,7 @@
 #include "store/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
@@ -151,6 +153,17 @@ int encode(const QString& plainPath, const QString& kvxPath) {
         }
         printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”.").arg(kvxPath));
         return 1;
+    }
+    // Writing over a database the program may be using waits for its load or save to end,
+    // as another copy of the program would.
+    std::optional<store::DatabaseLock> lock;
+    if (QFileInfo::exists(kvxPath)) {
+        lock.emplace(QFileInfo(kvxPath).absolutePath());
+        if (lock->acquire() == store::DatabaseLock::State::Busy) {
+            printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”: %2")
+                                  .arg(kvxPath, store::DatabaseLock::busyMessage()));
+            return 1;
+        }
     }
     QSaveFile out(kvxPath);
     const QByteArray scrambled =
