@@ -133,6 +133,10 @@ private slots:
         const Run help = kvx({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("korvalen-kvx check PLIK.kvx")));
+        const Run version = kvx({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY2(version.out.startsWith(QStringLiteral("korvalen-kvx 1.0\n")),
+                 qPrintable(version.out));
 
         const Run missing = kvx({QStringLiteral("decode"), path("nie-ma.kvx")});
         QCOMPARE(missing.exitCode, 1);
