@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Builds Korvalen's pictures (splash, title strip, web banner, navigation
 # arrows and the window icon in every size) into resources/.  Safe to run again: every
 # file is simply rewritten.  Needs ImageMagick's `convert` and the Debian

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # The Debian package as a packager and a user meet it, installed the way dpkg lays it out, on
 # a real X server.
 #

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // korvalen-kvx as its users run it: a separate process, files in a folder, exit codes.
 #include "store/CodePage.h"
 #include "store/LineFile.h"

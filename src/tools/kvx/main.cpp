@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // korvalen-kvx: reads, writes and checks Korvalen database files (*.kvx) for people who
 // prepare databases and update files.
 #include "KvxCommands.h"
