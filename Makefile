@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Korvalen: the two everyday commands are `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)

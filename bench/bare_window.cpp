@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // The least a Qt program does to put an 800x600 window on the screen: the baseline for
 // startup_bench. Ends as soon as the window is first shown, printing its resident memory.
 #include "ResidentMemory.h"

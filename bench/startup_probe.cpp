@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // The program as src/app/main.cpp builds it, ending as soon as the main window is first
 // shown. It prints its resident memory at that moment and the number of entries loaded, so
 // startup_bench can time the whole process against a bare Qt window.

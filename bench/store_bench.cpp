@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // Save and load of a full database against the least any safe save must do: one QSaveFile
 // write of the same bytes with fsync. Both run here, in the same process, on the same disk.
 #include "store/EntryStore.h"

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 toolchain (POSIX threads flavour,
 # which std::thread and Qt's threads need). Used for Qt itself (scripts/build-qt-windows) and
 # for Korvalen's Windows build (make windows).

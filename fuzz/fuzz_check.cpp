@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // Any bytes as a file given to `korvalen-kvx check`.
 #include "KvxCommands.h"
 

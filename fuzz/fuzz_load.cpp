@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // Any bytes as a database file: unscrambling, splitting into lines and reading records
 // must never crash, and scrambling undoes unscrambling byte for byte. Two exceptions the
 // format brings with it, neither of which a file the program writes can hold: the byte 0 in a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // Any bytes as an import file, merged into empty tables and into full ones. The merge is
 // all or nothing, never goes past the capacities and never changes an entry in use.
 #include "store/LineFile.h"

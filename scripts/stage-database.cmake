@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Encodes the sample database into the program folder, unless a database is there already:
 # a rebuild never overwrites what the user has saved.
 if(EXISTS "${TARGET}")

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Builds Korvalen's pictures (splash, title strip, web banner, navigation
-# arrows and the window icon) into resources/.  Safe to run again: every
+# arrows and the window icon in every size) into resources/.  Safe to run again: every
 # file is simply rewritten.  Needs ImageMagick's `convert` and the Debian
 # DejaVu and Liberation fonts.
 #
@@ -107,42 +110,85 @@ convert "$tmp/left-lit.png"          "${JPEG[@]}" "$out/lewo2.jpg"
 convert "$tmp/left.png"     -flop    "${JPEG[@]}" "$out/prawo1.jpg"
 convert "$tmp/left-lit.png" -flop    "${JPEG[@]}" "$out/prawo2.jpg"
 
-# --- icons: icon.png 32x32 and art/icons/korvalen-{64,128,256}.png ---------
+# --- icons: icon.png 32x32, art/icons/korvalen-{16,48,64,128,256}.png and
+# art/icons/korvalen.svg ------------------------------------------------------
 # A dark rounded tile with a serif "K" and an accent bookmark ribbon,
-# transparent corners.  Each size is drawn at its real size from the same
-# 32-unit design (coordinates multiplied by size/32), so the edges stay crisp
-# instead of being blown up from the small one.  The border keeps about one
-# pixel per 32 px, the lettering is set in the font at the scaled size.
+# transparent corners.  One 32-unit design, below, gives every size: each
+# PNG is drawn at its real size (coordinates multiplied by size/32), so the
+# edges stay crisp instead of being blown up from a small one, and the SVG
+# is the same shapes unscaled.  The border keeps about one pixel per 32 px.
+# The letter is drawn as shapes, not set in a font, so the SVG looks the
+# same everywhere.
+ICON_TILE='#1c1c44'
+ICON_BORDER='#6c6cc0'
+ICON_RIBBON=(23,0 28,0 28,12 25.5,9.5 23,12)
+ICON_K=(
+    # stem with its top and bottom serifs
+    "6.6,8.6 13.8,8.6 13.8,9.9 12.2,9.9 12.2,23.3 13.8,23.3 13.8,24.6 6.6,24.6 6.6,23.3 8.2,23.3 8.2,9.9 6.6,9.9"
+    # upper arm, from the stem up to the right, with its serif
+    "12.2,16.3 17.8,9.9 16.1,9.9 16.1,8.6 21.5,8.6 21.5,9.9 19.9,9.9 12.2,18.9"
+    # leg, from the arm down to the right, with its serif
+    "13.4,15.4 16,14.1 20.3,23.3 21.7,23.3 21.7,24.6 15.4,24.6 15.4,23.3 16.7,23.3"
+)
+
+# Prints a polygon's points multiplied by $1.
+scaled() {
+    local factor=$1
+    shift
+    awk -v s="$factor" '{
+        for (i = 1; i <= NF; i++) {
+            split($i, p, ",")
+            printf "%s%g,%g", (i > 1 ? " " : ""), p[1] * s, p[2] * s
+        }
+    }' <<<"$*"
+}
+
 icon() {
-    local size=$1 file=$2
-    awk -v n="$size" 'BEGIN {
-        s = n / 32
-        sw = (s < 1.5) ? 1 : int(s + 0.5)          # border width in pixels
-        h = sw / 2                                  # keeps the border inside the tile
-        printf "SW=%s\n", sw
-        printf "RECT=roundrectangle %g,%g %g,%g %g,%g\n", h, h, n - h, n - h, 6 * s, 6 * s
-        printf "RIBBON=polygon %g,%g %g,%g %g,%g %g,%g %g,%g\n", \
-            23 * s, sw, 28 * s, sw, 28 * s, 12 * s, 25.5 * s, 9.5 * s, 23 * s, 12 * s
-        printf "POINT=%g\n", 21 * s
-        printf "OFFSET=%+g%+g\n", -2 * s, 1 * s
-    }' >"$tmp/icon-$size.vars"
-    local SW RECT RIBBON POINT OFFSET
-    while IFS='=' read -r key value; do
-        printf -v "$key" '%s' "$value"
-    done <"$tmp/icon-$size.vars"
+    local size=$1 file=$2 s sw h ribbon draw=() shape
+    s=$(awk -v n="$size" 'BEGIN { print n / 32 }')
+    sw=$(awk -v s="$s" 'BEGIN { print (s < 1.5) ? 1 : int(s + 0.5) }')
+    h=$(awk -v w="$sw" 'BEGIN { print w / 2 }')
+    # The ribbon hangs from the border's inner edge.
+    ribbon=$(scaled "$s" "${ICON_RIBBON[*]}" | awk -v w="$sw" '{
+        for (i = 1; i <= NF; i++) {
+            split($i, p, ",")
+            printf "%s%g,%g", (i > 1 ? " " : ""), p[1], (p[2] == 0 ? w : p[2])
+        }
+    }')
+    for shape in "${ICON_K[@]}"; do
+        draw+=(-draw "polygon $(scaled "$s" "$shape")")
+    done
     convert -size "${size}x${size}" xc:none \
-            -fill '#1c1c44' -stroke '#6c6cc0' -strokewidth "$SW" \
-            -draw "$RECT" \
-            -stroke none -fill "$ACCENT" \
-            -draw "$RIBBON" \
-            -font "$SERIF_BOLD" -pointsize "$POINT" -fill "$INK" \
-            -gravity center -annotate "$OFFSET" 'K' \
+            -fill "$ICON_TILE" -stroke "$ICON_BORDER" -strokewidth "$sw" \
+            -draw "roundrectangle $h,$h $(awk -v n="$size" -v h="$h" -v s="$s" \
+                'BEGIN { printf "%g,%g %g,%g", n - h, n - h, 6 * s, 6 * s }')" \
+            -stroke none -fill "$ACCENT" -draw "polygon $ribbon" \
+            -fill "$INK" "${draw[@]}" \
             -strip -define png:color-type=6 "PNG32:$file"
 }
+
+icon_svg() {
+    local file=$1 shape
+    {
+        printf '<?xml version="1.0" encoding="UTF-8"?>\n'
+        printf '<!-- Korvalen icon, made by resources/art/make-art.sh -->\n'
+        printf '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+        printf '  <rect x="0.5" y="0.5" width="31" height="31" rx="6" ry="6" fill="%s" stroke="%s" stroke-width="1"/>\n' \
+            "$ICON_TILE" "$ICON_BORDER"
+        printf '  <polygon points="%s" fill="%s"/>\n' \
+            "$(scaled 1 "${ICON_RIBBON[*]}" | sed 's/,0 /,1 /g')" "$ACCENT"
+        for shape in "${ICON_K[@]}"; do
+            printf '  <polygon points="%s" fill="%s"/>\n' "$shape" "$INK"
+        done
+        printf '</svg>\n'
+    } >"$file"
+}
+
 icon 32 "$out/icon.png"
 mkdir -p "$out/art/icons"
-for size in 64 128 256; do
+for size in 16 48 64 128 256; do
     icon "$size" "$out/art/icons/korvalen-$size.png"
 done
+icon_svg "$out/art/icons/korvalen.svg"
 
 echo "make-art.sh: pictures written to $out"

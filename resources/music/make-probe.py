@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Composes Korvalen's background tune and writes it to resources/probe.mid:
 # an original, calm piece in F major (~88 bpm, about 57 s) for electric piano,
 # warm strings, nylon guitar and bass, ending on a held chord so it loops well.

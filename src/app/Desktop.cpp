@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "app/Desktop.h"
 
 #include "toolkit/FluidMidiPlayer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,28 +14,124 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
 const QString databaseName = QStringLiteral("dane.kvx");
+const QString messageTitle = QStringLiteral("Korvalen");
+
+bool holdsDatabase(const QString& folder) {
+    const QFileInfo database(folder + QLatin1Char('/') + databaseName);
+    return database.exists() || database.isSymLink();
+}
+
+QString movedNotice(const QString& appDir, const QString& fallback) {
+    return QStringLiteral(
+               "Folderu programu %1 nie można zapisywać, dlatego baza haseł jest teraz "
+               "przechowywana w folderze:\n%2\n\n"
+               "Tam zapisują się wszystkie zmiany i tam należy kłaść pliki *.kvx do "
+               "wczytania. Program uruchomiony z tego miejsca zawsze korzysta z tej bazy, "
+               "także wtedy, gdy folder programu znów będzie można zapisywać.")
+        .arg(appDir, fallback);
+}
+
+QString notSeededNotice(const QString& dataFolder) {
+    return QStringLiteral("Nie udało się utworzyć folderu %1 ani umieścić w nim przykładowej "
+                          "bazy haseł. Program uruchomi się z pustą bazą, a zmian nie da się "
+                          "zapisać, dopóki ten folder nie będzie dostępny.")
+        .arg(dataFolder);
+}
+
+const QString noUserFolderNotice =
+    QStringLiteral("Nie można ustalić folderu na bazę haseł użytkownika: zmienne HOME i "
+                   "XDG_DATA_HOME nie są ustawione, a konto nie ma katalogu domowego. Ustaw "
+                   "zmienną HOME i uruchom program ponownie.");
+
+// A folder name made of the characters every file system takes.
+QString plainName(const QString& name) {
+    QString plain;
+    for (const QChar c : name.left(40)) {
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                          c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        plain += keep ? c : QLatin1Char('_');
+    }
+    if (plain.isEmpty() || plain.startsWith(QLatin1Char('.'))) {
+        plain.prepend(QStringLiteral("korvalen"));
+    }
+    return plain;
+}
 
 } // namespace
 
-ProgramFolders programFolders(const QString& appDir, bool appDirWritable,
-                              const QString& xdgDataHome, const QString& home) {
-    if (appDirWritable) {
-        return {appDir, appDir};
-    }
+QString installedDataPath() {
+    return QStringLiteral(KORVALEN_INSTALLED_DATA_PATH);
+}
+
+QString userDataFolder(const QString& xdgDataHome, const QString& home,
+                       const QString& accountHome) {
     QString base;
     if (QDir::isAbsolutePath(xdgDataHome)) {
         base = xdgDataHome;
     } else if (QDir::isAbsolutePath(home)) {
         base = home + QStringLiteral("/.local/share");
+    } else if (QDir::isAbsolutePath(accountHome)) {
+        base = accountHome + QStringLiteral("/.local/share");
     } else {
-        return {appDir, appDir};
+        return {};
     }
-    return {QDir::cleanPath(base + QStringLiteral("/korvalen")), appDir};
+    return QDir::cleanPath(base + QStringLiteral("/korvalen"));
+}
+
+QString portableFallbackFolder(const QString& userData, const QString& appDir) {
+    const QString path = QDir::cleanPath(appDir);
+    const QByteArray hash =
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return userData + QStringLiteral("/przenosne/") + plainName(QFileInfo(path).fileName()) +
+           QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+FolderFacts programFacts() {
+    FolderFacts facts;
+    facts.appDir = QCoreApplication::applicationDirPath();
+    facts.appDirWritable = folderWritable(facts.appDir);
+    facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    facts.home = qEnvironmentVariable("HOME");
+    if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir) {
+        facts.accountHome = QFile::decodeName(account->pw_dir);
+    }
+    return facts;
+}
+
+ProgramFolders prepareFolders(const FolderFacts& facts) {
+    const QString appDir = QDir::cleanPath(facts.appDir);
+    const QString userData = userDataFolder(facts.xdgDataHome, facts.home, facts.accountHome);
+
+    const QString installed = QDir::cleanPath(appDir + QLatin1Char('/') + installedDataPath());
+    if (QFileInfo(installed + QLatin1Char('/') + InstalledMarkerName).isFile()) {
+        if (userData.isEmpty()) {
+            return {{}, installed, noUserFolderNotice, true};
+        }
+        const bool seeded = seedDataFolder(userData, installed) != Seeding::Failed;
+        return {userData, installed, seeded ? QString() : notSeededNotice(userData), false};
+    }
+
+    if (!userData.isEmpty()) {
+        const QString fallback = portableFallbackFolder(userData, appDir);
+        if (holdsDatabase(fallback)) {
+            return {fallback, appDir, {}, false};
+        }
+        if (!facts.appDirWritable && holdsDatabase(appDir)) {
+            if (seedDataFolder(fallback, appDir) == Seeding::Copied) {
+                return {fallback, appDir, movedNotice(appDir, fallback), false};
+            }
+            QDir().rmdir(fallback); // only when the failed attempt left it empty
+        }
+    }
+    return {appDir, appDir, {}, false};
 }
 
 bool folderWritable(const QString& dir) {
@@ -41,30 +141,30 @@ bool folderWritable(const QString& dir) {
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
-bool seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
+Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
     if (!QDir().mkpath(dataFolder)) {
         qWarning("korvalen: cannot create the data folder %s", qUtf8Printable(dataFolder));
-        return false;
+        return Seeding::Failed;
     }
     const QString target = dataFolder + QLatin1Char('/') + databaseName;
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
-        return existing.exists();
+        return existing.exists() ? Seeding::AlreadyThere : Seeding::Failed;
     }
     const QString sample = sampleFolder + QLatin1Char('/') + databaseName;
     if (!QFileInfo::exists(sample)) {
-        return false;
+        return Seeding::Failed;
     }
     // QFile::copy writes into a temporary file beside the target and renames it, so a copy
     // that fails half-way leaves no partial database behind.
     if (!QFile::copy(sample, target)) {
         qWarning("korvalen: cannot copy the sample database to %s", qUtf8Printable(target));
-        return false;
+        return Seeding::Failed;
     }
     // The copy takes the installed file's permissions, which may be read-only.
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
                                       QFileDevice::WriteOwner);
-    return true;
+    return Seeding::Copied;
 }
 
 void Desktop::prepareApplication() {
@@ -80,12 +180,11 @@ void Desktop::prepareApplication() {
 }
 
 ProgramServices Desktop::services(bool music) {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const ProgramFolders folders =
-        programFolders(appDir, folderWritable(appDir), qEnvironmentVariable("XDG_DATA_HOME"),
-                       qEnvironmentVariable("HOME"));
-    if (folders.data != appDir) {
-        seedDataFolder(folders.data, appDir);
+    const ProgramFolders folders = prepareFolders(programFacts());
+    if (folders.fatal) {
+        m_messages.refuse(nullptr, messageTitle, folders.notice);
+    } else if (!folders.notice.isEmpty()) {
+        m_messages.tell(nullptr, messageTitle, folders.notice);
     }
 
     ProgramServices s;

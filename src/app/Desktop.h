@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #pragma once
 
 #include "app/Program.h"
@@ -6,29 +9,67 @@
 
 #include <QString>
 
+// Where a run keeps its files is decided by where the program lives, never by whether its
+// folder can be written at the moment:
+//
+// - An installed copy is one whose installed data folder (the program's folder followed by
+//   installedDataPath(), /usr/share/korvalen for /usr/bin) holds the package's marker file
+//   "installed". It keeps the database and the import files in the user's data folder,
+//   userDataFolder(), seeded once from the installed sample, and reads the music from the
+//   installed data folder. It never writes a file of the package, whoever runs it.
+// - Any other copy is portable and keeps everything in its own folder. When that folder
+//   cannot be written, the database is copied into a folder of its own in the user's data
+//   folder, portableFallbackFolder(), and the user is told once where it is kept. From then
+//   on that copy of the database is the one used at every start from the same place, also
+//   once the program's folder can be written again, so no entry seems to vanish. Deleting
+//   the fallback folder (after copying its dane.kvx back) returns the copy to its own folder.
+
+// The installed data folder, relative to the folder of an installed binary.
+QString installedDataPath();
+inline const QString InstalledMarkerName = QStringLiteral("installed");
+
+// XDG_DATA_HOME/korvalen or, when that is unset or not an absolute path, HOME/.local/share/
+// korvalen, or else accountHome/.local/share/korvalen (the home folder of the user's account
+// entry). Empty when none of them is an absolute path.
+QString userDataFolder(const QString& xdgDataHome, const QString& home, const QString& accountHome);
+
+// The folder that takes the database of a portable copy in appDir whose folder cannot be
+// written: userData/przenosne/<name of appDir>-<8 hex digits of its path's hash>.
+QString portableFallbackFolder(const QString& userData, const QString& appDir);
+
+// What the decision is made from; programFacts() gathers them for this process.
+struct FolderFacts {
+    QString appDir;              // the folder of the running binary
+    bool appDirWritable = false; // consulted for a portable copy only
+    QString xdgDataHome;
+    QString home;
+    QString accountHome;
+};
+FolderFacts programFacts();
+
 // Where a run keeps its files.
 struct ProgramFolders {
-    QString data;  // the database and the import files
-    QString music; // probe.mid
+    QString data;       // the database and the import files; empty when no folder may be used
+    QString music;      // probe.mid
+    QString notice;     // what the user must be told before the program starts (Polish), if any
+    bool fatal = false; // the notice explains why the program cannot start
 };
 
-// A portable copy (its own folder can be written) keeps everything in that folder. An
-// installed copy keeps the database and the import files in the user's data folder,
-// XDG_DATA_HOME/korvalen or, when that is unset or not an absolute path,
-// HOME/.local/share/korvalen, and reads the music from its own folder. With neither
-// variable usable the own folder is all there is.
-ProgramFolders programFolders(const QString& appDir, bool appDirWritable,
-                              const QString& xdgDataHome, const QString& home);
+// Decides the folders for the facts, makes the data folder and seeds it when it has no
+// database yet. A portable copy whose fallback folder cannot be made or seeded stays in its
+// own folder, where the store reports what it meets.
+ProgramFolders prepareFolders(const FolderFacts& facts);
 
 // True when this process may create files in the folder (as access(2) sees it, so root
 // counts as able to write where the permission bits alone would say no).
 bool folderWritable(const QString& dir);
 
-// Makes the data folder and, when it holds no dane.kvx yet, copies the sample database
-// from sampleFolder into it, writable for the user. An existing database is never touched.
-// False when the folder cannot be made or no database could be put there; the program then
-// starts all the same and the store reports what it finds.
-bool seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
+enum class Seeding { AlreadyThere, Copied, Failed };
+
+// Makes the data folder and, when it holds no dane.kvx yet, copies dane.kvx from
+// sampleFolder into it, writable for the user. An existing database is never touched.
+// Failed when the folder cannot be made or no database could be put there.
+Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
 
 // The real desktop behind a Program: message boxes, the user's browser and mail program,
 // the sound device and the primary screen.
@@ -37,6 +78,9 @@ public:
     // Application-wide settings every run needs; call once the QApplication exists.
     static void prepareApplication();
 
+    // Decides the folders (see above) and tells the user what prepareFolders() says must be
+    // told. The services' folder is empty when the program cannot start; the user has then
+    // been told why.
     ProgramServices services(bool music = true);
 
 private:

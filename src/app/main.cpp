@@ -1,12 +1,54 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "app/Desktop.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const Usage =
+    "Użycie: korvalen [--help | --version]\n"
+    "\n"
+    "Korvalen to mała polska encyklopedia: lista haseł z opisami, dopisywanie i usuwanie\n"
+    "własnych haseł oraz wczytywanie haseł z innych plików *.kvx. Program otwiera okno.\n"
+    "\n"
+    "Baza haseł, dane.kvx, jest w kopii zainstalowanej z pakietu przechowywana w folderze\n"
+    "$XDG_DATA_HOME/korvalen (zwykle ~/.local/share/korvalen), a w kopii przenośnej\n"
+    "w folderze programu. Więcej: man korvalen.\n"
+    "\n"
+    "  --help     ta pomoc\n"
+    "  --version  wersja programu\n";
+
+const char* const Version = "korvalen " KORVALEN_VERSION "\n"
+                            "Copyright (c) 2026 Korvalen developers\n"
+                            "Licencja MIT.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Answered before the application object exists, so they need no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", Usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s", Version);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     Desktop::prepareApplication();
     Desktop desktop;
     Program program(desktop.services());
+    if (program.model().folder().isEmpty()) {
+        return 1; // no folder for the database; the user has been told why
+    }
     program.start();
     if (program.ended()) {
         return program.exitCode();

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "editing/ImportDialog.h"
 
 #include "model/EntryModel.h"

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # Helpers shared by the end-to-end scripts; sourced, never run on its own.
 #
 # A script sets STAGE_DIR, OUT_DIR, TITLE and MAIN_MIN_WIDTH, checks what it needs with

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # End-to-end run of the editing commands on a real X server (Xvfb 800x600, no window manager).
 #
 #   run-e2e-editing.sh STAGE_DIR OUTPUT_DIR

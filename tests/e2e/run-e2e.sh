@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # End-to-end run of the staged program on a real X server (Xvfb), without a window manager
 # and under openbox.
 #

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // The main window's music with the real synthesizer, rendering into memory.
 #include "main_window/Zor.h"
 #include "support/Controls.h"

@@ -1,10 +1,15 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "app/Desktop.h"
 #include "main_window/Zor.h"
 #include "support/Recorders.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,41 +29,212 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Every file under the folder with its bytes' hash, to show that nothing in it changed.
+QStringList treeState(const QString& root) {
+    QStringList state;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray hash =
+            QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
+        state << path + QLatin1Char(' ') + QString::fromLatin1(hash);
+    }
+    state.sort();
+    return state;
+}
+
+// A program folder as the package installs it (the binary's folder usr/bin, the data in
+// usr/share/korvalen with the marker) or as a portable copy (everything in one folder).
+struct Layout {
+    QString appDir;
+    QString installedData; // empty for a portable copy
+};
+
+Layout makeLayout(const QString& root, bool installed, const QByteArray& sample) {
+    if (installed) {
+        const QString appDir = root + QStringLiteral("/usr/bin");
+        const QString data = QDir::cleanPath(appDir + QLatin1Char('/') + installedDataPath());
+        QDir().mkpath(appDir);
+        QDir().mkpath(data);
+        writeFile(appDir + QStringLiteral("/korvalen"), "the program");
+        writeFile(data + QStringLiteral("/dane.kvx"), sample);
+        writeFile(data + QLatin1Char('/') + InstalledMarkerName, "installed by the package\n");
+        return {appDir, data};
+    }
+    const QString appDir = root + QStringLiteral("/kopia");
+    QDir().mkpath(appDir);
+    writeFile(appDir + QStringLiteral("/korvalen"), "the program");
+    writeFile(appDir + QStringLiteral("/dane.kvx"), sample);
+    return {appDir, {}};
+}
+
 } // namespace
 
 class TestFolders : public QObject {
     Q_OBJECT
 
 private slots:
-    void portableCopyKeepsEverythingInItsFolder() {
-        const ProgramFolders f = programFolders(QStringLiteral("/opt/kv"), true,
-                                                QStringLiteral("/x/data"), QStringLiteral("/h"));
-        QCOMPARE(f.data, QStringLiteral("/opt/kv"));
-        QCOMPARE(f.music, QStringLiteral("/opt/kv"));
+    void userDataFolderFollowsTheXdgRules_data() {
+        QTest::addColumn<QString>("xdg");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("expected");
+        const QString acct = QStringLiteral("/root");
+        QTest::newRow("XDG_DATA_HOME") << "/x/data/"
+                                       << "/h" << acct << "/x/data/korvalen";
+        QTest::newRow("XDG_DATA_HOME unset")
+            << QString() << "/home/ala" << acct << "/home/ala/.local/share/korvalen";
+        // Empty or relative: the XDG rules say to use the default then.
+        QTest::newRow("XDG_DATA_HOME empty")
+            << ""
+            << "/home/ala" << acct << "/home/ala/.local/share/korvalen";
+        QTest::newRow("XDG_DATA_HOME relative")
+            << "data"
+            << "/home/ala" << acct << "/home/ala/.local/share/korvalen";
+        QTest::newRow("no HOME: the account's home")
+            << QString() << "" << acct << "/root/.local/share/korvalen";
+        QTest::newRow("relative HOME")
+            << QString() << "ala" << acct << "/root/.local/share/korvalen";
+        QTest::newRow("nothing usable") << QString() << QString() << QString() << QString();
+    }
+    void userDataFolderFollowsTheXdgRules() {
+        QFETCH(QString, xdg);
+        QFETCH(QString, home);
+        QFETCH(QString, account);
+        QFETCH(QString, expected);
+        QCOMPARE(userDataFolder(xdg, home, account), expected);
     }
 
-    void installedCopyUsesXdgDataHome() {
-        const ProgramFolders f = programFolders(QStringLiteral("/usr/lib/korvalen"), false,
-                                                QStringLiteral("/x/data/"), QStringLiteral("/h"));
-        QCOMPARE(f.data, QStringLiteral("/x/data/korvalen"));
-        QCOMPARE(f.music, QStringLiteral("/usr/lib/korvalen"));
+    void eachPortableCopyHasAFallbackOfItsOwn() {
+        const QString user = QStringLiteral("/home/ala/.local/share/korvalen");
+        const QString stick = portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk"));
+        QVERIFY2(stick.startsWith(user + QStringLiteral("/przenosne/M_j_dysk-")),
+                 qPrintable(stick));
+        QCOMPARE(stick.size(), (user + QStringLiteral("/przenosne/M_j_dysk-12345678")).size());
+        // The same place, however it is written, is the same folder; another place is not.
+        QCOMPARE(portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk/")), stick);
+        QVERIFY(portableFallbackFolder(user, QStringLiteral("/media/bob/Mój dysk")) != stick);
+        QVERIFY(portableFallbackFolder(user, QStringLiteral("/media/ala/Moj_dysk")) != stick);
+        const QString root = portableFallbackFolder(user, QStringLiteral("/"));
+        QVERIFY2(root.startsWith(user + QStringLiteral("/przenosne/korvalen-")), qPrintable(root));
     }
 
-    void installedCopyFallsBackToHome() {
-        // Unset, empty or relative: the XDG rules say to use the default then.
-        for (const QString& xdg : {QString(), QStringLiteral(""), QStringLiteral("data")}) {
-            const ProgramFolders f = programFolders(QStringLiteral("/usr/lib/korvalen"), false, xdg,
-                                                    QStringLiteral("/home/ala"));
-            QCOMPARE(f.data, QStringLiteral("/home/ala/.local/share/korvalen"));
-            QCOMPARE(f.music, QStringLiteral("/usr/lib/korvalen"));
+    // Start after start, each with its own answer to whether the program's folder can be
+    // written: the database found holds every entry added at the starts before, the
+    // installed files never change, and the user is told once when the database moves.
+    void everyStartFindsTheSameDatabase_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QList<bool>>("writable");
+        // Per start: where the database is ("own" folder, "user" data folder, "fallback"
+        // folder of the portable copy), with "!" when the user is told where it is.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("installed, run by root")
+            << true << QList<bool>{true, true} << QStringList{"user", "user"};
+        QTest::newRow("installed, run by a user")
+            << true << QList<bool>{false, false} << QStringList{"user", "user"};
+        QTest::newRow("portable, writable")
+            << false << QList<bool>{true, true} << QStringList{"own", "own"};
+        QTest::newRow("portable, read-only")
+            << false << QList<bool>{false, false} << QStringList{"fallback!", "fallback"};
+        QTest::newRow("read-only, then writable again")
+            << false << QList<bool>{false, true, true}
+            << QStringList{"fallback!", "fallback", "fallback"};
+        QTest::newRow("writable, then read-only, then writable")
+            << false << QList<bool>{true, false, true}
+            << QStringList{"own", "fallback!", "fallback"};
+    }
+    void everyStartFindsTheSameDatabase() {
+        QFETCH(bool, installed);
+        QFETCH(QList<bool>, writable);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Layout layout = makeLayout(dir.path(), installed, "sample\n");
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString user = home + QStringLiteral("/.local/share/korvalen");
+        const QString fallback = portableFallbackFolder(user, layout.appDir);
+        const QStringList installedTree =
+            installed ? treeState(dir.filePath(QStringLiteral("usr"))) : QStringList();
+
+        QByteArray entries = "sample\n";
+        for (qsizetype start = 0; start < writable.size(); ++start) {
+            const QString row = QStringLiteral("start %1").arg(start + 1);
+            const QStringList ownBefore = treeState(layout.appDir);
+            const ProgramFolders f = prepareFolders(
+                {layout.appDir, writable[start], QString(), home, QStringLiteral("/nowhere")});
+
+            QString where = expected[start];
+            const bool told = where.endsWith(QLatin1Char('!'));
+            where.remove(QLatin1Char('!'));
+            const QString folder = where == QLatin1String("own")    ? layout.appDir
+                                   : where == QLatin1String("user") ? user
+                                                                    : fallback;
+            QVERIFY2(f.data == folder, qPrintable(row + QStringLiteral(": ") + f.data));
+            QCOMPARE(f.music, installed ? layout.installedData : layout.appDir);
+            QVERIFY(!f.fatal);
+            QVERIFY2(f.notice.isEmpty() != told, qPrintable(row + QStringLiteral(": ") + f.notice));
+            if (told) {
+                QVERIFY(f.notice.contains(fallback));
+                QVERIFY(f.notice.contains(QStringLiteral("nie można zapisywać")));
+            }
+            QVERIFY2(readFile(f.data + QStringLiteral("/dane.kvx")) == entries, qPrintable(row));
+            if (!writable[start] && !installed) {
+                QCOMPARE(treeState(layout.appDir), ownBefore);
+            }
+
+            // The program saves an entry where it was told to.
+            entries += QStringLiteral("entry %1\n").arg(start + 1).toUtf8();
+            QVERIFY(writeFile(f.data + QStringLiteral("/dane.kvx"), entries));
+        }
+        if (installed) {
+            QCOMPARE(treeState(dir.filePath(QStringLiteral("usr"))), installedTree);
         }
     }
 
-    void installedCopyWithoutHomeStaysInItsFolder() {
+    void installedCopyWithoutAnyHomeRefusesToStart() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Layout layout = makeLayout(dir.path(), true, "sample");
+        const QStringList before = treeState(dir.path());
+        const ProgramFolders f = prepareFolders({layout.appDir, true, {}, {}, {}});
+        QVERIFY(f.fatal);
+        QVERIFY(f.data.isEmpty());
+        QVERIFY2(f.notice.contains(QStringLiteral("HOME")), qPrintable(f.notice));
+        QCOMPARE(treeState(dir.path()), before);
+    }
+
+    void installedCopyTellsWhenItsFolderCannotBeMade() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Layout layout = makeLayout(dir.path(), true, "sample");
+        // A plain file stands where the data folder's parent should be.
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("data")), "not a folder"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
         const ProgramFolders f =
-            programFolders(QStringLiteral("/usr/lib/korvalen"), false, QString(), QString());
-        QCOMPARE(f.data, QStringLiteral("/usr/lib/korvalen"));
-        QCOMPARE(f.music, QStringLiteral("/usr/lib/korvalen"));
+            prepareFolders({layout.appDir, true, dir.filePath(QStringLiteral("data")), {}, {}});
+        QCOMPARE(f.data, dir.filePath(QStringLiteral("data/korvalen")));
+        QVERIFY(!f.fatal);
+        QVERIFY2(f.notice.contains(f.data), qPrintable(f.notice));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("data"))), QByteArray("not a folder"));
+    }
+
+    void portableCopyWithNowhereElseStaysInItsFolder() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // No home at all; then a read-only copy without a database of its own.
+        const Layout layout = makeLayout(dir.path(), false, "sample");
+        ProgramFolders f = prepareFolders({layout.appDir, false, {}, {}, {}});
+        QCOMPARE(f.data, layout.appDir);
+        QVERIFY(f.notice.isEmpty() && !f.fatal);
+
+        QVERIFY(QFile::remove(layout.appDir + QStringLiteral("/dane.kvx")));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        f = prepareFolders({layout.appDir, false, {}, home, {}});
+        QCOMPARE(f.data, layout.appDir);
+        QVERIFY(f.notice.isEmpty());
+        QVERIFY(!QFileInfo::exists(portableFallbackFolder(
+            home + QStringLiteral("/.local/share/korvalen"), layout.appDir)));
     }
 
     void writableFolders() {
@@ -83,7 +259,7 @@ private slots:
     void seedingMakesTheFolderAndCopiesTheSample() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString installed = dir.filePath(QStringLiteral("usr/lib/korvalen"));
+        const QString installed = dir.filePath(QStringLiteral("usr/share/korvalen"));
         QVERIFY(QDir().mkpath(installed));
         const QByteArray sample("sample database bytes\x01\x02", 23);
         QVERIFY(writeFile(installed + QStringLiteral("/dane.kvx"), sample));
@@ -93,7 +269,7 @@ private slots:
                                           QFileDevice::ReadOther));
 
         const QString data = dir.filePath(QStringLiteral("home/.local/share/korvalen"));
-        QVERIFY(seedDataFolder(data, installed));
+        QCOMPARE(seedDataFolder(data, installed), Seeding::Copied);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")), sample);
         QVERIFY(QFile::permissions(data + QStringLiteral("/dane.kvx")) & QFileDevice::WriteOwner);
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -109,7 +285,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         QVERIFY(writeFile(installed + QStringLiteral("/dane.kvx"), "sample"));
         QVERIFY(writeFile(data + QStringLiteral("/dane.kvx"), "the user's own entries"));
-        QVERIFY(seedDataFolder(data, installed));
+        QCOMPARE(seedDataFolder(data, installed), Seeding::AlreadyThere);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")),
                  QByteArray("the user's own entries"));
     }
@@ -118,7 +294,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString data = dir.filePath(QStringLiteral("data"));
-        QVERIFY(!seedDataFolder(data, dir.filePath(QStringLiteral("nothing-here"))));
+        QCOMPARE(seedDataFolder(data, dir.filePath(QStringLiteral("nothing-here"))),
+                 Seeding::Failed);
         QVERIFY(QDir(data).exists());
         QVERIFY(!QFile::exists(data + QStringLiteral("/dane.kvx")));
     }
@@ -133,7 +310,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("share")), "not a folder"));
         const QString data = dir.filePath(QStringLiteral("share/korvalen"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
-        QVERIFY(!seedDataFolder(data, installed));
+        QCOMPARE(seedDataFolder(data, installed), Seeding::Failed);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("share"))), QByteArray("not a folder"));
     }
 

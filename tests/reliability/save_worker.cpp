@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // Saves generation after generation of a database into a folder, as fast as it can, and
 // says "saved N" after each save has returned. The crash test kills it at random moments.
 #include "store/EntryStore.h"

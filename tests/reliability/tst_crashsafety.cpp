@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // A save killed at any moment leaves the database as it was before or after that save.
 #include "store/EntryStore.h"
 

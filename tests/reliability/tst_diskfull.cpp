@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // A program folder on a small filesystem that fills up during a save, and on one that is
 // read-only: every save fails with a Polish message, dane.kvx stays byte-identical and the
 // screen shows what the disk holds.

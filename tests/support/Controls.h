@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #pragma once
 
 // The windows' controls, found as a user-level test finds them: by their object names, which

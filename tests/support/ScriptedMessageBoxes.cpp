@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "support/ScriptedMessageBoxes.h"
 
 toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString& title,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
 #include "toolkit/FluidMidiPlayer.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // The Windows MIDI sequencer through MCI, on the system's own synthesizer.
 #include "toolkit/MciMidiPlayer.h"
 

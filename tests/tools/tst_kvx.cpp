@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // korvalen-kvx as its users run it: a separate process, files in a folder, exit codes.
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
@@ -171,8 +174,10 @@ private slots:
         QFile after(file);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), original);
+        after.close(); // Windows replaces no file that is open
         program.unlock();
-        QCOMPARE(kvx({QStringLiteral("encode"), path("inne.txt"), file}).exitCode, 0);
+        const Run again = kvx({QStringLiteral("encode"), path("inne.txt"), file});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
 
     void badCallsAndMissingFiles() {
@@ -182,6 +187,10 @@ private slots:
         const Run help = kvx({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("korvalen-kvx check PLIK.kvx")));
+        const Run version = kvx({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY2(version.out.startsWith(QStringLiteral("korvalen-kvx 1.0\n")),
+                 qPrintable(version.out));
 
         const Run missing = kvx({QStringLiteral("decode"), path("nie-ma.kvx")});
         QCOMPARE(missing.exitCode, 1);

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 // korvalen-kvx: reads, writes and checks Korvalen database files (*.kvx) for people who
 // prepare databases and update files.
 #include "KvxCommands.h"
@@ -21,10 +24,15 @@ const char* const Usage =
     "  korvalen-kvx encode TEKST.txt PLIK.kvx  zapisuje tekst (UTF-8) jako plik bazy\n"
     "  korvalen-kvx check PLIK.kvx             liczy hasła i autorów, wypisuje problemy\n"
     "  korvalen-kvx --help                     ta pomoc\n"
+    "  korvalen-kvx --version                  wersja programu\n"
     "\n"
     "Tekst ma układ pliku rekordów: najpierw autorzy (imię i nazwisko, pusty wiersz),\n"
     "potem hasła (hasło, opis, pusty wiersz).\n"
     "Kody wyjścia: 0 gotowe, 1 problem z plikiem, 2 błędne wywołanie.\n";
+
+const char* const Version = "korvalen-kvx " KORVALEN_VERSION "\n"
+                            "Copyright (c) 2026 Korvalen developers\n"
+                            "Licencja MIT.\n";
 
 int usageError(const char* why) {
     std::fprintf(stderr, "korvalen-kvx: %s\n\n%s", why, Usage);
@@ -49,6 +57,10 @@ int main(int argc, char** argv) {
     const QString& command = args.first();
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        std::fputs(Version, stdout);
         return 0;
     }
     if (command == QLatin1String("decode") && args.size() == 2) {
