@@ -3,6 +3,9 @@
 
 #include "store/DatabaseLock.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace store {
 
 DatabaseLock::DatabaseLock(const QString& folder)
@@ -18,9 +21,18 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
     if (m_held) {
         return State::Held;
     }
-    m_held = m_file.tryLock(waitMs);
-    if (m_held) {
-        return State::Held;
+    // QLockFile's own waiting backs off to seconds between tries; a copy that saves again and
+    // again would then always be first. Short, even tries find the gaps between its saves.
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        m_held = m_file.tryLock(0);
+        if (m_held) {
+            return State::Held;
+        }
+        if (m_file.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            break;
+        }
+        QThread::msleep(2);
     }
     // Without a lock file nothing else can be written there either; what follows meets the
     // folder's own refusal and says so.

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+// One copy of the program's model on a shared folder, driven by the two-copies tests.
+//
+//   copies_worker FOLDER change ID FIRST SEED   makes changes as fast as it can, at random: adds
+//       "K<ID>-<n>" (author "Autor <ID>-<n mod 20>"), deletes one of its own "K" entries, or
+//       imports a file of its own with "I<ID>-<n>-a" and "-b". Each change is announced with
+//       "begin ..." and, once the model says it is saved, "ack ..."; a refusal is "nack ...".
+//   copies_worker FOLDER grow FIRST             adds "G-<n>" again and again, announcing likewise.
+//   copies_worker FOLDER load                   loads the database once and prints "count N"
+//       (or "failed REASON").
+#include "model/EntryModel.h"
+#include "store/CodePage.h"
+#include "store/LineFile.h"
+#include "store/LineScrambler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    const QByteArray utf8 = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fflush(stdout);
+}
+
+void answer(const QString& what, const model::Outcome& outcome) {
+    say((outcome.ok() ? QStringLiteral("ack ") : QStringLiteral("nack ")) + what);
+}
+
+bool writeImport(const QString& path, int id, int n) {
+    QList<QByteArray> lines;
+    for (const QString& line :
+         {QStringLiteral("Importer %1").arg(id), QString(),
+          QStringLiteral("I%1-%2-a").arg(id).arg(n), QStringLiteral("Pierwsze z pliku."), QString(),
+          QStringLiteral("I%1-%2-b").arg(id).arg(n), QStringLiteral("Drugie z pliku."),
+          QString()}) {
+        lines.append(*store::toCodePage(line));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
+    return file.flush();
+}
+
+int change(model::EntryModel& m, int id, int n, quint32 seed) {
+    QRandomGenerator random(seed);
+    for (;; ++n) {
+        const int roll = random.bounded(10);
+        if (roll < 3) {
+            QStringList own;
+            for (const QString& headword : m.headwords()) {
+                if (headword.startsWith(QStringLiteral("K%1-").arg(id))) {
+                    own << headword;
+                }
+            }
+            if (!own.isEmpty()) {
+                const QString victim = own.at(random.bounded(int(own.size())));
+                say(QStringLiteral("begin delete ") + victim);
+                answer(QStringLiteral("delete ") + victim, m.deleteEntry(victim));
+                continue;
+            }
+        }
+        if (roll >= 8) {
+            const QString name = QStringLiteral("imp-%1-%2.kvx").arg(id).arg(n);
+            if (!writeImport(m.folder() + QLatin1Char('/') + name, id, n)) {
+                return 1;
+            }
+            const QString what = QStringLiteral("import I%1-%2-a I%1-%2-b").arg(id).arg(n);
+            say(QStringLiteral("begin ") + what);
+            answer(what, m.mergeFile(name));
+            continue;
+        }
+        const QString headword = QStringLiteral("K%1-%2").arg(id).arg(n);
+        const QString author = QStringLiteral("Autor %1-%2").arg(id).arg(n % 20);
+        const QString what = QStringLiteral("add ") + headword + QLatin1Char(' ') + author;
+        say(QStringLiteral("begin ") + what);
+        answer(what, m.addEntry(headword, QStringLiteral("Opis hasła ") + headword, author));
+    }
+}
+
+int grow(model::EntryModel& m, int n) {
+    for (;; ++n) {
+        const QString what = QStringLiteral("add G-%1").arg(n);
+        say(QStringLiteral("begin ") + what);
+        answer(what, m.addEntry(QStringLiteral("G-%1").arg(n), QStringLiteral("Dopisane."),
+                                QStringLiteral("Rosnący")));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: copies_worker FOLDER change|grow|load ...\n");
+        return 2;
+    }
+    model::EntryModel m(args[1]);
+    const model::Outcome loaded = m.load();
+    if (args[2] == QLatin1String("load")) {
+        say(loaded.ok() ? QStringLiteral("count %1").arg(m.count())
+                        : QStringLiteral("failed ") + loaded.refusal->message);
+        return loaded.ok() ? 0 : 1;
+    }
+    if (!loaded.ok()) {
+        say(QStringLiteral("failed ") + loaded.refusal->message);
+        return 1;
+    }
+    if (args[2] == QLatin1String("grow") && args.size() == 4) {
+        return grow(m, args[3].toInt());
+    }
+    if (args[2] == QLatin1String("change") && args.size() == 6) {
+        return change(m, args[3].toInt(), args[4].toInt(), args[5].toUInt());
+    }
+    return 2;
+}
