@@ -4,9 +4,21 @@
 #include "store/DatabaseLock.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace store {
+namespace {
+
+// When this process last let the lock go. A copy that takes it again at once would leave a
+// waiting copy no gap to get in through; it first gives the others a moment.
+QElapsedTimer& sinceLastRelease() {
+    static QElapsedTimer timer;
+    return timer;
+}
+constexpr qint64 TurnMs = 8;
+
+} // namespace
 
 DatabaseLock::DatabaseLock(const QString& folder)
     : m_file(folder + QLatin1Char('/') + FileName) {}
@@ -14,6 +26,7 @@ DatabaseLock::DatabaseLock(const QString& folder)
 DatabaseLock::~DatabaseLock() {
     if (m_held) {
         m_file.unlock();
+        sinceLastRelease().start();
     }
 }
 
@@ -24,6 +37,9 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
     // QLockFile's own waiting backs off to seconds between tries; a copy that saves again and
     // again would then always be first. Short, even tries find the gaps between its saves.
     const QDeadlineTimer deadline(waitMs);
+    if (sinceLastRelease().isValid() && sinceLastRelease().elapsed() < TurnMs && waitMs > 0) {
+        QThread::msleep(quint64(TurnMs - sinceLastRelease().elapsed()));
+    }
     for (;;) {
         m_held = m_file.tryLock(0);
         if (m_held) {

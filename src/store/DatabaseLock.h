@@ -12,7 +12,8 @@ namespace store {
 // whole load and a whole save sequence, so that they never interleave: a save never reads a
 // plain file another copy is writing, and a change is always made to what the disk holds.
 // It is held only while one of those runs. A lock left behind by a copy that was killed is
-// taken over at once.
+// taken over at once. The copies take turns: one that let the lock go a moment ago waits a
+// little before it takes it again, so a copy saving again and again cannot keep another out.
 class DatabaseLock {
 public:
     // Hidden, beside dane.kvx.
