@@ -1,5 +1,7 @@
 #include "toolkit/SimpleComboBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +48,15 @@ QString withoutMarks(const QString& text) {
     return out;
 }
 
+// Screen readers hear the box as a combo box whose parts are the edit field and the list.
+QAccessibleInterface* comboBoxAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(SimpleComboBox::staticMetaObject.className()) && object &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ComboBox);
+    }
+    return nullptr;
+}
+
 bool isStepKey(const QKeyEvent* event) {
     return (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -83,6 +94,11 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
     , m_edit(new QLineEdit(this))
     , m_list(new ChoiceList(m_changingFromCode, this))
     , m_collator(QLocale(QLocale::Polish, QLocale::Poland)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(comboBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -391,6 +391,24 @@ finish() {
     exit 1
 }
 
+# Puts the Polish letters on spare key codes of the server's keyboard map for good. Without
+# them xdotool lends a key code for each such letter and takes it back right after the key,
+# and a program that reads the map a moment late loses the letter. The codes are taken from
+# 240 upward, passing over any that the modifier map holds: a letter on such a code would
+# come with the modifier (Meta, that is Alt) held.
+map_polish_letters() {
+    local code=240 pair modifiers
+    modifiers=$(xmodmap -pm | grep -o '(0x[0-9a-f]*)' | tr -d '()')
+    for pair in "aogonek Aogonek" "cacute Cacute" "eogonek Eogonek" "lstroke Lstroke" \
+        "nacute Nacute" "oacute Oacute" "sacute Sacute" "zacute Zacute" "zabovedot Zabovedot"; do
+        while printf '%s\n' "$modifiers" | grep -qix "$(printf '0x%x' "$code")"; do
+            code=$((code + 1))
+        done
+        xmodmap -e "keycode $code = $pair" || return 1
+        code=$((code + 1))
+    done
+}
+
 # Types text into whatever holds the keyboard.
 type_text() { xdotool type --delay 60 -- "$1"; }
 

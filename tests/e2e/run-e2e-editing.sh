@@ -73,18 +73,6 @@ named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head 
 no_named_window() { [ -z "$(named_window "$1")" ]; }
 file_absent() { [ ! -e "$1" ]; }
 
-# Puts the Polish letters on spare key codes of the server's keyboard map for good. Without
-# them xdotool lends a key code for each such letter and takes it back right after the key,
-# and a program that reads the map a moment late loses the letter.
-map_polish_letters() {
-    local code=200 pair
-    for pair in "aogonek Aogonek" "cacute Cacute" "eogonek Eogonek" "lstroke Lstroke" \
-        "nacute Nacute" "oacute Oacute" "sacute Sacute" "zacute Zacute" "zabovedot Zabovedot"; do
-        xmodmap -e "keycode $code = $pair" || return 1
-        code=$((code + 1))
-    done
-}
-
 # Writes the import file into the program folder.
 make_import_file() {
     local dir=$1
