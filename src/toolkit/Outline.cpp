@@ -11,7 +11,7 @@ namespace {
 class OutlineAccessible : public QAccessibleWidget {
 public:
     explicit OutlineAccessible(QWidget* outline)
-        : QAccessibleWidget(outline, QAccessible::Border) {}
+        : QAccessibleWidget(outline, QAccessible::Graphic) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
