@@ -107,7 +107,7 @@ make_import_file() {
 }
 
 new_entry() {
-    local dir=$1 before
+    local dir=$1
     open_by_keys "$NEW_ENTRY_SIZE" "new entry" ctrl+n || return 1
     sleep 0.3
     type_text "$TYPED_HEADWORD"
@@ -263,10 +263,10 @@ run_keyboard() {
         fail "could not prepare the program folder: $(cat "$WORK/encode.log" 2>/dev/null)"
         return
     fi
-    decode_now "$dir" && cp "$WORK/now.records" "$WORK/before.records" || {
+    if ! decode_now "$dir" || ! cp "$WORK/now.records" "$WORK/before.records"; then
         fail "korvalen-kvx cannot decode the sample"
         return
-    }
+    fi
     if has_headword "$WORK/before.records" "$TYPED_HEADWORD" ||
         has_headword "$WORK/before.records" "$IMPORT_HEADWORD"; then
         fail "the sample already holds '$TYPED_HEADWORD' or '$IMPORT_HEADWORD'"
