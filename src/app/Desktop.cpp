@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <pwd.h>
@@ -177,6 +179,16 @@ void Desktop::prepareApplication() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    // Qt's own texts (the fields' context menus, what screen readers hear of the controls'
+    // actions) in Polish, from the system's Qt translations; without them they stay English.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_pl"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qWarning("korvalen: Qt's Polish translation (qtbase_pl.qm) is missing");
+        delete translator;
+    }
 }
 
 ProgramServices Desktop::services(bool music) {

@@ -75,7 +75,8 @@ Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
 // the sound device and the primary screen.
 class Desktop {
 public:
-    // Application-wide settings every run needs; call once the QApplication exists.
+    // Application-wide settings every run needs, Qt's Polish translation among them; call once
+    // the QApplication exists.
     static void prepareApplication();
 
     // Decides the folders (see above) and tells the user what prepareFolders() says must be

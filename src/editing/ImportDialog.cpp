@@ -46,12 +46,14 @@ ImportDialog::ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& mess
     , m_model(model)
     , m_messages(messages) {
     setObjectName(QStringLiteral("Message"));
+    setAccessibleName(QStringLiteral("Wczytaj hasła z pliku"));
     File = new toolkit::FileListBox(this);
     File->setObjectName(QStringLiteral("File"));
     File->setGeometry(place(240, 240, 4095, 4410));
     File->setFont(toolkit::formFont(9.75));
     toolkit::blackAndWhite(File);
     toolkit::frameField(File);
+    File->setAccessibleName(QStringLiteral("Pliki z hasłami"));
     m_ok = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Label2"));
     m_ok->setGeometry(place(720, 4800, 1215, 375));
@@ -61,6 +63,12 @@ ImportDialog::ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& mess
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4560, 5415));
+
+    // The list has the keyboard when the dialog opens; Enter reads the file, Esc cancels.
+    setTabOrder(File, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    setKeyButtons(m_ok, m_cancel);
+    setFirstFocus(File);
 
     connect(m_ok, &toolkit::LabelButton::clicked, this, &ImportDialog::Label2_Click);
     connect(m_cancel, &toolkit::LabelButton::clicked, this, &ImportDialog::Label1_Click);

@@ -48,6 +48,7 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     , m_model(model)
     , m_messages(messages) {
     setObjectName(QStringLiteral("NoweHaslo"));
+    setAccessibleName(Title);
     Label1 = caption(QStringLiteral("Nowe hasło:"), QStringLiteral("Label1"), this);
     Label1->setGeometry(place(1200, 240, 2055, 255));
 
@@ -80,8 +81,15 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
-    setTabOrder(Text, Opis);
-    setTabOrder(Opis, Autorzy);
+    // Screen readers name each field by its caption.
+    Text->setAccessibleName(QStringLiteral("Nowe hasło"));
+    Opis->setAccessibleName(QStringLiteral("Opis"));
+    Autorzy->setAccessibleName(QStringLiteral("Autor"));
+    Autorzy->editField()->setAccessibleName(QStringLiteral("Autor"));
+    Autorzy->listBox()->setAccessibleName(QStringLiteral("Znani autorzy"));
+    Label1->setBuddy(Text);
+    Label2->setBuddy(Opis);
+    Label3->setBuddy(Autorzy->editField());
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     lblOK->setObjectName(QStringLiteral("lblOK"));
@@ -92,6 +100,15 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4560, 6975));
+
+    // The focus moves through the headword, the description, the author and then OK and
+    // Anuluj, which Enter and Esc also stand for.
+    setTabOrder(Text, Opis);
+    setTabOrder(Opis, Autorzy->editField());
+    setTabOrder(Autorzy->editField(), Autorzy->listBox());
+    setTabOrder(Autorzy->listBox(), lblOK);
+    setTabOrder(lblOK, lblAnuluj);
+    setKeyButtons(lblOK, lblAnuluj);
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &NoweHaslo::lblOK_Click);
     connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &NoweHaslo::lblAnuluj_Click);

@@ -18,6 +18,7 @@ Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
     : BorderlessDialog(5310, 3210)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Aktualizacja"));
+    setAccessibleName(QStringLiteral("Aktualizacja"));
     Label = new info::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 4815, 2295));
@@ -38,6 +39,8 @@ Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
     Adres1->setObjectName(QStringLiteral("Adres1"));
     Adres1->setGeometry(place(420, 1680, 4455, 255));
     Adres1->raise();
+    Adres1->setAccessibleName(QStringLiteral("Strona z aktualizacjami"));
+    Adres1->setAccessibleDescription(UpdateAddress);
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     lblOK->setObjectName(QStringLiteral("lblOK"));
@@ -45,6 +48,10 @@ Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 5295, 3195));
+    // OK has the keyboard when the dialog opens, Enter and Esc press it; Tab reaches the link.
+    setTabOrder(Adres1, lblOK);
+    setKeyButtons(lblOK, nullptr);
+    setFirstFocus(lblOK);
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Aktualizacja::lblOK_Click);
     connect(Adres1, &toolkit::LabelButton::clicked, this, &Aktualizacja::Adres1_Click);

@@ -13,6 +13,7 @@ Autorzy::Autorzy(const model::EntryModel& model)
     : BorderlessDialog(4575, 5430)
     , m_model(model) {
     setObjectName(QStringLiteral("Autorzy"));
+    setAccessibleName(QStringLiteral("Autorzy haseł"));
     // The list starts at the top and whatever does not fit is cut off below.
     Label = new info::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
@@ -28,6 +29,9 @@ Autorzy::Autorzy(const model::EntryModel& model)
     Shape1 = new toolkit::Outline(Qt::white, 3, this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4575, 5415));
+    // OK has the keyboard; Enter and Esc press it too.
+    setKeyButtons(lblOK, nullptr);
+    setFirstFocus(lblOK);
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Autorzy::lblOK_Click);
     // No close box: a close request from the window system is taken as OK.

@@ -56,6 +56,7 @@ Info::Info(toolkit::AddressOpener& opener)
     : BorderlessDialog(4110, 7590)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Info"));
+    setAccessibleName(QStringLiteral("Info: twórcy programu"));
     Label = new info::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 3615, 6495));
@@ -74,6 +75,11 @@ Info::Info(toolkit::AddressOpener& opener)
     Adres2->setObjectName(QStringLiteral("Adres2"));
     Adres2->setGeometry(place(840, 2760, 2895, 255));
     Adres2->raise();
+    // A screen reader says whom a link writes to.
+    Adres1->setAccessibleName(QStringLiteral("Napisz e-mail do Ewy Jarzębskiej"));
+    Adres1->setAccessibleDescription(Adres1->text());
+    Adres2->setAccessibleName(QStringLiteral("Napisz e-mail do Tomasza Wierzbickiego"));
+    Adres2->setAccessibleDescription(Adres2->text());
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     lblOK->setObjectName(QStringLiteral("lblOK"));
@@ -81,6 +87,11 @@ Info::Info(toolkit::AddressOpener& opener)
     Shape1 = new toolkit::Outline(QColor(0xE0, 0xE0, 0xE0), 3, this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(place(0, 0, 4095, 7575));
+    // OK has the keyboard when the dialog opens, Enter and Esc press it; Tab reaches the links.
+    setTabOrder(Adres1, Adres2);
+    setTabOrder(Adres2, lblOK);
+    setKeyButtons(lblOK, nullptr);
+    setFirstFocus(lblOK);
 
     connect(lblOK, &toolkit::LabelButton::clicked, this, &Info::lblOK_Click);
     connect(Adres1, &toolkit::LabelButton::clicked, this, &Info::Adres1_Click);

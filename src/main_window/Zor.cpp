@@ -98,6 +98,9 @@ void Zor::buildControls() {
     blackAndWhite(List->listBox());
     toolkit::frameField(List->editField());
     List->listBox()->setFrameShape(QFrame::Box);
+    List->setAccessibleName(QStringLiteral("Hasła"));
+    List->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
+    List->listBox()->setAccessibleName(QStringLiteral("Hasła"));
     connect(List, &toolkit::SimpleComboBox::Click, this, &Zor::List_Click);
     connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
 
@@ -108,8 +111,12 @@ void Zor::buildControls() {
     Text->setReadOnly(true);
     Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Read with the cursor keys too; Tab goes on to the next control.
+    Text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Text->setTabChangesFocus(true);
     blackAndWhite(Text);
     Text->setFrameShape(QFrame::Box);
+    Text->setAccessibleName(QStringLiteral("Opis hasła"));
 
     ImgPrawo2 =
         holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"), QStringLiteral("ImgPrawo2"));
@@ -133,6 +140,8 @@ void Zor::buildControls() {
     ImgPrawo->setObjectName(QStringLiteral("ImgPrawo"));
     ImgPrawo->setGeometry(place(3720, 7200, 750, 450));
     ImgPrawo->setMouseTracking(true);
+    ImgPrawo->setKind(toolkit::LabelButton::Kind::Button);
+    ImgPrawo->setAccessibleName(QStringLiteral("Następne hasło"));
     connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &Zor::ImgPrawo_Click);
     connect(ImgPrawo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgPrawo_DblClick);
     connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgPrawo_MouseMove);
@@ -141,6 +150,8 @@ void Zor::buildControls() {
     ImgLewo->setObjectName(QStringLiteral("ImgLewo"));
     ImgLewo->setGeometry(place(360, 7200, 750, 450));
     ImgLewo->setMouseTracking(true);
+    ImgLewo->setKind(toolkit::LabelButton::Kind::Button);
+    ImgLewo->setAccessibleName(QStringLiteral("Poprzednie hasło"));
     connect(ImgLewo, &toolkit::LabelButton::clicked, this, &Zor::ImgLewo_Click);
     connect(ImgLewo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgLewo_DblClick);
     connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgLewo_MouseMove);
@@ -151,6 +162,9 @@ void Zor::buildControls() {
     ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     ImgBanner->setScaledContents(true);
     ImgBanner->setCursor(Qt::CrossCursor);
+    ImgBanner->setKind(toolkit::LabelButton::Kind::Link);
+    ImgBanner->setAccessibleName(QStringLiteral("Strona wydawcy"));
+    ImgBanner->setAccessibleDescription(PublisherAddress);
     connect(ImgBanner, &toolkit::LabelButton::clicked, this, &Zor::ImgBanner_Click);
 
     Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
@@ -165,6 +179,15 @@ void Zor::buildControls() {
     Image1->setGeometry(place(3000, 0, 6000, 750));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
     Image1->setScaledContents(true);
+    Image1->setAccessibleName(QStringLiteral("Korvalen 1.0"));
+
+    // Tab goes through the list, the description, the arrows from left to right and the
+    // banner.
+    setTabOrder(List->editField(), List->listBox());
+    setTabOrder(List->listBox(), Text);
+    setTabOrder(Text, ImgLewo);
+    setTabOrder(ImgLewo, ImgPrawo);
+    setTabOrder(ImgPrawo, ImgBanner);
 }
 
 void Zor::buildMenus() {

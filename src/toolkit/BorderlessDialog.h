@@ -9,7 +9,11 @@
 
 #include <initializer_list>
 
+class QKeyEvent;
+
 namespace toolkit {
+
+class LabelButton;
 
 // The common frame of the program's dialogs: no border, no title bar, black, centred on the
 // screen when shown, an ordinary (non-modal) window without an owner. Sizes are in twips.
@@ -19,6 +23,12 @@ namespace toolkit {
 // The dialogs' convention with the main window is kept here, once: opening disables the main
 // window, then shows the dialog; each closing handler enables and shows the main window and
 // hides the dialog in its own fixed order of steps.
+//
+// The keyboard: the dialog's OK and Anuluj labels are pressed from anywhere in it, OK by
+// Ctrl+Enter and by Enter (unless the focus is on a label that Enter presses itself, or in a
+// multi-line field, where Enter starts a new line), Anuluj by Esc (OK, when there is no
+// Anuluj). Alt with a letter does nothing: the dialogs have no access keys, and the letter
+// must not land in a field.
 class BorderlessDialog : public QWidget {
     Q_OBJECT
 
@@ -34,6 +44,11 @@ public:
     // Disables the main window, then shows the dialog as an ordinary window without an owner.
     void open();
 
+    // The labels the keys stand for; cancel may be null. Called once the controls exist.
+    void setKeyButtons(LabelButton* ok, LabelButton* cancel);
+    // The control that has the keyboard each time the dialog is shown.
+    void setFirstFocus(QWidget* control) { m_firstFocus = control; }
+
     enum class Step { EnableMain, ShowMain, HideDialog };
     // Carries out the steps of a closing handler in the order given.
     void closeInOrder(std::initializer_list<Step> steps);
@@ -44,10 +59,16 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool keyPressed(QObject* watched, const QKeyEvent* key);
+
     qreal m_dpi;
     MainWindowAccess* m_main = nullptr;
+    LabelButton* m_ok = nullptr;
+    LabelButton* m_cancel = nullptr;
+    QWidget* m_firstFocus = nullptr;
 };
 
 } // namespace toolkit

@@ -46,6 +46,7 @@ LabelButton* makeButtonLabel(const QString& caption, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Box);
     blackAndWhite(label);
+    label->setKind(LabelButton::Kind::Button);
     return label;
 }
 
@@ -60,6 +61,7 @@ LabelButton* makeLinkLabel(const QString& caption, QWidget* parent) {
     label->setPalette(p);
     label->setAutoFillBackground(true);
     label->setCursor(Qt::CrossCursor);
+    label->setKind(LabelButton::Kind::Link);
     return label;
 }
 

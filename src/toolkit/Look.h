@@ -20,9 +20,11 @@ void blackAndWhite(QWidget* widget);
 // A grey one-pixel frame around an edit field, white on black.
 void frameField(QWidget* field);
 
-// A bordered, centred 12-point label that serves as a button ("OK", "Anuluj").
+// A bordered, centred 12-point label that serves as a button ("OK", "Anuluj"), for the mouse
+// and the keyboard.
 LabelButton* makeButtonLabel(const QString& caption, QWidget* parent);
-// A cyan, bold, borderless address link with a crosshair pointer.
+// A cyan, bold, borderless address link with a crosshair pointer, for the mouse and the
+// keyboard.
 LabelButton* makeLinkLabel(const QString& caption, QWidget* parent);
 
 } // namespace toolkit

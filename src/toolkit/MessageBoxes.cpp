@@ -77,6 +77,18 @@ void MessageBoxes::tell(QWidget* parent, const QString& title, const QString& te
     show(parent, title, text, MessageIcon::None, MessageButtons::Ok);
 }
 
+namespace {
+
+// The window the box was shown over takes the keyboard again, also where no window manager
+// hands it back.
+void giveKeyboardBack(QWidget* parent) {
+    if (parent && parent->window()->isVisible()) {
+        parent->window()->activateWindow();
+    }
+}
+
+} // namespace
+
 MessageAnswer QtMessageBoxes::show(QWidget* parent, const QString& title, const QString& text,
                                    MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(parent);
@@ -110,10 +122,12 @@ MessageAnswer QtMessageBoxes::show(QWidget* parent, const QString& title, const 
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
         box.exec();
+        giveKeyboardBack(parent);
         return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
+    giveKeyboardBack(parent);
     return MessageAnswer::Ok;
 }
 

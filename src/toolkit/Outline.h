@@ -8,7 +8,8 @@
 
 namespace toolkit {
 
-// A rectangle outline: a frame of the given width and colour, inside and mouse transparent.
+// A rectangle outline: a frame of the given width and colour, inside and mouse transparent,
+// passed over by screen readers.
 class Outline : public QWidget {
     Q_OBJECT
 

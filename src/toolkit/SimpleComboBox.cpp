@@ -3,6 +3,9 @@
 
 #include "toolkit/SimpleComboBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -29,9 +32,43 @@ private:
     bool m_old;
 };
 
+// Lower case without the marks of the Polish letters: "Żółw" and "ŁÓDŹ" become "zolw" and
+// "lodz". The marks come off by canonical decomposition; "ł" has none and is mapped.
+QString withoutMarks(const QString& text) {
+    QString out;
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing) {
+            continue;
+        }
+        if (c == QChar(0x0141) || c == QChar(0x0142)) { // Ł, ł
+            out += QLatin1Char('l');
+            continue;
+        }
+        out += c.toLower();
+    }
+    return out;
+}
+
+// Screen readers hear the box as a combo box whose parts are the edit field and the list.
+QAccessibleInterface* comboBoxAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(SimpleComboBox::staticMetaObject.className()) && object &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ComboBox);
+    }
+    return nullptr;
+}
+
+bool isStepKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // The list under the edit field. An item view given the keyboard focus with no current item
 // makes its first item current by itself; here that would pass for the user's choice (Click,
-// and the typed text replaced), so it is undone as a change from code.
+// and the typed text replaced), so it is undone as a change from code. With no current item
+// Down and Up go on from what typing found (the box watches the list's keys for that).
 class ChoiceList : public QListWidget {
 public:
     ChoiceList(bool& changingFromCode, QWidget* parent)
@@ -60,6 +97,11 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
     , m_edit(new QLineEdit(this))
     , m_list(new ChoiceList(m_changingFromCode, this))
     , m_collator(QLocale(QLocale::Polish, QLocale::Poland)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(comboBoxAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -69,6 +111,8 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
     m_list->setUniformItemSizes(true);
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
     setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    m_list->installEventFilter(this);
 
     connect(m_list, &QListWidget::currentRowChanged, this, &SimpleComboBox::userChoseRow);
     connect(m_edit, &QLineEdit::textEdited, this, &SimpleComboBox::userTyped);
@@ -91,6 +135,7 @@ int SimpleComboBox::sortedPosition(const QString& text) const {
 
 void SimpleComboBox::AddItem(const QString& text) {
     const CodeChange change(m_changingFromCode);
+    m_found = -1;
     m_list->insertItem(sortedPosition(text), text);
 }
 
@@ -114,6 +159,7 @@ void SimpleComboBox::AddItems(const QStringList& texts) {
         sorted.append(texts[key.second]);
     }
     const CodeChange change(m_changingFromCode);
+    m_found = -1;
     m_list->addItems(sorted);
 }
 
@@ -122,12 +168,14 @@ void SimpleComboBox::RemoveItem(int index) {
         return;
     }
     const CodeChange change(m_changingFromCode);
+    m_found = -1;
     delete m_list->takeItem(index);
     m_list->setCurrentRow(-1);
 }
 
 void SimpleComboBox::Clear() {
     const CodeChange change(m_changingFromCode);
+    m_found = -1;
     m_list->clear();
     m_edit->clear(); // the box is emptied as a whole, its edit field included
 }
@@ -149,6 +197,7 @@ bool SimpleComboBox::setListIndex(int index) {
     if (index < -1 || index >= m_list->count()) {
         return false;
     }
+    m_found = -1;
     if (index == -1) {
         const CodeChange change(m_changingFromCode);
         m_list->setCurrentRow(-1);
@@ -170,6 +219,7 @@ QString SimpleComboBox::text() const {
 
 void SimpleComboBox::setText(const QString& text) {
     const CodeChange change(m_changingFromCode);
+    m_found = -1;
     m_edit->setText(text);
 }
 
@@ -181,20 +231,71 @@ void SimpleComboBox::userChoseRow(int row) {
     emit Click();
 }
 
+int SimpleComboBox::findTyped(const QString& text) const {
+    if (text.isEmpty()) {
+        return -1;
+    }
+    const auto first = [this](const auto& begins) {
+        for (int i = 0; i < m_list->count(); ++i) {
+            if (begins(m_list->item(i)->text())) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    int row = first([&](const QString& item) { return item.startsWith(text); });
+    if (row < 0) {
+        row =
+            first([&](const QString& item) { return item.startsWith(text, Qt::CaseInsensitive); });
+    }
+    if (row < 0) {
+        const QString plain = withoutMarks(text);
+        row = first([&](const QString& item) { return withoutMarks(item).startsWith(plain); });
+    }
+    return row;
+}
+
 void SimpleComboBox::userTyped(const QString& text) {
     {
         const CodeChange change(m_changingFromCode);
         m_list->setCurrentRow(-1);
-        if (!text.isEmpty()) {
-            for (int i = 0; i < m_list->count(); ++i) {
-                if (m_list->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
-                    m_list->scrollToItem(m_list->item(i), QAbstractItemView::PositionAtTop);
-                    break;
-                }
-            }
+        m_found = findTyped(text);
+        if (m_found >= 0) {
+            m_list->scrollToItem(m_list->item(m_found), QAbstractItemView::PositionAtTop);
         }
     }
     emit Change();
+}
+
+bool SimpleComboBox::stepFromFound(int key) {
+    const int count = m_list->count();
+    const int current = m_list->currentRow();
+    int row = -1;
+    if (current >= 0) {
+        row = key == Qt::Key_Down ? std::min(current + 1, count - 1) : std::max(current - 1, 0);
+    } else if (m_found >= 0) {
+        row = key == Qt::Key_Down ? m_found : std::max(m_found - 1, 0);
+    } else if (key == Qt::Key_Down) {
+        row = 0;
+    }
+    if (row < 0 || row >= count) {
+        return true; // nothing to step to
+    }
+    m_found = -1;
+    m_list->setCurrentRow(row); // the user's choice: Click
+    m_list->scrollToItem(m_list->item(row));
+    return true;
+}
+
+bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isStepKey(static_cast<QKeyEvent*>(event))) {
+        // In the edit field the keys always step the list; in the list only while it has no
+        // current item, to go on from what typing found (otherwise the list steps itself).
+        if (watched == m_edit || (watched == m_list && m_list->currentRow() < 0)) {
+            return stepFromFound(static_cast<QKeyEvent*>(event)->key());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace toolkit

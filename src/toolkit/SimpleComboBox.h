@@ -18,7 +18,10 @@ namespace toolkit {
 // Click is raised when the user chooses an item and when the selected index is set from
 // code; adding, removing or clearing items raises nothing. Change is raised while the user
 // types. Typing moves the list to the first item that begins with the text, without
-// choosing it.
+// choosing it: one that begins with it exactly, else one that does ignoring letter case,
+// else one that does ignoring letter case and the Polish letters' marks ("zolw" finds
+// "Żółw", "lodz" finds "Łódź"). Down, in the edit field or in the list, then chooses the item
+// found and Up the one before it; once an item is chosen they step from it.
 class SimpleComboBox : public QWidget {
     Q_OBJECT
 
@@ -40,6 +43,9 @@ public:
     QString text() const;
     void setText(const QString& text);
 
+    // The item that begins with the text as typing finds it, -1 when none does.
+    int findTyped(const QString& text) const;
+
     QLineEdit* editField() const { return m_edit; }
     QListWidget* listBox() const { return m_list; }
 
@@ -47,15 +53,21 @@ signals:
     void Click();
     void Change();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int sortedPosition(const QString& text) const;
     void userChoseRow(int row);
     void userTyped(const QString& text);
+    // Down or Up in the edit field or in a list with no current item; true when answered.
+    bool stepFromFound(int key);
 
     QLineEdit* m_edit;
     QListWidget* m_list;
     QCollator m_collator;
     bool m_changingFromCode = false;
+    int m_found = -1; // what the last typing found, until the items or the choice change
 };
 
 } // namespace toolkit

@@ -572,6 +572,50 @@ finish() {
     exit 1
 }
 
+# Puts the Polish letters on spare key codes of the server's keyboard map for good. Without
+# them xdotool lends a key code for each such letter and takes it back right after the key,
+# and a program that reads the map a moment late loses the letter. The codes are taken from
+# 240 upward, passing over any that the modifier map holds: a letter on such a code would
+# come with the modifier (Meta, that is Alt) held.
+map_polish_letters() {
+    local code=240 pair modifiers
+    modifiers=$(xmodmap -pm | grep -o '(0x[0-9a-f]*)' | tr -d '()')
+    for pair in "aogonek Aogonek" "cacute Cacute" "eogonek Eogonek" "lstroke Lstroke" \
+        "nacute Nacute" "oacute Oacute" "sacute Sacute" "zacute Zacute" "zabovedot Zabovedot"; do
+        while printf '%s\n' "$modifiers" | grep -qix "$(printf '0x%x' "$code")"; do
+            code=$((code + 1))
+        done
+        xmodmap -e "keycode $code = $pair" || return 1
+        code=$((code + 1))
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
+# The database, decoded
+
+# The records of a decoded database, one line each: "A<tab>author" or "E<tab>headword<tab>
+# description". Records are separated by blank lines; an author's has one line, an entry's two.
+records_of() {
+    awk 'BEGIN { RS = ""; FS = "\n" }
+        NF == 1 { print "A\t" $1; next }
+        NF == 2 { print "E\t" $1 "\t" $2; next }
+        { print "?\t" $0 }' "$1"
+}
+
+# True when the records hold exactly this one: a kind (A or E) and its fields.
+has_record() {
+    local file=$1 line
+    shift
+    line=$(printf '%s\t' "$@")
+    grep -qxF -- "${line%$'\t'}" "$file"
+}
+
+has_headword() { awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { found = 1 } END { exit !found }' "$1"; }
+
+# Visible windows by their exact name (the message boxes are titled).
+named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+no_named_window() { [ -z "$(named_window "$1")" ]; }
+
 # Types text into whatever holds the keyboard.
 type_text() { xdotool type --delay 60 -- "$1"; }
 

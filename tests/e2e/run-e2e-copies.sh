@@ -55,15 +55,6 @@ main_window_of() {
     return 1
 }
 
-map_polish_letters() {
-    local code=200 pair
-    for pair in "aogonek Aogonek" "cacute Cacute" "eogonek Eogonek" "lstroke Lstroke" \
-        "nacute Nacute" "oacute Oacute" "sacute Sacute" "zacute Zacute" "zabovedot Zabovedot"; do
-        xmodmap -e "keycode $code = $pair" || return 1
-        code=$((code + 1))
-    done
-}
-
 # Adds an entry through the new-entry window of the given main window.
 add_entry() {
     local main=$1 what=$2 headword=$3 description=$4 author=$5

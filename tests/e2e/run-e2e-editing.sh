@@ -49,44 +49,11 @@ require_tools Xvfb xdotool xdpyinfo xwininfo import convert cmp awk diff
 require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
 e2e_setup korvalen-e2e-editing
 
-# The records of a decoded database, one line each: "A<tab>author" or "E<tab>headword<tab>
-# description". Records are separated by blank lines; an author's has one line, an entry's two.
-records_of() {
-    awk 'BEGIN { RS = ""; FS = "\n" }
-        NF == 1 { print "A\t" $1; next }
-        NF == 2 { print "E\t" $1 "\t" $2; next }
-        { print "?\t" $0 }' "$1"
-}
-
-# True when the records hold exactly this one: a kind (A or E) and its fields.
-has_record() {
-    local file=$1 line
-    shift
-    line=$(printf '%s\t' "$@")
-    grep -qxF -- "${line%$'\t'}" "$file"
-}
-
-has_headword() { awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { found = 1 } END { exit !found }' "$1"; }
-
 description_of() {
     awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { print $3 }' "$1"
 }
 
-named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-no_named_window() { [ -z "$(named_window "$1")" ]; }
 file_absent() { [ ! -e "$1" ]; }
-
-# Puts the Polish letters on spare key codes of the server's keyboard map for good. Without
-# them xdotool lends a key code for each such letter and takes it back right after the key,
-# and a program that reads the map a moment late loses the letter.
-map_polish_letters() {
-    local code=200 pair
-    for pair in "aogonek Aogonek" "cacute Cacute" "eogonek Eogonek" "lstroke Lstroke" \
-        "nacute Nacute" "oacute Oacute" "sacute Sacute" "zacute Zacute" "zabovedot Zabovedot"; do
-        xmodmap -e "keycode $code = $pair" || return 1
-        code=$((code + 1))
-    done
-}
 
 # Writes the import file into the program folder.
 make_import_file() {

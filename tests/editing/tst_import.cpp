@@ -286,6 +286,47 @@ private slots:
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
     }
 
+    // Opened from the keyboard, the file list has the focus; the arrows choose a file, and
+    // the keys given then read it or cancel.
+    void keys_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("imported");
+
+        QTest::newRow("Enter in the list") << QStringList{"End", "Return"} << true;
+        QTest::newRow("keypad Enter in the list") << QStringList{"End", "Enter"} << true;
+        QTest::newRow("Ctrl+Enter in the list") << QStringList{"End", "Ctrl+Return"} << true;
+        QTest::newRow("Tab to OK, Space") << QStringList{"End", "Tab", "Space"} << true;
+        QTest::newRow("Tab to OK, Enter") << QStringList{"End", "Tab", "Return"} << true;
+        QTest::newRow("Esc in the list") << QStringList{"End", "Escape"} << false;
+        QTest::newRow("Tab to Anuluj, Enter")
+            << QStringList{"End", "Tab", "Tab", "Return"} << false;
+        QTest::newRow("Esc on OK") << QStringList{"End", "Tab", "Escape"} << false;
+    }
+
+    void keys() {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, imported);
+        start();
+        writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::File(dialog)));
+        const QByteArray file = f->databaseBytes();
+        for (const QString& key : keys) {
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY2(at, qPrintable(key));
+            const QKeySequence sequence(key);
+            QTest::keyClick(at, sequence[0].key(), sequence[0].keyboardModifiers());
+        }
+        QCOMPARE(ui::File(dialog)->fileName(), QStringLiteral("nowe.kvx")); // the last one
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(zor->isEnabled());
+        QCOMPARE(listItems(*zor).contains(QStringLiteral("Wisła")), imported);
+        if (!imported) {
+            QCOMPARE(f->databaseBytes(), file);
+        }
+    }
+
     void theFileListIsTheFoldersKvxFilesReadAtEachOpening() {
         start();
         writeKvx(f->path("a.kvx"), {});

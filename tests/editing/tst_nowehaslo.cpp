@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +109,130 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(),
                  static_cast<QWidget*>(ui::Autorzy(dialog)->editField()));
+        // Then the author list, OK, Anuluj, and round again.
+        const QList<QWidget*> next{ui::Autorzy(dialog)->listBox(), ui::lblOK(dialog),
+                                   ui::lblAnuluj(dialog), ui::Text(dialog)};
+        for (QWidget* expected : next) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+    }
+
+    // Where the keyboard is, and what a key there does to the filled dialog.
+    void keys_data() {
+        QTest::addColumn<QString>("at"); // Text, Opis, Autorzy, list, lblOK, lblAnuluj
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");    // what the key types, as the keyboard delivers it
+        QTest::addColumn<bool>("held");       // a repeat of a key held down
+        QTest::addColumn<QString>("outcome"); // saved, cancelled, new line, nothing
+
+        const int none = 0;
+        const int ctrl = int(Qt::ControlModifier);
+        const int keypad = int(Qt::KeypadModifier);
+        const int enter = int(Qt::Key_Return);
+        const int keypadEnter = int(Qt::Key_Enter);
+        const int esc = int(Qt::Key_Escape);
+        const QString cr = QStringLiteral("\r");
+        QTest::newRow("Enter in the headword") << "Text" << enter << none << cr << false << "saved";
+        QTest::newRow("keypad Enter in the headword")
+            << "Text" << keypadEnter << keypad << cr << false << "saved";
+        QTest::newRow("Enter in the author")
+            << "Autorzy" << enter << none << cr << false << "saved";
+        QTest::newRow("Enter in the author list")
+            << "list" << enter << none << cr << false << "saved";
+        QTest::newRow("Enter in the description")
+            << "Opis" << enter << none << cr << false << "new line";
+        QTest::newRow("keypad Enter in the description")
+            << "Opis" << keypadEnter << keypad << cr << false << "new line";
+        QTest::newRow("Ctrl+Enter in the description")
+            << "Opis" << enter << ctrl << cr << false << "saved";
+        QTest::newRow("Ctrl+keypad Enter in the description")
+            << "Opis" << keypadEnter << (ctrl | keypad) << cr << false << "saved";
+        QTest::newRow("Ctrl+Enter in the headword")
+            << "Text" << enter << ctrl << cr << false << "saved";
+        QTest::newRow("Ctrl+Enter on Anuluj")
+            << "lblAnuluj" << enter << ctrl << cr << false << "saved";
+        QTest::newRow("Enter on OK") << "lblOK" << enter << none << cr << false << "saved";
+        QTest::newRow("Space on OK")
+            << "lblOK" << int(Qt::Key_Space) << none << " " << false << "saved";
+        QTest::newRow("Enter on Anuluj")
+            << "lblAnuluj" << enter << none << cr << false << "cancelled";
+        QTest::newRow("Space on Anuluj")
+            << "lblAnuluj" << int(Qt::Key_Space) << none << " " << false << "cancelled";
+        QTest::newRow("Esc in the headword")
+            << "Text" << esc << none << "\x1b" << false << "cancelled";
+        QTest::newRow("Esc in the description")
+            << "Opis" << esc << none << "\x1b" << false << "cancelled";
+        QTest::newRow("Esc in the author list")
+            << "list" << esc << none << "\x1b" << false << "cancelled";
+        QTest::newRow("Esc on OK") << "lblOK" << esc << none << "\x1b" << false << "cancelled";
+        QTest::newRow("held Enter in the headword")
+            << "Text" << enter << none << cr << true << "nothing";
+        QTest::newRow("Alt+P in the headword")
+            << "Text" << int(Qt::Key_P) << int(Qt::AltModifier) << "p" << false << "nothing";
+        QTest::newRow("Alt+O in the description")
+            << "Opis" << int(Qt::Key_O) << int(Qt::AltModifier) << "o" << false << "nothing";
+        QTest::newRow("Alt+A in the author")
+            << "Autorzy" << int(Qt::Key_A) << int(Qt::AltModifier) << "a" << false << "nothing";
+        QTest::newRow("AltGr+A (Ctrl+Alt) types ą")
+            << "Autorzy" << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::AltModifier)
+            << QStringLiteral("ą") << false << "typed";
+    }
+
+    void keys() {
+        QFETCH(QString, at);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, held);
+        QFETCH(QString, outcome);
+        startWithSample();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka"), QStringLiteral("Anna Kowal"));
+        const QByteArray file = f->databaseBytes();
+        const QMap<QString, QWidget*> places{
+            {QStringLiteral("Text"), ui::Text(dialog)},
+            {QStringLiteral("Opis"), ui::Opis(dialog)},
+            {QStringLiteral("Autorzy"), ui::Autorzy(dialog)->editField()},
+            {QStringLiteral("list"), ui::Autorzy(dialog)->listBox()},
+            {QStringLiteral("lblOK"), ui::lblOK(dialog)},
+            {QStringLiteral("lblAnuluj"), ui::lblAnuluj(dialog)}};
+        QWidget* target = places.value(at);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, held);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, held);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+
+        const auto& tables = tablesOf(f->program().model());
+        if (outcome == QLatin1String("saved")) {
+            QCOMPARE(tables.PhraseCount, 3);
+            QCOMPARE(tables.PhraseNames[3], QStringLiteral("Wisła"));
+            QCOMPARE(tables.PhraseTexts[3], QStringLiteral("Rzeka")); // no line break added
+            expectClosedAfterSaving();
+            return;
+        }
+        QCOMPARE(tables.PhraseCount, 2);
+        QCOMPARE(f->databaseBytes(), file);
+        if (outcome == QLatin1String("cancelled")) {
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(zor->isEnabled());
+            QVERIFY(ui::Text(dialog)->text().isEmpty());
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), outcome == QLatin1String("new line")
+                                                      ? QStringLiteral("Rzeka\n")
+                                                      : QStringLiteral("Rzeka"));
+        QCOMPARE(ui::Autorzy(dialog)->text(), outcome == QLatin1String("typed")
+                                                  ? QStringLiteral("Anna Kowalą")
+                                                  : QStringLiteral("Anna Kowal"));
     }
 
     void addingAnEntry_data() {

@@ -339,6 +339,45 @@ private slots:
             << "Adres2"
             << "mailto:tomek.w@korvalen.example"
             << QStringList{"open", "Zor enabled", "Zor shown", "dialog hidden"};
+
+        // The same from the keyboard ("keys:" and the keys pressed where the focus is; each
+        // dialog opens with the focus on OK).
+        const QStringList firstAddress{"open", "Zor enabled", "Zor shown", "dialog hidden"};
+        QTest::newRow("Autorzy Enter") << "Autorzy"
+                                       << "keys:Return" << QString() << enableShowHide;
+        QTest::newRow("Autorzy Space") << "Autorzy"
+                                       << "keys:Space" << QString() << enableShowHide;
+        QTest::newRow("Autorzy Esc") << "Autorzy"
+                                     << "keys:Escape" << QString() << enableShowHide;
+        QTest::newRow("Aktualizacja Enter") << "Aktualizacja"
+                                            << "keys:Return" << QString() << enableHideShow;
+        QTest::newRow("Aktualizacja keypad Enter") << "Aktualizacja"
+                                                   << "keys:Enter" << QString() << enableHideShow;
+        QTest::newRow("Aktualizacja Esc") << "Aktualizacja"
+                                          << "keys:Escape" << QString() << enableHideShow;
+        QTest::newRow("Aktualizacja link by Tab and Enter")
+            << "Aktualizacja"
+            << "keys:Tab,Return"
+            << "https://www.korvalen.example/aktualizacja/"
+            << QStringList{"open", "Zor enabled", "dialog hidden"};
+        QTest::newRow("Aktualizacja Esc on the link")
+            << "Aktualizacja"
+            << "keys:Tab,Escape" << QString() << enableHideShow;
+        QTest::newRow("Info Enter") << "Info"
+                                    << "keys:Return" << QString() << enableShowHide;
+        QTest::newRow("Info Esc") << "Info"
+                                  << "keys:Escape" << QString() << enableShowHide;
+        QTest::newRow("Info first address by Tab and Space")
+            << "Info"
+            << "keys:Tab,Space"
+            << "mailto:ewa.j@korvalen.example" << firstAddress;
+        QTest::newRow("Info second address by Shift+Tab and Enter")
+            << "Info"
+            << "keys:Shift+Tab,Return"
+            << "mailto:tomek.w@korvalen.example" << firstAddress;
+        QTest::newRow("Info Ctrl+Enter on a link")
+            << "Info"
+            << "keys:Tab,Ctrl+Return" << QString() << enableShowHide;
     }
 
     void closingSteps() {
@@ -354,8 +393,19 @@ private slots:
         // The main window is taken off the screen first, so that showing it again is seen.
         zor->hide();
 
+        if (action.startsWith(QLatin1String("keys:"))) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(partsOf(dialog).ok));
+        }
         watch(window);
-        if (action == QLatin1String("close")) {
+        if (action.startsWith(QLatin1String("keys:"))) {
+            for (const QString& key : action.mid(5).split(QLatin1Char(','))) {
+                const QKeySequence sequence(key);
+                QTest::keyClick(QApplication::focusWidget(), sequence[0].key(),
+                                sequence[0].keyboardModifiers());
+            }
+        } else if (action == QLatin1String("close")) {
             QVERIFY(!window->close()); // the window stays as a window; the dialog hides itself
         } else {
             toolkit::LabelButton* target = nullptr;

@@ -183,33 +183,89 @@ private slots:
         QTest::addColumn<int>("startRow"); // -1: nothing selected
         QTest::addColumn<bool>("forward");
         QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("key"); // 0: the mouse; else the key pressed on the arrow
         QTest::addColumn<int>("endRow");
-        QTest::newRow("forward from nothing selects the first") << -1 << true << 1 << 0;
-        QTest::newRow("back from nothing does nothing") << -1 << false << 1 << -1;
-        QTest::newRow("back at the first does nothing") << 0 << false << 1 << 0;
-        QTest::newRow("forward at the last does nothing") << 4 << true << 1 << 4;
-        QTest::newRow("double click moves two") << 1 << true << 2 << 3;
-        QTest::newRow("triple click moves three") << 0 << true << 3 << 3;
-        QTest::newRow("double click back") << 4 << false << 2 << 2;
-        QTest::newRow("forward stops at the end") << 2 << true << 3 << 4;
+        QTest::newRow("forward from nothing selects the first") << -1 << true << 1 << 0 << 0;
+        QTest::newRow("back from nothing does nothing") << -1 << false << 1 << 0 << -1;
+        QTest::newRow("back at the first does nothing") << 0 << false << 1 << 0 << 0;
+        QTest::newRow("forward at the last does nothing") << 4 << true << 1 << 0 << 4;
+        QTest::newRow("double click moves two") << 1 << true << 2 << 0 << 3;
+        QTest::newRow("triple click moves three") << 0 << true << 3 << 0 << 3;
+        QTest::newRow("double click back") << 4 << false << 2 << 0 << 2;
+        QTest::newRow("forward stops at the end") << 2 << true << 3 << 0 << 4;
+        const int space = Qt::Key_Space;
+        const int enter = Qt::Key_Return;
+        QTest::newRow("Space forward from nothing") << -1 << true << 1 << space << 0;
+        QTest::newRow("Space twice forward") << 1 << true << 2 << space << 3;
+        QTest::newRow("Enter back") << 3 << false << 1 << enter << 2;
+        QTest::newRow("Enter back at the first") << 0 << false << 1 << enter << 0;
+        QTest::newRow("Enter forward stops at the end") << 3 << true << 3 << enter << 4;
     }
 
     void arrowsStepThroughTheList() {
         QFETCH(int, startRow);
         QFETCH(bool, forward);
         QFETCH(int, presses);
+        QFETCH(int, key);
         QFETCH(int, endRow);
         startWith(ProgramFixture::database(
             {{"E", "opis E"}, {"A", "opis A"}, {"D", "opis D"}, {"B", "opis B"}, {"C", "opis C"}}));
         if (startRow >= 0) {
             choose(startRow);
         }
-        pressTimes(forward ? ui::ImgPrawo(zor) : ui::ImgLewo(zor), presses);
+        toolkit::LabelButton* arrow = forward ? ui::ImgPrawo(zor) : ui::ImgLewo(zor);
+        if (key == 0) {
+            pressTimes(arrow, presses);
+        } else {
+            arrow->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < presses; ++i) {
+                QTest::keyClick(arrow, Qt::Key(key));
+            }
+        }
         QCOMPARE(ui::List(zor)->ListIndex(), endRow);
         const QString expected =
             endRow < 0 ? QString() : QStringLiteral("opis ") + QChar(u'A' + endRow);
         QCOMPARE(ui::Text(zor)->toPlainText(), expected);
         QVERIFY(f->messages.shown.isEmpty());
+    }
+
+    void tabGoesThroughTheControlsInOrder() {
+        startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
+        QLineEdit* field = ui::List(zor)->editField();
+        field->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> order{ui::List(zor)->listBox(), ui::Text(zor),      ui::ImgLewo(zor),
+                                    ui::ImgPrawo(zor),        ui::ImgBanner(zor), field};
+        for (QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        // The banner is a link for the keyboard too.
+        ui::ImgBanner(zor)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui::ImgBanner(zor), Qt::Key_Return);
+        QCOMPARE(f->opener.addresses, QStringList{Zor::PublisherAddress});
+    }
+
+    // Typed without Polish letters, a headword is found; Down chooses it and shows its
+    // description, typing alone shows nothing.
+    void typingFindsAndDownShows() {
+        startWith(ProgramFixture::database(
+            {{"Zebra", "Koń w paski."}, {"Żółw", "Gad."}, {"Łódź", "Miasto."}, {"Lis", "Ssak."}}));
+        QLineEdit* field = ui::List(zor)->editField();
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QStringLiteral("zolw"));
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Żółw")));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Gad."));
+
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("lodz"));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Gad.")); // typing shows nothing
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTest::keyClick(ui::List(zor)->listBox(), Qt::Key_Down);
+        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Łódź")));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Miasto."));
     }
 
     void arrowsDoNothingOnAnEmptyList() {

@@ -4,6 +4,7 @@
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,7 @@ private slots:
     void paintsOnlyItsFrame_data();
     void paintsOnlyItsFrame();
     void clickReachesTheWidgetBeneath();
+    void screenReadersPassItOver();
 };
 
 void TestOutline::paintsOnlyItsFrame_data() {
@@ -90,6 +92,17 @@ void TestOutline::clickReachesTheWidgetBeneath() {
     QSignalSpy clicked(button, &LabelButton::clicked);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
     QCOMPARE(clicked.count(), 1);
+}
+
+void TestOutline::screenReadersPassItOver() {
+    QWidget window;
+    auto* outline = new toolkit::Outline(Qt::white, 3, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(outline);
+    QVERIFY(seen);
+    QVERIFY(seen->state().invisible);
+    QVERIFY(!seen->state().focusable);
 }
 
 QTEST_MAIN(TestOutline)

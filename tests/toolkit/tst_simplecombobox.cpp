@@ -101,7 +101,10 @@ private slots:
     void arrowKeysInTheListClick();
     void typingChangesWithoutChoosing_data();
     void typingChangesWithoutChoosing();
-    void typingShowsTheFirstMatchingItem();
+    void typingFindsAnItem_data();
+    void typingFindsAnItem();
+    void downAndUpGoOnFromTheItemFound_data();
+    void downAndUpGoOnFromTheItemFound();
     void keyboardFocusOnTheListChoosesNothing_data();
     void keyboardFocusOnTheListChoosesNothing();
 };
@@ -378,44 +381,142 @@ void TestSimpleComboBox::typingChangesWithoutChoosing() {
     QCOMPARE(f.box.ListIndex(), -1);
 }
 
-void TestSimpleComboBox::typingShowsTheFirstMatchingItem() {
+// Headwords between fillers that sort before and after them, so that each can scroll to the
+// top of a short list.
+QStringList searchWords() {
     QStringList texts;
     for (int i = 0; i < 40; ++i) {
-        texts.append(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')));
+        texts.append(QStringLiteral("1-%1").arg(i, 2, 10, QLatin1Char('0')));
+        texts.append(QStringLiteral("żżż-%1").arg(i, 2, 10, QLatin1Char('0')));
     }
-    texts << QStringLiteral("pies") << QStringLiteral("Pasieka") << QStringLiteral("pszczoła");
-    for (int i = 0; i < 40; ++i) {
-        texts.append(QStringLiteral("z%1").arg(i, 2, 10, QLatin1Char('0')));
-    }
-    Fixture f(texts);
+    texts << QStringLiteral("kot") << QStringLiteral("Kot") << QStringLiteral("Kotlina")
+          << QStringLiteral("Lodówka") << QStringLiteral("Łódź") << QStringLiteral("Łoś")
+          << QStringLiteral("Zorza") << QStringLiteral("Żółw") << QStringLiteral("Żubr")
+          << QStringLiteral("Cmentarz") << QStringLiteral("Ćma");
+    return texts;
+}
+
+void TestSimpleComboBox::typingFindsAnItem_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found"); // empty: nothing begins with the text
+
+    QTest::newRow("exact") << "kot"
+                           << "kot";
+    QTest::newRow("exact wins over another letter case") << "Kot"
+                                                         << "Kot";
+    QTest::newRow("exact Polish letters") << QStringLiteral("Łoś") << QStringLiteral("Łoś");
+    QTest::newRow("letter case") << "kotl"
+                                 << "Kotlina";
+    QTest::newRow("letter case of a Polish capital")
+        << QStringLiteral("łó") << QStringLiteral("Łódź"); // "Lodówka" sorts first
+    QTest::newRow("letter case wins over marks") << "cm"
+                                                 << "Cmentarz";
+    QTest::newRow("marks: zolw") << "zolw" << QStringLiteral("Żółw");
+    QTest::newRow("marks: ZOLW") << "ZOLW" << QStringLiteral("Żółw");
+    QTest::newRow("marks: lodz") << "lodz" << QStringLiteral("Łódź");
+    QTest::newRow("marks: cma") << "cma" << QStringLiteral("Ćma");
+    QTest::newRow("marks: zu") << "zu" << QStringLiteral("Żubr");
+    QTest::newRow("plain letters first in the list order") << "zo"
+                                                           << "Zorza";
+    QTest::newRow("no match") << "xyz" << QString();
+    QTest::newRow("longer than every item") << QStringLiteral("żółwik") << QString();
+}
+
+void TestSimpleComboBox::typingFindsAnItem() {
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+
+    Fixture f(searchWords());
     f.box.resize(200, 160);
     f.box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.box));
     QListWidget* list = f.box.listBox();
-    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
+    const int foundRow = int(items(f.box).indexOf(found));
+    QVERIFY(found.isEmpty() || foundRow >= 0);
 
-    QTest::keyClicks(f.box.editField(), QStringLiteral("p"));
-    const int first = int(items(f.box).indexOf(QStringLiteral("Pasieka")));
-    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), first);
+    typeInto(f.box.editField(), typed.chopped(1));
+    const int topBefore = list->indexAt(QPoint(2, 2)).row();
+    typeInto(f.box.editField(), typed.right(1));
+
+    // The list shows what was found at its top (with nothing found it stays where it was),
+    // and nothing is chosen.
+    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), found.isEmpty() ? topBefore : foundRow);
     QCOMPARE(f.box.ListIndex(), -1);
-
-    QTest::keyClicks(f.box.editField(), QStringLiteral("s"));
-    QCOMPARE(list->indexAt(QPoint(2, 2)).row(), first + 2); // "pszczoła"
     QCOMPARE(f.clicks.count(), 0);
+    QCOMPARE(f.box.text(), typed);
+
+    // Down chooses it (with nothing found, the first item).
+    QTest::keyClick(f.box.editField(), Qt::Key_Down);
+    QCOMPARE(f.box.ListIndex(), found.isEmpty() ? 0 : foundRow);
+    QCOMPARE(f.clicks.count(), 1);
+    QCOMPARE(f.box.text(), f.box.List(f.box.ListIndex()));
+}
+
+void TestSimpleComboBox::downAndUpGoOnFromTheItemFound_data() {
+    QTest::addColumn<bool>("inTheList"); // Tab to the list first, or keys in the edit field
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("thenDown");
+
+    // In the list "Łoś" comes before "Łódź" (o before ó), "Zorza" after it.
+    QTest::newRow("Down in the field")
+        << false << int(Qt::Key_Down) << QStringLiteral("Łódź") << QStringLiteral("Zorza");
+    QTest::newRow("Up in the field")
+        << false << int(Qt::Key_Up) << QStringLiteral("Łoś") << QStringLiteral("Łódź");
+    QTest::newRow("Down in the list")
+        << true << int(Qt::Key_Down) << QStringLiteral("Łódź") << QStringLiteral("Zorza");
+    QTest::newRow("Up in the list")
+        << true << int(Qt::Key_Up) << QStringLiteral("Łoś") << QStringLiteral("Łódź");
+}
+
+void TestSimpleComboBox::downAndUpGoOnFromTheItemFound() {
+    QFETCH(bool, inTheList);
+    QFETCH(int, key);
+    QFETCH(QString, chosen);
+    QFETCH(QString, thenDown);
+
+    Fixture f(searchWords());
+    f.box.resize(200, 160);
+    f.box.show();
+    f.box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.box));
+    f.box.editField()->setFocus();
+    typeInto(f.box.editField(), QStringLiteral("lodz"));
+    QWidget* keys = f.box.editField();
+    if (inTheList) {
+        QTest::keyClick(keys, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.box.listBox());
+        QCOMPARE(f.box.ListIndex(), -1);
+        keys = f.box.listBox();
+    }
+    f.clicks.clear();
+
+    QTest::keyClick(keys, Qt::Key(key));
+    QCOMPARE(f.box.List(f.box.ListIndex()), chosen);
+    QCOMPARE(f.box.text(), chosen);
+    QCOMPARE(f.clicks.count(), 1);
+
+    // From a chosen item the keys step one item.
+    QTest::keyClick(keys, Qt::Key_Down);
+    QCOMPARE(f.box.List(f.box.ListIndex()), thenDown);
+    QCOMPARE(f.clicks.count(), 2);
 }
 
 void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("removeFirst");
+    QTest::addColumn<QString>("down"); // what Down then chooses
 
-    QTest::newRow("nothing chosen yet") << QString() << false;
-    QTest::newRow("after typing") << "ko" << false;
-    QTest::newRow("after removing the chosen item") << QString() << true;
+    QTest::newRow("nothing chosen yet") << QString() << false << "kot";
+    QTest::newRow("after typing") << "pi" << false << "pies";
+    QTest::newRow("after typing without a match") << "xy" << false << "kot";
+    QTest::newRow("after removing the chosen item") << QString() << true << "kot";
 }
 
 void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     QFETCH(QString, typed);
     QFETCH(bool, removeFirst);
+    QFETCH(QString, down);
 
     Fixture f;
     f.box.resize(200, 300);
@@ -439,11 +540,11 @@ void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     QCOMPARE(f.box.ListIndex(), -1);
     QCOMPARE(f.box.text(), textBefore);
 
-    // An arrow key is a choice: the first item.
+    // An arrow key is a choice: the item typing found, or else the first.
     QTest::keyClick(f.box.listBox(), Qt::Key_Down);
     QCOMPARE(f.clicks.count(), 1);
-    QCOMPARE(f.box.ListIndex(), 0);
-    QCOMPARE(f.box.text(), f.box.List(0));
+    QCOMPARE(f.box.List(f.box.ListIndex()), down);
+    QCOMPARE(f.box.text(), down);
 }
 
 QTEST_MAIN(TestSimpleComboBox)
