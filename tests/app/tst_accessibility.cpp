@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
 #include "app/Desktop.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 """Reads Korvalen's windows over the accessibility bus (AT-SPI), as a screen reader does.
 
     a11y-tree.py main TREE_FILE

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # End-to-end run with the real accessibility bus (AT-SPI) on a real X server (Xvfb 800x600,
 # no window manager, no desktop session).
 #

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
 # End-to-end run of the program from the keyboard alone, on a real X server (Xvfb 800x600, no
 # window manager): not a single click, only keys typed through XTEST.
 #
