@@ -37,7 +37,9 @@ test-asan: setup
 		ctest --output-on-failure -j $(JOBS) -LE 'e2e|package'
 
 # The Windows build in build-windows/, cross-built with mingw-w64 against a Qt that
-# scripts/build-qt-windows builds once into the cache; its tests run under wine64.
+# scripts/build-qt-windows builds once into the cache; its tests run under wine64. It ends
+# with the downloads: korvalen-<version>-win64.zip (the portable folder) and the installer
+# korvalen-<version>-setup.exe.
 WINDOWS_BUILD ?= build-windows
 
 windows:
@@ -47,10 +49,13 @@ windows:
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
-		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" >/dev/null
+		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" \
+		-DKORVALEN_LINUX_KVX=$(CURDIR)/$(BUILD)/korvalen/korvalen-kvx >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: windows
+# The unit tests under wine64, and the ZIP and the installer end to end under wine64 and Xvfb
+# (which writes and reads its databases with the Linux build's korvalen-kvx).
+test-windows: build windows
 	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS (default 60) with ASan and UBSan; see scripts/fuzz.

@@ -6,7 +6,9 @@
 if(EXISTS "${TARGET}")
     return()
 endif()
-execute_process(COMMAND "${KVX}" encode "${SOURCE}" "${TARGET}" RESULT_VARIABLE result)
+# A cross build runs korvalen-kvx through its emulator, given with "|" between the words.
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${KVX}" encode "${SOURCE}" "${TARGET}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "korvalen-kvx could not encode the sample database")
 endif()

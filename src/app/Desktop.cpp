@@ -3,7 +3,11 @@
 
 #include "app/Desktop.h"
 
+#ifdef Q_OS_WIN
+#include "toolkit/MciMidiPlayer.h"
+#else
 #include "toolkit/FluidMidiPlayer.h"
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -16,8 +20,12 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -46,10 +54,17 @@ QString notSeededNotice(const QString& dataFolder) {
         .arg(dataFolder);
 }
 
+#ifdef Q_OS_WIN
+const QString noUserFolderNotice =
+    QStringLiteral("Nie można ustalić folderu na bazę haseł użytkownika: zmienna APPDATA nie "
+                   "jest ustawiona. Ustaw ją (zwykle C:\\Users\\<nazwa>\\AppData\\Roaming) "
+                   "i uruchom program ponownie.");
+#else
 const QString noUserFolderNotice =
     QStringLiteral("Nie można ustalić folderu na bazę haseł użytkownika: zmienne HOME i "
                    "XDG_DATA_HOME nie są ustawione, a konto nie ma katalogu domowego. Ustaw "
                    "zmienną HOME i uruchom program ponownie.");
+#endif
 
 // A folder name made of the characters every file system takes.
 QString plainName(const QString& name) {
@@ -88,6 +103,14 @@ QString userDataFolder(const QString& xdgDataHome, const QString& home,
     return QDir::cleanPath(base + QStringLiteral("/korvalen"));
 }
 
+QString roamingDataFolder(const QString& appData) {
+    const QString base = QDir::fromNativeSeparators(appData);
+    if (!QDir::isAbsolutePath(base)) {
+        return {};
+    }
+    return QDir::cleanPath(base + QStringLiteral("/Korvalen"));
+}
+
 QString portableFallbackFolder(const QString& userData, const QString& appDir) {
     const QString path = QDir::cleanPath(appDir);
     const QByteArray hash =
@@ -100,17 +123,25 @@ FolderFacts programFacts() {
     FolderFacts facts;
     facts.appDir = QCoreApplication::applicationDirPath();
     facts.appDirWritable = folderWritable(facts.appDir);
+#ifdef Q_OS_WIN
+    facts.appData = qEnvironmentVariable("APPDATA");
+#else
     facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     facts.home = qEnvironmentVariable("HOME");
     if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir) {
         facts.accountHome = QFile::decodeName(account->pw_dir);
     }
+#endif
     return facts;
 }
 
 ProgramFolders prepareFolders(const FolderFacts& facts) {
     const QString appDir = QDir::cleanPath(facts.appDir);
+#ifdef Q_OS_WIN
+    const QString userData = roamingDataFolder(facts.appData);
+#else
     const QString userData = userDataFolder(facts.xdgDataHome, facts.home, facts.accountHome);
+#endif
 
     const QString installed = QDir::cleanPath(appDir + QLatin1Char('/') + installedDataPath());
     if (QFileInfo(installed + QLatin1Char('/') + InstalledMarkerName).isFile()) {
@@ -140,7 +171,23 @@ bool folderWritable(const QString& dir) {
     if (dir.isEmpty()) {
         return false;
     }
+#ifdef Q_OS_WIN
+    // The permission bits say little on Windows (a folder's read-only flag means nothing,
+    // Program Files is closed by its access list), so a file is made there and the system
+    // deletes it again when it is closed, also should the program die in between.
+    const QString probe = QDir::toNativeSeparators(QDir::cleanPath(dir)) +
+                          QStringLiteral("\\.korvalen-probe-%1").arg(GetCurrentProcessId());
+    const HANDLE file = CreateFileW(
+        reinterpret_cast<const wchar_t*>(probe.utf16()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+#else
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+#endif
 }
 
 Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
@@ -177,8 +224,11 @@ void Desktop::prepareApplication() {
     // title; an empty one is added to the titles instead, which leaves every title as it is.
     // (A title of "" rather than none would bring the file name back.)
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
+#ifndef Q_OS_WIN
+    // Windows has the look's font itself; Linux gets one of the same metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+#endif
     // Qt's own texts (the fields' context menus, what screen readers hear of the controls'
     // actions) in Polish, from the system's Qt translations; without them they stay English.
     auto* translator = new QTranslator(QCoreApplication::instance());
@@ -206,7 +256,11 @@ ProgramServices Desktop::services(bool music) {
     s.opener = &m_opener;
     s.makePlayer = [music]() -> std::unique_ptr<toolkit::MidiPlayer> {
         if (music) {
+#ifdef Q_OS_WIN
+            return std::make_unique<toolkit::MciMidiPlayer>();
+#else
             return std::make_unique<toolkit::FluidMidiPlayer>();
+#endif
         }
         return std::make_unique<toolkit::SilentMidiPlayer>();
     };

@@ -24,6 +24,9 @@
 //   once the program's folder can be written again, so no entry seems to vanish. Deleting
 //   the fallback folder (after copying its dane.kvx back) returns the copy to its own folder.
 
+// On Windows the installer puts the data and the marker beside the program, and the user's
+// data folder is %APPDATA%\Korvalen, roamingDataFolder().
+
 // The installed data folder, relative to the folder of an installed binary.
 QString installedDataPath();
 inline const QString InstalledMarkerName = QStringLiteral("installed");
@@ -32,6 +35,9 @@ inline const QString InstalledMarkerName = QStringLiteral("installed");
 // korvalen, or else accountHome/.local/share/korvalen (the home folder of the user's account
 // entry). Empty when none of them is an absolute path.
 QString userDataFolder(const QString& xdgDataHome, const QString& home, const QString& accountHome);
+
+// APPDATA/Korvalen (Windows), or empty when APPDATA is not an absolute path.
+QString roamingDataFolder(const QString& appData);
 
 // The folder that takes the database of a portable copy in appDir whose folder cannot be
 // written: userData/przenosne/<name of appDir>-<8 hex digits of its path's hash>.
@@ -44,6 +50,7 @@ struct FolderFacts {
     QString xdgDataHome;
     QString home;
     QString accountHome;
+    QString appData = {}; // Windows only; the three above are Linux only
 };
 FolderFacts programFacts();
 
@@ -61,7 +68,8 @@ struct ProgramFolders {
 ProgramFolders prepareFolders(const FolderFacts& facts);
 
 // True when this process may create files in the folder (as access(2) sees it, so root
-// counts as able to write where the permission bits alone would say no).
+// counts as able to write where the permission bits alone would say no; on Windows by
+// making a file there that the system deletes at once).
 bool folderWritable(const QString& dir);
 
 enum class Seeding { AlreadyThere, Copied, Failed };

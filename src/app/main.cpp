@@ -16,9 +16,14 @@ const char* const Usage =
     "Korvalen to mała polska encyklopedia: lista haseł z opisami, dopisywanie i usuwanie\n"
     "własnych haseł oraz wczytywanie haseł z innych plików *.kvx. Program otwiera okno.\n"
     "\n"
+#ifdef Q_OS_WIN
+    "Baza haseł, dane.kvx, jest w kopii zainstalowanej przechowywana w folderze\n"
+    "%APPDATA%\\Korvalen, a w kopii przenośnej w folderze programu.\n"
+#else
     "Baza haseł, dane.kvx, jest w kopii zainstalowanej z pakietu przechowywana w folderze\n"
     "$XDG_DATA_HOME/korvalen (zwykle ~/.local/share/korvalen), a w kopii przenośnej\n"
     "w folderze programu. Więcej: man korvalen.\n"
+#endif
     "\n"
     "  --help     ta pomoc\n"
     "  --version  wersja programu\n";

@@ -193,6 +193,7 @@ void Zor::buildControls() {
 void Zor::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(formFont(9.0));
+    toolkit::readableMenuBar(bar);
     mnuPlik = bar->addMenu(QStringLiteral("&Plik"));
     mnuHaslo = mnuPlik->addMenu(QStringLiteral("&Hasło"));
     mnuNowe = mnuHaslo->addAction(QStringLiteral("&Nowe"));

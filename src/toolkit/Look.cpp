@@ -5,6 +5,7 @@
 
 #include "toolkit/LabelButton.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QPalette>
 #include <QWidget>
@@ -28,6 +29,25 @@ void blackAndWhite(QWidget* widget) {
     }
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
+}
+
+void readableMenuBar(QWidget* bar) {
+#ifdef Q_OS_WIN
+    // Every colour set explicitly, so none comes down from the window.
+    const QPalette system = QApplication::palette(bar);
+    QPalette p;
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto role = QPalette::ColorRole(r);
+            p.setBrush(group, role, system.brush(group, role));
+        }
+    }
+    bar->setPalette(p);
+    bar->setAutoFillBackground(false);
+#else
+    Q_UNUSED(bar);
+#endif
 }
 
 void frameField(QWidget* field) {

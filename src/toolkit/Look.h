@@ -17,6 +17,11 @@ class LabelButton;
 QFont formFont(qreal points, bool bold = false);
 void blackAndWhite(QWidget* widget);
 
+// Gives a window's menu bar colours its titles can be read in: under the Windows style the
+// bar is drawn natively, light, so it keeps the system's colours there instead of its
+// window's white on black. Elsewhere it stays as its window is.
+void readableMenuBar(QWidget* bar);
+
 // A grey one-pixel frame around an edit field, white on black.
 void frameField(QWidget* field);
 

@@ -613,7 +613,12 @@ has_record() {
 has_headword() { awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { found = 1 } END { exit !found }' "$1"; }
 
 # Visible windows by their exact name (the message boxes are titled).
-named_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+# Prints the first visible window of that name; false when there is none, so poll waits.
+named_window() {
+    local w
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && echo "$w"
+}
 no_named_window() { [ -z "$(named_window "$1")" ]; }
 
 # Types text into whatever holds the keyboard.
