@@ -38,7 +38,7 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
     // again would then always be first. Short, even tries find the gaps between its saves.
     const QDeadlineTimer deadline(waitMs);
     if (sinceLastRelease().isValid() && sinceLastRelease().elapsed() < TurnMs && waitMs > 0) {
-        QThread::msleep(quint64(TurnMs - sinceLastRelease().elapsed()));
+        QThread::msleep(static_cast<unsigned long>(TurnMs - sinceLastRelease().elapsed()));
     }
     for (;;) {
         m_held = m_file.tryLock(0);

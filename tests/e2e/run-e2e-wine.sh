@@ -152,15 +152,19 @@ stop_clipboard() {
     fi
 }
 
-# Puts the text on the clipboard and pastes it into whatever holds the keyboard.
+clipboard_holds() { [ "$(xclip -selection clipboard -t UTF8_STRING -o 2>/dev/null)" = "$1" ]; }
+
+# Puts the text on the clipboard and pastes it into whatever holds the keyboard, once the
+# clipboard is seen to hold it (a loaded machine starts xclip late).
 paste_text() {
     stop_clipboard
     printf '%s' "$1" >"$WORK/clip.txt"
     xclip -quiet -selection clipboard -i "$WORK/clip.txt" >/dev/null 2>&1 &
     CLIP_PID=$!
+    poll 5 clipboard_holds "$1" || echo "note: the clipboard does not hold '$1'"
     sleep 0.3
     xdotool key ctrl+v
-    sleep 0.3
+    sleep 0.7
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -224,8 +228,10 @@ add_entry() {
     focus_window "$DIALOG" || xdotool windowfocus "$DIALOG" 2>/dev/null
     paste_text "$headword"
     xdotool key Tab
+    sleep 0.3
     paste_text "$description"
     xdotool key Tab
+    sleep 0.3
     paste_text "$author"
     stop_clipboard
     confirm_new_entry
