@@ -1,7 +1,5 @@
 #include "app/Desktop.h"
 
-#include "toolkit/FluidMidiPlayer.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -66,6 +64,9 @@ bool seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
     return true;
 }
 
+Desktop::Desktop(QString musicModule)
+    : m_musicModule(std::move(musicModule)) {}
+
 void Desktop::prepareApplication() {
     // Windows are hidden, never closed; the program ends only through Program::end.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -87,11 +88,21 @@ ProgramServices Desktop::services(bool music) {
     s.musicFolder = folders.music;
     s.messages = &m_messages;
     s.opener = &m_opener;
-    s.makePlayer = [music]() -> std::unique_ptr<toolkit::MidiPlayer> {
-        if (music) {
-            return std::make_unique<toolkit::FluidMidiPlayer>();
+    s.makePlayer = [this, music]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        if (!music) {
+            return std::make_unique<toolkit::SilentMidiPlayer>();
         }
-        return std::make_unique<toolkit::SilentMidiPlayer>();
+        auto player = std::make_unique<toolkit::DeferredMidiPlayer>();
+        m_player = player.get();
+        return player;
+    };
+    const QString module = m_musicModule.isEmpty()
+                               ? appDir + QLatin1Char('/') + toolkit::musicModuleFileName()
+                               : m_musicModule;
+    s.mainWindowShown = [this, module] {
+        if (m_player) {
+            m_player->makeEngine([module] { return toolkit::loadMusicModule(module); });
+        }
     };
     s.screen = toolkit::primaryScreenMetrics;
     s.quit = [](int code) { QCoreApplication::exit(code); };

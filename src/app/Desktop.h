@@ -2,6 +2,7 @@
 
 #include "app/Program.h"
 #include "toolkit/AddressOpener.h"
+#include "toolkit/DeferredMidiPlayer.h"
 #include "toolkit/MessageBoxes.h"
 
 #include <QString>
@@ -34,12 +35,19 @@ bool seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
 // the sound device and the primary screen.
 class Desktop {
 public:
+    // musicModule: the music module's path; empty for the one beside the program.
+    explicit Desktop(QString musicModule = {});
+
     // Application-wide settings every run needs; call once the QApplication exists.
     static void prepareApplication();
 
+    // With music, the main window's player loads the music module once the window is shown.
     ProgramServices services(bool music = true);
 
 private:
     toolkit::QtMessageBoxes m_messages;
     toolkit::DesktopAddressOpener m_opener;
+    QString m_musicModule;
+    // The player made for the main window, which owns it and lives as long as the Program.
+    toolkit::DeferredMidiPlayer* m_player = nullptr;
 };

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int ZorWidthTwips = 12000;
 constexpr int ZorHeightTwips = 9000;
-// Ticks to wait for the splash's first paint before loading anyway (a hidden or unmapped
-// window is never painted).
-constexpr int MaxTicksBeforePaint = 500;
+// How long to wait for the splash's first paint before loading anyway (a window that is
+// never exposed is never painted).
+constexpr int NoPaintWaitMs = 500;
 
 } // namespace
 
@@ -39,9 +39,10 @@ ZorStart::ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
     Img->setScaledContents(true);
     Img->setCursor(Qt::WaitCursor);
 
-    Timer->setInterval(1);
+    // One tick, which the splash's first paint brings forward to right after that paint.
+    Timer->setSingleShot(true);
+    Timer->setInterval(NoPaintWaitMs);
     connect(Timer, &QTimer::timeout, this, &ZorStart::Timer_Timer);
-    Timer->start();
 }
 
 void ZorStart::Form_Load() {
@@ -61,19 +62,20 @@ void ZorStart::Form_Load() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
     }
+    Timer->start();
     show();
 }
 
 void ZorStart::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    m_painted = true;
+    // The load runs once the splash is on the screen: the tick comes after this paint.
+    if (!m_painted && Timer->isActive()) {
+        m_painted = true;
+        Timer->start(0);
+    }
 }
 
 void ZorStart::Timer_Timer() {
-    // The load runs once the splash is on the screen.
-    if (!m_painted && ++m_ticksWaited < MaxTicksBeforePaint) {
-        return;
-    }
     Timer->stop();
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {

@@ -50,7 +50,6 @@ private:
     std::function<Zor&()> m_mainWindow;
     std::function<toolkit::ScreenMetrics()> m_screen;
     bool m_painted = false;
-    int m_ticksWaited = 0;
 
     QLabel* Img;
     QTimer* Timer;

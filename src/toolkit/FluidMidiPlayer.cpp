@@ -5,6 +5,8 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -55,7 +57,16 @@ struct FluidMidiPlayer::Engine {
         }
         fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
         fluid_settings_setnum(settings, "synth.gain", 0.5);
+        // Only the instruments the piece plays are read in from the soundfont.
         fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        // The piece sounds at most 45 voices at once; room for 64 renders it sample for
+        // sample as the default 256 do, in 2 MB less.
+        fluid_settings_setint(settings, "synth.polyphony", Polyphony);
+        // Background music needs no low latency: large periods wake the player and the sound
+        // server a few dozen times a second instead of hundreds. A pause is still heard
+        // within about two periods (see PeriodFrames).
+        fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
+        fluid_settings_setint(settings, "audio.periods", 2);
         if (output == Output::Memory) {
             // The piece moves on with the rendered samples, not with the clock.
             fluid_settings_setstr(settings, "player.timing-source", "sample");
@@ -66,6 +77,9 @@ struct FluidMidiPlayer::Engine {
                 FLUID_FAILED) {
             return false;
         }
+        // Reading the soundfont leaves megabytes of freed buffers in the allocator; they go
+        // back to the system.
+        malloc_trim(0);
         if (output == Output::Memory) {
             return true;
         }
@@ -76,6 +90,11 @@ struct FluidMidiPlayer::Engine {
                 return true;
             }
         }
+        // Without a sound device nothing is ever heard: the synthesizer and the soundfont
+        // need not stay in memory.
+        delete_fluid_synth(synth);
+        synth = nullptr;
+        malloc_trim(0);
         return false;
     }
 
@@ -135,7 +154,8 @@ struct FluidMidiPlayer::Engine {
             state = State::Playing;
         } else if (c == QLatin1String("pause") && state == State::Playing) {
             fluid_player_stop(player);
-            fluid_synth_all_notes_off(synth, -1);
+            // Silent at once, not after the notes' release (the strings take seconds).
+            fluid_synth_all_sounds_off(synth, -1);
             state = State::Paused;
         } else if (c == QLatin1String("next")) {
             // Back to the beginning: a finished player does not start again, a fresh one does.

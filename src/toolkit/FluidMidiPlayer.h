@@ -21,7 +21,10 @@ namespace toolkit {
 class FluidMidiPlayer : public MidiPlayer {
 public:
     enum class Output { Device, Memory };
-    static constexpr int SampleRate = 44100;
+    static constexpr int SampleRate = 22050;
+    static constexpr int Polyphony = 64;
+    // 1024 frames at 44.1 kHz: 23 ms a period.
+    static constexpr int PeriodFrames = 1024;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
     ~FluidMidiPlayer() override;

@@ -6,6 +6,7 @@
 #include "support/SpecialFiles.h"
 #include "toolkit/SimpleComboBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +56,33 @@ private slots:
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
         QCOMPARE(ui::List(zor)->ListCount(), 4);
+        // The dialogs are made when they are first opened, not at start.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!qobject_cast<NoweHaslo*>(window) && !qobject_cast<ImportDialog*>(window) &&
+                         !qobject_cast<Autorzy*>(window) && !qobject_cast<Aktualizacja*>(window) &&
+                         !qobject_cast<Info*>(window),
+                     window->metaObject()->className());
+        }
+    }
+
+    // What start-up put off (the music engine) is let go once the main window is on the
+    // screen, once; never when start-up is refused.
+    void theMainWindowIsShownBeforeTheMusicEngineLoads_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QList<bool>>("calls");
+        QTest::newRow("started") << 1024 << QList<bool>{true};
+        QTest::newRow("screen refused") << 640 << QList<bool>{};
+    }
+
+    void theMainWindowIsShownBeforeTheMusicEngineLoads() {
+        QFETCH(int, pixels);
+        QFETCH(QList<bool>, calls);
+        ProgramFixture f(Sample);
+        f.screen = {pixels, 96.0};
+        QVERIFY(f.start());
+        QVERIFY(f.mainWindowShown.isEmpty()); // not with the show itself
+        QTest::qWait(600);
+        QCOMPARE(f.mainWindowShown, calls);
     }
 
     void mainWindowIsCreatedFirstAndTheMusicStartsBeforeTheCheck() {

@@ -108,6 +108,7 @@ check_tree() {
         # -f follows links: each one must lead to a file inside the unpacked root.
         [ -f "$ROOT/$f" ] || fail "tree: $f is missing or a broken link"
     done
+    [ -f "$ROOT/usr/lib/korvalen/korvalen_fluid.so" ] || fail "tree: the music module is missing"
     for f in usr/bin/korvalen usr/bin/korvalen-kvx usr/lib/korvalen/dane.kvx \
         usr/lib/korvalen/probe.mid; do
         case $(readlink "$ROOT/$f") in
