@@ -45,13 +45,12 @@ ZorStart::ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
     connect(Timer, &QTimer::timeout, this, &ZorStart::Timer_Timer);
 }
 
+// The main window is made later, in the tick, while the splash is on the screen: the user
+// sees the same order (splash, then the main window), and the splash comes sooner. The
+// screen is checked against the width the main window gets.
 void ZorStart::Form_Load() {
-    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
-    zor.setHeightTwips(ZorHeightTwips);
-    zor.setWidthTwips(ZorWidthTwips);
-    if (m_screen().widthTwips() < zor.widthTwips()) {
-        Timer->stop();
-        m_messages.tell(nullptr, zor.windowTitle(),
+    if (m_screen().widthTwips() < ZorWidthTwips) {
+        m_messages.tell(nullptr, Zor::Title,
                         QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
         emit refused();
         return;
@@ -77,9 +76,12 @@ void ZorStart::paintEvent(QPaintEvent* event) {
 
 void ZorStart::Timer_Timer() {
     Timer->stop();
+    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
+    zor.setHeightTwips(ZorHeightTwips);
+    zor.setWidthTwips(ZorWidthTwips);
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {
-        m_messages.refuse(nullptr, m_mainWindow().windowTitle(),
+        m_messages.refuse(nullptr, zor.windowTitle(),
                           QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\n"
                                          "Plik nie został zmieniony.")
                               .arg(outcome.refusal->message));

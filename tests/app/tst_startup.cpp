@@ -85,16 +85,23 @@ private slots:
         QCOMPARE(f.mainWindowShown, calls);
     }
 
-    void mainWindowIsCreatedFirstAndTheMusicStartsBeforeTheCheck() {
+    void theMainWindowIsMadeWhileTheSplashIsUpAndStartsTheMusic() {
         ProgramFixture f(Sample);
-        f.screen = {640, 96.0};
         QVERIFY(f.start());
         QVERIFY(f.player);
         QCOMPARE(f.player->fileName, f.path("probe.mid"));
-        // Started before the refusal, stopped with the end of the program.
-        QCOMPARE(f.player->commands, (QStringList{"open", "play", "pause"}));
+        QCOMPARE(f.player->commands, (QStringList{"open", "play"}));
         QCOMPARE(f.zor().widthTwips(), 12000);
         QCOMPARE(f.zor().heightTwips(), 9000);
+    }
+
+    void aRefusedScreenGetsNoMainWindowAndNoMusic() {
+        ProgramFixture f(Sample);
+        f.screen = {640, 96.0};
+        QVERIFY(f.start());
+        QVERIFY(f.program().ended());
+        QVERIFY(!f.player); // the main window, which owns the player, was never made
+        QVERIFY(!f.zorStart().isVisible());
     }
 
     void screenCheck_data() {
