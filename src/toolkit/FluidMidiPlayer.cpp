@@ -63,8 +63,7 @@ struct FluidMidiPlayer::Engine {
         // sample as the default 256 do, in 2 MB less.
         fluid_settings_setint(settings, "synth.polyphony", Polyphony);
         // Background music needs no low latency: large periods wake the player and the sound
-        // server a few dozen times a second instead of hundreds. A pause is still heard
-        // within about two periods (see PeriodFrames).
+        // server 17 times a second instead of hundreds.
         fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
         fluid_settings_setint(settings, "audio.periods", 2);
         if (output == Output::Memory) {
@@ -142,6 +141,11 @@ struct FluidMidiPlayer::Engine {
         }
     }
 
+    void setEffects(bool on) {
+        fluid_synth_reverb_on(synth, -1, on ? 1 : 0);
+        fluid_synth_chorus_on(synth, -1, on ? 1 : 0);
+    }
+
     // Called with the mutex held.
     void apply(const QString& command) {
         const QString c = command.toLower();
@@ -150,12 +154,15 @@ struct FluidMidiPlayer::Engine {
         } else if (!player) {
             return;
         } else if (c == QLatin1String("play")) {
+            setEffects(true);
             fluid_player_play(player);
             state = State::Playing;
         } else if (c == QLatin1String("pause") && state == State::Playing) {
             fluid_player_stop(player);
-            // Silent at once, not after the notes' release (the strings take seconds).
+            // Silent at once, not after the notes' release (the strings take seconds) nor
+            // after the reverberation has died away (half a second).
             fluid_synth_all_sounds_off(synth, -1);
+            setEffects(false);
             state = State::Paused;
         } else if (c == QLatin1String("next")) {
             // Back to the beginning: a finished player does not start again, a fresh one does.

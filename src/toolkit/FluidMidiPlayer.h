@@ -24,7 +24,7 @@ public:
     static constexpr int SampleRate = 22050;
     static constexpr int Polyphony = 64;
     // 1024 frames at 44.1 kHz: 23 ms a period.
-    static constexpr int PeriodFrames = 1024;
+    static constexpr int PeriodFrames = 1280;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
     ~FluidMidiPlayer() override;
