@@ -1,5 +1,8 @@
 #include "toolkit/FluidMidiPlayer.h"
 
+#include "toolkit/SoundFontSubset.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <alsa/asoundlib.h>
@@ -8,8 +11,13 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace toolkit {
@@ -27,6 +35,137 @@ void silenceLibraries() {
         }
         snd_lib_error_set_handler(silentAlsa);
     });
+}
+
+// Sound fonts cut down to a piece's presets, read by FluidSynth through the file functions
+// below under names of their own.
+struct CutFont {
+    QString path;
+    soundfont::Subset subset;
+};
+
+std::mutex cutFontsMutex;
+std::map<std::string, std::shared_ptr<const CutFont>> cutFonts;
+
+struct CutFontFile {
+    std::shared_ptr<const CutFont> font;
+    QFile file;
+    qint64 position = 0;
+    qint64 size = 0;
+};
+
+void* openCutFont(const char* name) {
+    std::shared_ptr<const CutFont> font;
+    {
+        std::lock_guard lock(cutFontsMutex);
+        const auto found = cutFonts.find(name);
+        if (found == cutFonts.end()) {
+            return nullptr; // not ours: FluidSynth's own loader reads it
+        }
+        font = found->second;
+    }
+    auto* handle = new CutFontFile;
+    handle->font = font;
+    handle->file.setFileName(font->path);
+    if (!handle->file.open(QIODevice::ReadOnly)) {
+        delete handle;
+        return nullptr;
+    }
+    handle->size = font->subset.prefixLength + font->subset.presetData.size();
+    return handle;
+}
+
+int readCutFont(void* buffer, fluid_long_long_t count, void* opaque) {
+    auto* handle = static_cast<CutFontFile*>(opaque);
+    const soundfont::Subset& subset = handle->font->subset;
+    if (count < 0 || handle->position + count > handle->size) {
+        return FLUID_FAILED;
+    }
+    char* out = static_cast<char*>(buffer);
+    qint64 at = handle->position;
+    qint64 left = count;
+    if (at < subset.prefixLength) {
+        const qint64 part = std::min(left, subset.prefixLength - at);
+        if (!handle->file.seek(at) || handle->file.read(out, part) != part) {
+            return FLUID_FAILED;
+        }
+        // The RIFF size tells the new length.
+        char size[4];
+        for (int i = 0; i < 4; ++i) {
+            size[i] = char((subset.riffSize >> (8 * i)) & 0xff);
+        }
+        for (qint64 i = std::max<qint64>(at, 4); i < std::min<qint64>(at + part, 8); ++i) {
+            out[i - at] = size[i - 4];
+        }
+        out += part;
+        at += part;
+        left -= part;
+    }
+    if (left > 0) {
+        std::memcpy(out, subset.presetData.constData() + (at - subset.prefixLength), size_t(left));
+        at += left;
+    }
+    handle->position = at;
+    return FLUID_OK;
+}
+
+int seekCutFont(void* opaque, fluid_long_long_t offset, int origin) {
+    auto* handle = static_cast<CutFontFile*>(opaque);
+    const qint64 base = origin == SEEK_SET   ? 0
+                        : origin == SEEK_CUR ? handle->position
+                                             : handle->size;
+    if (base + offset < 0 || base + offset > handle->size) {
+        return FLUID_FAILED;
+    }
+    handle->position = base + offset;
+    return FLUID_OK;
+}
+
+fluid_long_long_t tellCutFont(void* opaque) {
+    return static_cast<CutFontFile*>(opaque)->position;
+}
+
+int closeCutFont(void* opaque) {
+    delete static_cast<CutFontFile*>(opaque);
+    return FLUID_OK;
+}
+
+// The name under which FluidSynth reads the sound font cut down to the piece's presets, or
+// the sound font itself when it cannot be cut.
+QString cutFontFor(fluid_synth_t* synth, fluid_settings_t* settings, const QString& soundFont,
+                   const QString& piece) {
+    QFile midi(piece);
+    if (!midi.open(QIODevice::ReadOnly) || midi.size() > 16 * 1024 * 1024) {
+        return soundFont;
+    }
+    const auto presets = soundfont::presetsPlayedBy(midi.readAll());
+    if (!presets || presets->isEmpty()) {
+        return soundFont;
+    }
+    auto subset = soundfont::subsetOf(soundFont, *presets);
+    if (!subset) {
+        return soundFont;
+    }
+    static std::atomic<int> made{0};
+    const QString name = QStringLiteral("%1#%2").arg(soundFont).arg(++made);
+    {
+        std::lock_guard lock(cutFontsMutex);
+        cutFonts[QFile::encodeName(name).toStdString()] =
+            std::make_shared<const CutFont>(CutFont{soundFont, std::move(*subset)});
+    }
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (!loader) {
+        return soundFont;
+    }
+    fluid_sfloader_set_callbacks(loader, openCutFont, readCutFont, seekCutFont, tellCutFont,
+                                 closeCutFont);
+    fluid_synth_add_sfloader(synth, loader); // the synthesizer owns it from now on
+    return name;
+}
+
+void forgetCutFont(const QString& name) {
+    std::lock_guard lock(cutFontsMutex);
+    cutFonts.erase(QFile::encodeName(name).toStdString());
 }
 
 } // namespace
@@ -49,6 +188,21 @@ struct FluidMidiPlayer::Engine {
     // FluidSynth reports a paused player as done as well, so the state is kept here.
     enum class State { Stopped, Playing, Paused } state = State::Stopped;
     std::thread loader;
+    bool started = false; // the making of the synthesizer has begun
+    QString cutFont;
+
+    // The synthesizer is made at the first "open", once the piece is known.
+    void start() {
+        if (started) {
+            return;
+        }
+        started = true;
+        if (output == Output::Memory) {
+            settle(makeSynth());
+        } else {
+            loader = std::thread([this] { settle(makeSynth()); });
+        }
+    }
 
     bool makeSynth() {
         settings = new_fluid_settings();
@@ -71,9 +225,16 @@ struct FluidMidiPlayer::Engine {
             fluid_settings_setstr(settings, "player.timing-source", "sample");
         }
         synth = new_fluid_synth(settings);
-        if (!synth || !QFileInfo(soundFont).isFile() ||
-            fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) ==
-                FLUID_FAILED) {
+        if (!synth || !QFileInfo(soundFont).isFile()) {
+            return false;
+        }
+        // Only the presets the piece plays are kept: the whole font's presets and instruments
+        // take over 5 MB even before a sample is read. The piece sounds the same.
+        cutFont = cutFontFor(synth, settings, soundFont, fileName);
+        if (fluid_synth_sfload(synth, QFile::encodeName(cutFont).constData(), 1) == FLUID_FAILED &&
+            (cutFont == soundFont ||
+             fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) ==
+                 FLUID_FAILED)) {
             return false;
         }
         // Reading the soundfont leaves megabytes of freed buffers in the allocator; they go
@@ -111,11 +272,18 @@ struct FluidMidiPlayer::Engine {
     }
 
     void give(const QString& command) {
-        std::lock_guard lock(mutex);
-        if (!settled) {
+        {
+            std::lock_guard lock(mutex);
+            if (settled) {
+                if (ready) {
+                    apply(command);
+                }
+                return;
+            }
             pending.append(command);
-        } else if (ready) {
-            apply(command);
+        }
+        if (command.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
+            start();
         }
     }
 
@@ -193,6 +361,7 @@ struct FluidMidiPlayer::Engine {
         if (settings) {
             delete_fluid_settings(settings);
         }
+        forgetCutFont(cutFont);
     }
 };
 
@@ -201,12 +370,6 @@ FluidMidiPlayer::FluidMidiPlayer(Output output, QString soundFont)
     silenceLibraries();
     m_engine->output = output;
     m_engine->soundFont = std::move(soundFont);
-    if (output == Output::Memory) {
-        m_engine->settle(m_engine->makeSynth());
-    } else {
-        Engine* engine = m_engine.get();
-        engine->loader = std::thread([engine] { engine->settle(engine->makeSynth()); });
-    }
 }
 
 FluidMidiPlayer::~FluidMidiPlayer() = default;
@@ -250,6 +413,7 @@ QVector<float> FluidMidiPlayer::render(int frames) {
 }
 
 bool FluidMidiPlayer::waitUntilReady() const {
+    m_engine->start();
     std::unique_lock lock(m_engine->mutex);
     m_engine->readyChanged.wait(lock, [this] { return m_engine->settled; });
     return m_engine->ready;

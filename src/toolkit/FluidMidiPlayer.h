@@ -11,10 +11,11 @@ namespace toolkit {
 
 // A MIDI sequencer on FluidSynth with a General MIDI soundfont.
 //
-// For the desktop (Output::Device) the soundfont is loaded and the sound device opened on a
-// thread of their own, so start-up does not wait for them; commands given meanwhile are kept
-// and carried out once the synthesizer is ready. Without a sound device, a soundfont or the
-// file the player stays silent and says nothing.
+// The synthesizer is made at the first "open" (or waitUntilReady()), with the soundfont cut
+// down to the presets that piece plays. For the desktop (Output::Device) the soundfont is
+// loaded and the sound device opened on a thread of their own, so the caller does not wait for
+// them; commands given meanwhile are kept and carried out once the synthesizer is ready.
+// Without a sound device, a soundfont or the file the player stays silent and says nothing.
 //
 // Output::Memory has no device and no thread: render() produces the sound and moves the
 // piece on by exactly that much, which is what tests listen to.
