@@ -1,9 +1,9 @@
 // The fair floor of Korvalen's start-up: the least a Qt program does for the same visible
-// sequence. A 300x120 splash with the program's picture is shown and painted; then the
-// database beside the program is read and unscrambled and its headwords sorted with the
-// Polish collator; then an 800x600 main window with the menus, the edit field over the list,
-// the text box, the count label and the pictures is shown, and the splash hidden. It stays
-// up until it is killed (startup_bench watches it from outside).
+// sequence. A 300x120 splash with the program's picture and the hourglass pointer is shown
+// and painted; then the database beside the program is read and unscrambled and its
+// headwords sorted with the Polish collator; then an 800x600 main window with the menus, the
+// edit field over the list, the text box, the count label and the pictures is shown, and the
+// splash hidden. It stays up until it is killed (startup_bench watches it from outside).
 #include "store/CodePage.h"
 #include "store/LineScrambler.h"
 
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     splash.setPixmap(QPixmap(QStringLiteral(":/pictures/splash.jpg")));
     splash.setScaledContents(true);
     splash.setFixedSize(300, 120);
+    splash.setCursor(Qt::WaitCursor); // the hourglass over the splash is seen too
     std::unique_ptr<QMainWindow> window;
     OnFirstPaint load([&] {
         window = mainWindow(sortedPolish(
