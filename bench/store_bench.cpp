@@ -116,13 +116,17 @@ int main(int argc, char** argv) {
     const QByteArray plain = *store::writeRecords(saver.tables());
 
     bool failed = false;
-    std::vector<double> saves, floors, makes;
+    std::vector<double> saves, floors, makes, remakes;
+    store::EncodedTexts cache;
+    store::writeRecords(saver.tables(), &cache);
     failed |= saver.save().has_value(); // warm-up
     failed |= !floorSave(dir.path(), plain);
     for (int i = 0; i < runs; ++i) {
         saves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
         floors.push_back(elapsedMs([&] { failed |= !floorSave(dir.path(), plain); }));
         makes.push_back(elapsedMs([&] { failed |= !store::writeRecords(saver.tables()); }));
+        remakes.push_back(
+            elapsedMs([&] { failed |= !store::writeRecords(saver.tables(), &cache); }));
     }
     store::EntryStore loader(dir.path());
     std::vector<double> loads;
@@ -138,8 +142,9 @@ int main(int argc, char** argv) {
     std::printf("database: %d entries, %d authors, %lld plain bytes; medians of %d runs\n",
                 loader.tables().PhraseCount, loader.tables().AuthorCount,
                 static_cast<long long>(plain.size()), runs);
-    std::printf("save %.3f ms, floor %.3f ms; making the bytes %.3f ms; load %.3f ms\n", save,
-                floor, median(makes), median(loads));
+    std::printf("save %.3f ms, floor %.3f ms; making the bytes %.3f ms afresh, %.3f ms when only "
+                "what changed is converted (as a save after a save does); load %.3f ms\n",
+                save, floor, median(makes), median(remakes), median(loads));
     std::printf("save ratio %.2f x floor (target <= 1.10)\n", save / floor);
     return 0;
 }

@@ -95,6 +95,8 @@ private:
     ShiftAmounts m_codeKey = ProgramCodeKey;
     bool m_saveAllowed = true;
     std::function<int(FileStep)> m_fault;
+    // The bytes of the texts of the last save, which the next save does not convert again.
+    EncodedTexts m_encoded;
 };
 
 } // namespace store
