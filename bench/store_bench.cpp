@@ -1,36 +1,41 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-// Save and load of a full database against the least any safe save must do: one QSaveFile
-// write of the same bytes with fsync. Both run here, in the same process, on the same disk.
+// The save of a full database against the format's own floor: the least any durable save of
+// this format does. The floor writes, reads back and deletes the plain hand-over file,
+// scrambles, then writes a temporary file, fsyncs it, renames it over the database and
+// fsyncs the folder, with plain system calls and the plain bytes made beforehand. Both run
+// here, in the same process, on the same disk, turn about.
 #include "store/EntryStore.h"
+#include "store/LineScrambler.h"
+#include "store/RecordFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    work(); // warm-up
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double elapsedMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void fillToCapacity(store::EntryTables& t) {
@@ -48,6 +53,55 @@ void fillToCapacity(store::EntryTables& t) {
     }
 }
 
+bool writeAll(const QByteArray& path, const QByteArray& bytes, bool durable) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ok = (!durable || ::fsync(fd) == 0) && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray readAll(const QByteArray& path) {
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return out;
+    }
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        out.append(buffer, n);
+    }
+    ::close(fd);
+    return out;
+}
+
+// The floor of a save: the format's steps and nothing else.
+bool floorSave(const QString& folder, const QByteArray& plain) {
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray hand = dir + "/hasla.xxx";
+    const QByteArray temporary = dir + "/.floor-temporary";
+    const QByteArray database = dir + "/floor.kvx";
+    if (!writeAll(hand, plain, false)) {
+        return false;
+    }
+    QByteArray back = readAll(hand);
+    ::unlink(hand.constData());
+    const QByteArray scrambled = store::scrambleFile(std::move(back), store::ProgramCodeKey);
+    if (!writeAll(temporary, scrambled, true) ||
+        ::rename(temporary.constData(), database.constData()) != 0) {
+        return false;
+    }
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return synced;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,35 +116,38 @@ int main(int argc, char** argv) {
 
     store::EntryStore saver(dir.path());
     fillToCapacity(saver.tables());
+    const QByteArray plain = *store::writeRecords(saver.tables());
+
     bool failed = false;
-    const double save = medianMs(runs, [&] { failed |= saver.save().has_value(); });
-
-    QFile written(dir.filePath(QStringLiteral("dane.kvx")));
-    written.open(QIODevice::ReadOnly);
-    const QByteArray bytes = written.readAll();
-
-    const double baseline = medianMs(runs, [&] {
-        QSaveFile f(dir.filePath(QStringLiteral("baseline.kvx")));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.flush();
-        ::fsync(f.handle());
-        failed |= !f.commit();
-    });
-
+    std::vector<double> saves, floors, makes, remakes;
+    store::EncodedTexts cache;
+    store::writeRecords(saver.tables(), &cache);
+    failed |= saver.save().has_value(); // warm-up
+    failed |= !floorSave(dir.path(), plain);
+    for (int i = 0; i < runs; ++i) {
+        saves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
+        floors.push_back(elapsedMs([&] { failed |= !floorSave(dir.path(), plain); }));
+        makes.push_back(elapsedMs([&] { failed |= !store::writeRecords(saver.tables()); }));
+        remakes.push_back(
+            elapsedMs([&] { failed |= !store::writeRecords(saver.tables(), &cache); }));
+    }
     store::EntryStore loader(dir.path());
-    const double load = medianMs(runs, [&] { failed |= loader.load().has_value(); });
+    std::vector<double> loads;
+    for (int i = 0; i < runs; ++i) {
+        loads.push_back(elapsedMs([&] { failed |= loader.load().has_value(); }));
+    }
     if (failed || loader.tables().PhraseCount != store::EntryTables::PhraseCapacity) {
         std::fprintf(stderr, "a save or load failed\n");
         return 1;
     }
-
-    std::printf("database: %d entries, %d authors, %lld bytes; median of %d runs\n",
-                loader.tables().PhraseCount, loader.tables().AuthorCount, (long long)bytes.size(),
-                runs);
-    std::printf("save sequence        %8.3f ms\n", save);
-    std::printf("QSaveFile + fsync    %8.3f ms  (baseline)\n", baseline);
-    std::printf("load                 %8.3f ms  (ratio to baseline %.2f)\n", load, load / baseline);
-    std::printf("save ratio %.2f (target <= 1.30)\n", save / baseline);
+    const double save = median(saves);
+    const double floor = median(floors);
+    std::printf("database: %d entries, %d authors, %lld plain bytes; medians of %d runs\n",
+                loader.tables().PhraseCount, loader.tables().AuthorCount,
+                static_cast<long long>(plain.size()), runs);
+    std::printf("save %.3f ms, floor %.3f ms; making the bytes %.3f ms afresh, %.3f ms when only "
+                "what changed is converted (as a save after a save does); load %.3f ms\n",
+                save, floor, median(makes), median(remakes), median(loads));
+    std::printf("save ratio %.2f x floor (target <= 1.10)\n", save / floor);
     return 0;
 }

@@ -5,8 +5,6 @@
 
 #ifdef Q_OS_WIN
 #include "toolkit/MciMidiPlayer.h"
-#else
-#include "toolkit/FluidMidiPlayer.h"
 #endif
 
 #include <QApplication>
@@ -216,6 +214,9 @@ Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
     return Seeding::Copied;
 }
 
+Desktop::Desktop(QString musicModule)
+    : m_musicModule(std::move(musicModule)) {}
+
 void Desktop::prepareApplication() {
     // Windows are hidden, never closed; the program ends only through Program::end.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -254,15 +255,35 @@ ProgramServices Desktop::services(bool music) {
     s.musicFolder = folders.music;
     s.messages = &m_messages;
     s.opener = &m_opener;
-    s.makePlayer = [music]() -> std::unique_ptr<toolkit::MidiPlayer> {
-        if (music) {
-#ifdef Q_OS_WIN
-            return std::make_unique<toolkit::MciMidiPlayer>();
-#else
-            return std::make_unique<toolkit::FluidMidiPlayer>();
-#endif
+    s.makePlayer = [this, music]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        if (!music) {
+            return std::make_unique<toolkit::SilentMidiPlayer>();
         }
-        return std::make_unique<toolkit::SilentMidiPlayer>();
+#ifdef Q_OS_WIN
+        return std::make_unique<toolkit::MciMidiPlayer>();
+#else
+        // FluidSynth comes in a module of its own, loaded once the main window is shown.
+        auto player = std::make_unique<toolkit::DeferredMidiPlayer>();
+        m_player = player.get();
+        return player;
+#endif
+    };
+    // The module lies beside a portable program; an installed one has it in its library
+    // folder.
+    QString module = m_musicModule;
+    if (module.isEmpty()) {
+        const QString appDir = QCoreApplication::applicationDirPath();
+        module = appDir + QLatin1Char('/') + toolkit::musicModuleFileName();
+        if (!QFileInfo::exists(module)) {
+            module =
+                QDir::cleanPath(appDir + QStringLiteral("/" KORVALEN_INSTALLED_MODULE_PATH "/") +
+                                toolkit::musicModuleFileName());
+        }
+    }
+    s.mainWindowShown = [this, module] {
+        if (m_player) {
+            m_player->makeEngine([module] { return toolkit::loadMusicModule(module); });
+        }
     };
     s.screen = toolkit::primaryScreenMetrics;
     s.quit = [](int code) { QCoreApplication::exit(code); };

@@ -5,6 +5,7 @@
 
 #include "app/Program.h"
 #include "toolkit/AddressOpener.h"
+#include "toolkit/DeferredMidiPlayer.h"
 #include "toolkit/MessageBoxes.h"
 
 #include <QString>
@@ -83,16 +84,23 @@ Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
 // the sound device and the primary screen.
 class Desktop {
 public:
+    // musicModule: the music module's path; empty for the program's own.
+    explicit Desktop(QString musicModule = {});
+
     // Application-wide settings every run needs, Qt's Polish translation among them; call once
     // the QApplication exists.
     static void prepareApplication();
 
     // Decides the folders (see above) and tells the user what prepareFolders() says must be
     // told. The services' folder is empty when the program cannot start; the user has then
-    // been told why.
+    // been told why. With music, the main window's player loads the music module once the
+    // window is shown.
     ProgramServices services(bool music = true);
 
 private:
     toolkit::QtMessageBoxes m_messages;
     toolkit::DesktopAddressOpener m_opener;
+    QString m_musicModule;
+    // The player made for the main window, which owns it and lives as long as the Program.
+    toolkit::DeferredMidiPlayer* m_player = nullptr;
 };

@@ -11,6 +11,50 @@
 #include "info/Info.h"
 #include "main_window/Zor.h"
 
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// Runs its work once, when the watched widget is first painted, or after the delay should no
+// paint come (a window that is never exposed is never painted).
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& watched, std::function<void()> work)
+        : QObject(&watched)
+        , m_work(std::move(work)) {
+        watched.installEventFilter(this);
+        QTimer::singleShot(FallbackMs, this, &FirstPaint::run);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            // After this paint has been handed to the screen, not in the middle of it.
+            QTimer::singleShot(0, this, &FirstPaint::run);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int FallbackMs = 250;
+
+    void run() {
+        if (!m_work) {
+            return;
+        }
+        parent()->removeEventFilter(this);
+        std::function<void()> work = std::move(m_work);
+        m_work = nullptr;
+        deleteLater();
+        work();
+    }
+
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 Program::Program(ProgramServices services)
     : m_services(std::move(services))
     , m_model(m_services.folder)
@@ -48,8 +92,10 @@ ZorStart& Program::zorStart() {
     if (!m_zorStart) {
         m_zorStart = std::make_unique<ZorStart>(
             m_model, *m_services.messages, [this]() -> Zor& { return zor(); }, m_services.screen);
-        QObject::connect(m_zorStart.get(), &ZorStart::loaded, m_zorStart.get(),
-                         [this] { zor().show(); });
+        QObject::connect(m_zorStart.get(), &ZorStart::loaded, m_zorStart.get(), [this] {
+            zor().show();
+            afterFirstPaint(zor());
+        });
         QObject::connect(m_zorStart.get(), &ZorStart::refused, m_zorStart.get(),
                          [this] { end(1); });
         m_zorStart->Form_Load();
@@ -65,6 +111,19 @@ Zor& Program::zor() {
         m_zor->Form_Load();
     }
     return *m_zor;
+}
+
+// The music engine loads once the main window is on the screen, so that start-up never waits
+// for it; the player keeps the commands the main window gives it until then.
+void Program::afterFirstPaint(Zor& main) {
+    if (!m_services.mainWindowShown) {
+        return;
+    }
+    new FirstPaint(main, [this] {
+        if (!m_ended) {
+            m_services.mainWindowShown();
+        }
+    });
 }
 
 // The main window's commands that reach beyond it. Each dialog opens by the convention:

@@ -33,6 +33,9 @@ struct ProgramServices {
     toolkit::MessageBoxes* messages = nullptr;
     toolkit::AddressOpener* opener = nullptr;
     std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
+    // Called once the main window has first been painted: what start-up put off (the music
+    // engine) may load now. May be empty.
+    std::function<void()> mainWindowShown;
     std::function<toolkit::ScreenMetrics()> screen;
     std::function<void(int exitCode)> quit; // leaves the event loop
 };
@@ -70,6 +73,7 @@ private:
         return m_services.musicFolder.isEmpty() ? m_services.folder : m_services.musicFolder;
     }
     void connectMainWindow(Zor& main);
+    void afterFirstPaint(Zor& main);
     template <typename Window>
     Window& dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make);
 

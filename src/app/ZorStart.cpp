@@ -17,9 +17,9 @@ namespace {
 
 constexpr int ZorWidthTwips = 12000;
 constexpr int ZorHeightTwips = 9000;
-// Ticks to wait for the splash's first paint before loading anyway (a hidden or unmapped
-// window is never painted).
-constexpr int MaxTicksBeforePaint = 500;
+// How long to wait for the splash's first paint before loading anyway (a window that is
+// never exposed is never painted).
+constexpr int NoPaintWaitMs = 500;
 
 } // namespace
 
@@ -42,18 +42,18 @@ ZorStart::ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
     Img->setScaledContents(true);
     Img->setCursor(Qt::WaitCursor);
 
-    Timer->setInterval(1);
+    // One tick, which the splash's first paint brings forward to right after that paint.
+    Timer->setSingleShot(true);
+    Timer->setInterval(NoPaintWaitMs);
     connect(Timer, &QTimer::timeout, this, &ZorStart::Timer_Timer);
-    Timer->start();
 }
 
+// The main window is made later, in the tick, while the splash is on the screen: the user
+// sees the same order (splash, then the main window), and the splash comes sooner. The
+// screen is checked against the width the main window gets.
 void ZorStart::Form_Load() {
-    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
-    zor.setHeightTwips(ZorHeightTwips);
-    zor.setWidthTwips(ZorWidthTwips);
-    if (m_screen().widthTwips() < zor.widthTwips()) {
-        Timer->stop();
-        m_messages.tell(nullptr, zor.windowTitle(),
+    if (m_screen().widthTwips() < ZorWidthTwips) {
+        m_messages.tell(nullptr, Zor::Title,
                         QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
         emit refused();
         return;
@@ -64,23 +64,27 @@ void ZorStart::Form_Load() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
     }
+    Timer->start();
     show();
 }
 
 void ZorStart::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    m_painted = true;
+    // The load runs once the splash is on the screen: the tick comes after this paint.
+    if (!m_painted && Timer->isActive()) {
+        m_painted = true;
+        Timer->start(0);
+    }
 }
 
 void ZorStart::Timer_Timer() {
-    // The load runs once the splash is on the screen.
-    if (!m_painted && ++m_ticksWaited < MaxTicksBeforePaint) {
-        return;
-    }
     Timer->stop();
+    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
+    zor.setHeightTwips(ZorHeightTwips);
+    zor.setWidthTwips(ZorWidthTwips);
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {
-        m_messages.refuse(nullptr, m_mainWindow().windowTitle(),
+        m_messages.refuse(nullptr, zor.windowTitle(),
                           QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\n"
                                          "Plik nie został zmieniony.")
                               .arg(outcome.refusal->message));

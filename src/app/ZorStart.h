@@ -29,7 +29,9 @@ public:
     ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
              std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen);
 
-    // Sizes the main window, refuses a screen too narrow for it, and shows the splash.
+    // Refuses a screen too narrow for the main window, and shows the splash. Its one tick,
+    // after the first paint, makes and sizes the main window, loads the database and hands
+    // over to the main window.
     void Form_Load();
 
     // Stops the timer and hides the window for the program's end.
@@ -53,7 +55,6 @@ private:
     std::function<Zor&()> m_mainWindow;
     std::function<toolkit::ScreenMetrics()> m_screen;
     bool m_painted = false;
-    int m_ticksWaited = 0;
 
     QLabel* Img;
     QTimer* Timer;

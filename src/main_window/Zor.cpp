@@ -27,6 +27,7 @@
 using toolkit::blackAndWhite;
 
 const QString Zor::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
+const QString Zor::Title = QStringLiteral("Korvalen 1.0");
 using toolkit::formFont;
 
 namespace {
@@ -52,7 +53,7 @@ Zor::Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::Add
     , m_dpi(toolkit::layoutDpi()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Korvalen 1.0"));
+    setWindowTitle(Title);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     blackAndWhite(this);
     setCentralWidget(m_form);

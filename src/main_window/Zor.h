@@ -43,6 +43,8 @@ public:
 
     // The publisher's site, opened by the banner.
     static const QString PublisherAddress;
+    // The window's caption.
+    static const QString Title;
 
     // The Load handler: the arrows' pictures, then the music.
     void Form_Load();

@@ -270,7 +270,7 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
 }
 
 std::optional<StoreError> EntryStore::Wpisz() {
-    const auto plain = writeRecords(*m_tables);
+    const auto plain = writeRecords(*m_tables, &m_encoded);
     if (!plain) {
         return StoreError{
             StoreError::Kind::NotStorable,

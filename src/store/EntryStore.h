@@ -104,6 +104,8 @@ private:
     bool m_saveAllowed = true;
     FileStamp m_synced; // dane.kvx as last loaded or saved
     std::function<int(FileStep)> m_fault;
+    // The bytes of the texts of the last save, which the next save does not convert again.
+    EncodedTexts m_encoded;
 };
 
 } // namespace store

@@ -54,7 +54,38 @@ RecordList readRecords(const QList<QByteArray>& plainLines) {
     return std::move(reader.finish());
 }
 
-std::optional<QByteArray> writeRecords(const EntryTables& tables) {
+void EncodedTexts::startFile() {
+    m_current.clear();
+    m_current.reserve(m_last.size() + 2);
+    m_next = 0;
+}
+
+bool EncodedTexts::append(QByteArray& out, const QString& text) {
+    for (qsizetype k = m_next; k < m_next + 2 && k < m_last.size(); ++k) {
+        Encoded& known = m_last[k];
+        if (known.text.constData() == text.constData() && known.text.size() == text.size()) {
+            out.append(known.bytes);
+            // Moved, not copied: the last file's list is done with once this one is whole.
+            m_current.append(std::move(known));
+            m_next = k + 1;
+            return true;
+        }
+    }
+    ++m_next; // a changed text: the next one is compared with the next known one
+    const qsizetype start = out.size();
+    if (!appendCodePage(out, text)) {
+        return false;
+    }
+    m_current.append({text, out.sliced(start)});
+    return true;
+}
+
+void EncodedTexts::endFile() {
+    m_last.swap(m_current);
+    m_current.clear();
+}
+
+std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* cache) {
     qsizetype size = 4 * tables.AuthorCount + 6 * tables.PhraseCount;
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         size += tables.AuthorNames[i].size();
@@ -64,8 +95,11 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables) {
     }
     QByteArray out;
     out.reserve(size);
-    const auto append = [&out](const QString& text) {
-        const bool storable = appendCodePage(out, text);
+    if (cache) {
+        cache->startFile();
+    }
+    const auto append = [&out, cache](const QString& text) {
+        const bool storable = cache ? cache->append(out, text) : appendCodePage(out, text);
         out.append("\r\n", 2);
         return storable;
     };
@@ -80,6 +114,9 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables) {
             return std::nullopt;
         }
         out.append("\r\n", 2);
+    }
+    if (cache) {
+        cache->endFile();
     }
     return out;
 }

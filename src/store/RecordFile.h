@@ -57,8 +57,30 @@ private:
     int m_firstLine = 0;
 };
 
+// The code-page bytes of every text of the last file written, in the file's order, so that the
+// next file converts only what changed. A text that is still the very same string takes its
+// bytes from here: the cache shares the string, so it cannot have been changed in place.
+// A text removed in between shifts the rest by one, which the look-up follows.
+class EncodedTexts {
+public:
+    void startFile();
+    // Appends the bytes of text to out; false when a character has none.
+    bool append(QByteArray& out, const QString& text);
+    // The file is whole: its texts are what the next file is compared with.
+    void endFile();
+
+private:
+    struct Encoded {
+        QString text;
+        QByteArray bytes;
+    };
+    QList<Encoded> m_last;
+    QList<Encoded> m_current;
+    qsizetype m_next = 0;
+};
+
 // The writer's layout, as a whole file: all authors in table order, then all entries in table
 // order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
-std::optional<QByteArray> writeRecords(const EntryTables& tables);
+std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* cache = nullptr);
 
 } // namespace store

@@ -3,15 +3,25 @@
 
 #include "toolkit/FluidMidiPlayer.h"
 
+#include "toolkit/SoundFontSubset.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace toolkit {
@@ -35,10 +45,140 @@ void silenceLibraries() {
 // server that does not answer can keep a connection attempt or the device's closing busy for
 // half a minute; the program does not wait for that.
 constexpr std::chrono::milliseconds CloseWait{100};
+// Sound fonts cut down to a piece's presets, read by FluidSynth through the file functions
+// below under names of their own.
+struct CutFont {
+    QString path;
+    soundfont::Subset subset;
+};
+
+std::mutex cutFontsMutex;
+std::map<std::string, std::shared_ptr<const CutFont>> cutFonts;
+
+struct CutFontFile {
+    std::shared_ptr<const CutFont> font;
+    QFile file;
+    qint64 position = 0;
+    qint64 size = 0;
+};
+
+void* openCutFont(const char* name) {
+    std::shared_ptr<const CutFont> font;
+    {
+        std::lock_guard lock(cutFontsMutex);
+        const auto found = cutFonts.find(name);
+        if (found == cutFonts.end()) {
+            return nullptr; // not ours: FluidSynth's own loader reads it
+        }
+        font = found->second;
+    }
+    auto* handle = new CutFontFile;
+    handle->font = font;
+    handle->file.setFileName(font->path);
+    if (!handle->file.open(QIODevice::ReadOnly)) {
+        delete handle;
+        return nullptr;
+    }
+    handle->size = font->subset.prefixLength + font->subset.presetData.size();
+    return handle;
+}
+
+int readCutFont(void* buffer, fluid_long_long_t count, void* opaque) {
+    auto* handle = static_cast<CutFontFile*>(opaque);
+    const soundfont::Subset& subset = handle->font->subset;
+    if (count < 0 || handle->position + count > handle->size) {
+        return FLUID_FAILED;
+    }
+    char* out = static_cast<char*>(buffer);
+    qint64 at = handle->position;
+    qint64 left = count;
+    if (at < subset.prefixLength) {
+        const qint64 part = std::min(left, subset.prefixLength - at);
+        if (!handle->file.seek(at) || handle->file.read(out, part) != part) {
+            return FLUID_FAILED;
+        }
+        // The RIFF size tells the new length.
+        char size[4];
+        for (int i = 0; i < 4; ++i) {
+            size[i] = char((subset.riffSize >> (8 * i)) & 0xff);
+        }
+        for (qint64 i = std::max<qint64>(at, 4); i < std::min<qint64>(at + part, 8); ++i) {
+            out[i - at] = size[i - 4];
+        }
+        out += part;
+        at += part;
+        left -= part;
+    }
+    if (left > 0) {
+        std::memcpy(out, subset.presetData.constData() + (at - subset.prefixLength), size_t(left));
+        at += left;
+    }
+    handle->position = at;
+    return FLUID_OK;
+}
+
+int seekCutFont(void* opaque, fluid_long_long_t offset, int origin) {
+    auto* handle = static_cast<CutFontFile*>(opaque);
+    const qint64 base = origin == SEEK_SET   ? 0
+                        : origin == SEEK_CUR ? handle->position
+                                             : handle->size;
+    if (base + offset < 0 || base + offset > handle->size) {
+        return FLUID_FAILED;
+    }
+    handle->position = base + offset;
+    return FLUID_OK;
+}
+
+fluid_long_long_t tellCutFont(void* opaque) {
+    return static_cast<CutFontFile*>(opaque)->position;
+}
+
+int closeCutFont(void* opaque) {
+    delete static_cast<CutFontFile*>(opaque);
+    return FLUID_OK;
+}
+
+// The name under which FluidSynth reads the sound font cut down to the piece's presets, or
+// the sound font itself when it cannot be cut.
+QString cutFontFor(fluid_synth_t* synth, fluid_settings_t* settings, const QString& soundFont,
+                   const QString& piece) {
+    QFile midi(piece);
+    if (!midi.open(QIODevice::ReadOnly) || midi.size() > 16 * 1024 * 1024) {
+        return soundFont;
+    }
+    const auto presets = soundfont::presetsPlayedBy(midi.readAll());
+    if (!presets || presets->isEmpty()) {
+        return soundFont;
+    }
+    auto subset = soundfont::subsetOf(soundFont, *presets);
+    if (!subset) {
+        return soundFont;
+    }
+    static std::atomic<int> made{0};
+    const QString name = QStringLiteral("%1#%2").arg(soundFont).arg(++made);
+    {
+        std::lock_guard lock(cutFontsMutex);
+        cutFonts[QFile::encodeName(name).toStdString()] =
+            std::make_shared<const CutFont>(CutFont{soundFont, std::move(*subset)});
+    }
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (!loader) {
+        return soundFont;
+    }
+    fluid_sfloader_set_callbacks(loader, openCutFont, readCutFont, seekCutFont, tellCutFont,
+                                 closeCutFont);
+    fluid_synth_add_sfloader(synth, loader); // the synthesizer owns it from now on
+    return name;
+}
+
+void forgetCutFont(const QString& name) {
+    std::lock_guard lock(cutFontsMutex);
+    cutFonts.erase(QFile::encodeName(name).toStdString());
+}
 
 } // namespace
 
-struct FluidMidiPlayer::Engine {
+struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::Engine> {
     Output output;
     QString soundFont;
 
@@ -58,6 +198,22 @@ struct FluidMidiPlayer::Engine {
     // FluidSynth reports a paused player as done as well, so the state is kept here.
     enum class State { Stopped, Playing, Paused } state = State::Stopped;
     std::thread loader;
+    bool started = false; // the making of the synthesizer has begun
+    QString cutFont;
+
+    // The synthesizer is made at the first "open", once the piece is known.
+    void start() {
+        if (started) {
+            return;
+        }
+        started = true;
+        if (output == Output::Memory) {
+            settle(makeSynth());
+        } else {
+            // The thread keeps the engine alive for as long as it runs.
+            loader = std::thread([engine = shared_from_this()] { engine->run(); });
+        }
+    }
 
     bool makeSynth() {
         settings = new_fluid_settings();
@@ -66,17 +222,35 @@ struct FluidMidiPlayer::Engine {
         }
         fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
         fluid_settings_setnum(settings, "synth.gain", 0.5);
+        // Only the instruments the piece plays are read in from the soundfont.
         fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        // The piece sounds at most 45 voices at once; room for 64 renders it sample for
+        // sample as the default 256 do, in 2 MB less.
+        fluid_settings_setint(settings, "synth.polyphony", Polyphony);
+        // Background music needs no low latency: large periods wake the player and the sound
+        // server 17 times a second instead of hundreds.
+        fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
+        fluid_settings_setint(settings, "audio.periods", 2);
         if (output == Output::Memory) {
             // The piece moves on with the rendered samples, not with the clock.
             fluid_settings_setstr(settings, "player.timing-source", "sample");
         }
         synth = new_fluid_synth(settings);
-        if (!synth || !QFileInfo(soundFont).isFile() ||
-            fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) ==
-                FLUID_FAILED) {
+        if (!synth || !QFileInfo(soundFont).isFile()) {
             return false;
         }
+        // Only the presets the piece plays are kept: the whole font's presets and instruments
+        // take over 5 MB even before a sample is read. The piece sounds the same.
+        cutFont = cutFontFor(synth, settings, soundFont, fileName);
+        if (fluid_synth_sfload(synth, QFile::encodeName(cutFont).constData(), 1) == FLUID_FAILED &&
+            (cutFont == soundFont ||
+             fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) ==
+                 FLUID_FAILED)) {
+            return false;
+        }
+        // Reading the soundfont leaves megabytes of freed buffers in the allocator; they go
+        // back to the system.
+        malloc_trim(0);
         if (output == Output::Memory) {
             return true;
         }
@@ -90,6 +264,11 @@ struct FluidMidiPlayer::Engine {
                 return true;
             }
         }
+        // Without a sound device nothing is ever heard: the synthesizer and the soundfont
+        // need not stay in memory.
+        delete_fluid_synth(synth);
+        synth = nullptr;
+        malloc_trim(0);
         return false;
     }
 
@@ -112,11 +291,18 @@ struct FluidMidiPlayer::Engine {
     }
 
     void give(const QString& command) {
-        std::lock_guard lock(mutex);
-        if (!settled) {
+        {
+            std::lock_guard lock(mutex);
+            if (settled) {
+                if (ready) {
+                    apply(command);
+                }
+                return;
+            }
             pending.append(command);
-        } else if (ready) {
-            apply(command);
+        }
+        if (command.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
+            start();
         }
     }
 
@@ -142,6 +328,11 @@ struct FluidMidiPlayer::Engine {
         }
     }
 
+    void setEffects(bool on) {
+        fluid_synth_reverb_on(synth, -1, on ? 1 : 0);
+        fluid_synth_chorus_on(synth, -1, on ? 1 : 0);
+    }
+
     // Called with the mutex held.
     void apply(const QString& command) {
         const QString c = command.toLower();
@@ -150,11 +341,15 @@ struct FluidMidiPlayer::Engine {
         } else if (!player) {
             return;
         } else if (c == QLatin1String("play")) {
+            setEffects(true);
             fluid_player_play(player);
             state = State::Playing;
         } else if (c == QLatin1String("pause") && state == State::Playing) {
             fluid_player_stop(player);
-            fluid_synth_all_notes_off(synth, -1);
+            // Silent at once, not after the notes' release (the strings take seconds) nor
+            // after the reverberation has died away (half a second).
+            fluid_synth_all_sounds_off(synth, -1);
+            setEffects(false);
             state = State::Paused;
         } else if (c == QLatin1String("next")) {
             // Back to the beginning: a finished player does not start again, a fresh one does.
@@ -195,6 +390,7 @@ struct FluidMidiPlayer::Engine {
             delete_fluid_settings(settings);
             settings = nullptr;
         }
+        forgetCutFont(cutFont);
     }
 
     // The loader thread: makes the synthesizer and the device, and once the player is gone
@@ -218,12 +414,6 @@ FluidMidiPlayer::FluidMidiPlayer(Output output, QString soundFont)
     silenceLibraries();
     m_engine->output = output;
     m_engine->soundFont = std::move(soundFont);
-    if (output == Output::Memory) {
-        m_engine->settle(m_engine->makeSynth());
-    } else {
-        // The thread keeps the engine alive for as long as it runs.
-        m_engine->loader = std::thread([engine = m_engine] { engine->run(); });
-    }
 }
 
 FluidMidiPlayer::~FluidMidiPlayer() {
@@ -285,6 +475,7 @@ QVector<float> FluidMidiPlayer::render(int frames) {
 }
 
 bool FluidMidiPlayer::waitUntilReady() const {
+    m_engine->start();
     std::unique_lock lock(m_engine->mutex);
     m_engine->readyChanged.wait(lock, [this] { return m_engine->settled; });
     return m_engine->ready;

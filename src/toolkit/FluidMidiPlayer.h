@@ -14,10 +14,11 @@ namespace toolkit {
 
 // A MIDI sequencer on FluidSynth with a General MIDI soundfont.
 //
-// For the desktop (Output::Device) the soundfont is loaded and the sound device opened on a
-// thread of their own, so start-up does not wait for them; commands given meanwhile are kept
-// and carried out once the synthesizer is ready. Without a sound device, a soundfont or the
-// file the player stays silent and says nothing.
+// The synthesizer is made at the first "open" (or waitUntilReady()), with the soundfont cut
+// down to the presets that piece plays. For the desktop (Output::Device) the soundfont is
+// loaded and the sound device opened on a thread of their own, so the caller does not wait for
+// them; commands given meanwhile are kept and carried out once the synthesizer is ready.
+// Without a sound device, a soundfont or the file the player stays silent and says nothing.
 //
 // Destroying a device player silences it at once and closes the device; a sound system that
 // does not answer is waited for at most a fraction of a second.
@@ -27,7 +28,10 @@ namespace toolkit {
 class FluidMidiPlayer : public MidiPlayer {
 public:
     enum class Output { Device, Memory };
-    static constexpr int SampleRate = 44100;
+    static constexpr int SampleRate = 22050;
+    static constexpr int Polyphony = 64;
+    // 1024 frames at 44.1 kHz: 23 ms a period.
+    static constexpr int PeriodFrames = 1280;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
     ~FluidMidiPlayer() override;

@@ -9,6 +9,7 @@
 #include "support/SpecialFiles.h"
 #include "toolkit/SimpleComboBox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,6 +60,13 @@ private slots:
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
         QCOMPARE(ui::List(zor)->ListCount(), 4);
+        // The dialogs are made when they are first opened, not at start.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!qobject_cast<NoweHaslo*>(window) && !qobject_cast<ImportDialog*>(window) &&
+                         !qobject_cast<Autorzy*>(window) && !qobject_cast<Aktualizacja*>(window) &&
+                         !qobject_cast<Info*>(window),
+                     window->metaObject()->className());
+        }
     }
 
     void theMainWindowComesUpCentredOnItsScreen() {
@@ -77,16 +85,43 @@ private slots:
                                     .arg(centre.y())));
     }
 
-    void mainWindowIsCreatedFirstAndTheMusicStartsBeforeTheCheck() {
+    // What start-up put off (the music engine) is let go once the main window is on the
+    // screen, once; never when start-up is refused.
+    void theMainWindowIsShownBeforeTheMusicEngineLoads_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QList<bool>>("calls");
+        QTest::newRow("started") << 1024 << QList<bool>{true};
+        QTest::newRow("screen refused") << 640 << QList<bool>{};
+    }
+
+    void theMainWindowIsShownBeforeTheMusicEngineLoads() {
+        QFETCH(int, pixels);
+        QFETCH(QList<bool>, calls);
         ProgramFixture f(Sample);
-        f.screen = {640, 96.0};
+        f.screen = {pixels, 96.0};
+        QVERIFY(f.start());
+        QVERIFY(f.mainWindowShown.isEmpty()); // not with the show itself
+        QTest::qWait(600);
+        QCOMPARE(f.mainWindowShown, calls);
+    }
+
+    void theMainWindowIsMadeWhileTheSplashIsUpAndStartsTheMusic() {
+        ProgramFixture f(Sample);
         QVERIFY(f.start());
         QVERIFY(f.player);
         QCOMPARE(f.player->fileName, f.path("probe.mid"));
-        // Started before the refusal, stopped with the end of the program.
-        QCOMPARE(f.player->commands, (QStringList{"open", "play", "pause"}));
+        QCOMPARE(f.player->commands, (QStringList{"open", "play"}));
         QCOMPARE(f.zor().widthTwips(), 12000);
         QCOMPARE(f.zor().heightTwips(), 9000);
+    }
+
+    void aRefusedScreenGetsNoMainWindowAndNoMusic() {
+        ProgramFixture f(Sample);
+        f.screen = {640, 96.0};
+        QVERIFY(f.start());
+        QVERIFY(f.program().ended());
+        QVERIFY(!f.player); // the main window, which owns the player, was never made
+        QVERIFY(!f.zorStart().isVisible());
     }
 
     void screenCheck_data() {

@@ -505,8 +505,16 @@ start_app() {
     local dir=$1 log=$2
     shift 2
     mkdir -p "$WORK/runtime" && chmod 700 "$WORK/runtime"
+    # No sound server unless the caller names one: a desktop user's PulseAudio would
+    # otherwise be started on demand for the program.
+    local sound="PULSE_SERVER=unix:$WORK/runtime/none" arg
+    for arg in "$@"; do
+        case $arg in
+        PULSE_SERVER=*) sound="" ;;
+        esac
+    done
     env -u QT_QPA_PLATFORM -u QT_QPA_PLATFORM_PLUGIN_PATH -u QT_SCALE_FACTOR \
-        -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI "$@" \
+        -u QT_SCREEN_SCALE_FACTORS -u QT_FONT_DPI "$@" ${sound:+"$sound"} \
         QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" DISPLAY="$DISPLAY" \
         "$dir/korvalen" >"$log" 2>&1 &
     APP_PID=$!

@@ -130,6 +130,8 @@ check_tree() {
         usr/share/lintian/overrides/korvalen; do
         [ -f "$ROOT/$f" ] || fail "tree: $f is missing"
     done
+    [ -f "$ROOT/usr/lib/korvalen/modules/korvalen_fluid.so" ] ||
+        fail "tree: the music module is missing"
     if [ -n "$(find "$ROOT" -type l)" ]; then
         fail "tree: links in the package: $(find "$ROOT" -type l -printf '%P ')"
     fi

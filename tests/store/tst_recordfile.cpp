@@ -100,6 +100,38 @@ private slots:
         QVERIFY(!store::writeRecords(tables));
     }
 
+    // A save after a save converts only what changed; the bytes are always those of a fresh
+    // conversion, whatever changed in between.
+    void writeRecordsWithTheCacheWritesWhatAFreshWriteDoes() {
+        store::EntryTables tables;
+        tables.appendAuthor(QStringLiteral("Anna Kowal"));
+        for (int i = 1; i <= 6; ++i) {
+            tables.appendPhrase(QStringLiteral("Hasło %1").arg(i),
+                                QStringLiteral("Opis %1").arg(i));
+        }
+        store::EncodedTexts cache;
+        const auto same = [&] {
+            const auto cached = store::writeRecords(tables, &cache);
+            return cached && cached == store::writeRecords(tables);
+        };
+        QVERIFY(same());
+        QVERIFY(same());                                  // everything from the cache
+        tables.PhraseTexts[2] = QStringLiteral("Opis X"); // the same length, other letters
+        QVERIFY(same());
+        tables.removePhrase(3); // the rest shifts by one
+        QVERIFY(same());
+        tables.removePhrase(1);
+        tables.removePhrase(1); // two in a row
+        QVERIFY(same());
+        tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak."));
+        tables.AuthorNames[1] = QStringLiteral("Jan Zając");
+        QVERIFY(same());
+        tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π"));
+        QVERIFY(!store::writeRecords(tables, &cache)); // refused, and the cache still right
+        tables.removePhrase(tables.PhraseCount);
+        QVERIFY(same());
+    }
+
     void countText_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");

@@ -29,6 +29,7 @@ ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder)
     };
     services.screen = [this] { return screen; };
     services.quit = [this](int code) { quitCodes.append(code); };
+    services.mainWindowShown = [this] { mainWindowShown.append(m_program->zor().isVisible()); };
     m_program = std::make_unique<Program>(std::move(services));
 }
 

@@ -47,6 +47,8 @@ public:
     std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
     toolkit::ScreenMetrics screen{1024, 96.0};
     QList<int> quitCodes;
+    // Each time the program said the main window is shown: whether it was visible then.
+    QList<bool> mainWindowShown;
 
 private:
     QTemporaryDir m_dir;

@@ -3,12 +3,16 @@
 
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
 #include "toolkit/FluidMidiPlayer.h"
+#include "toolkit/SoundFontSubset.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fluidsynth.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <poll.h>
@@ -163,6 +167,68 @@ private slots:
         QVERIFY(again.rms > 0.005);
         QVERIFY(player->position() > 0);
         QVERIFY(player->position() < player->length() / 4);
+    }
+
+    void thePiecePlaysFourPresets() {
+        QFile midi(Piece);
+        QVERIFY(midi.open(QIODevice::ReadOnly));
+        const auto presets = toolkit::soundfont::presetsPlayedBy(midi.readAll());
+        QVERIFY(presets);
+        QList<std::pair<int, int>> found;
+        for (const auto& preset : *presets) {
+            found.append({preset.bank, preset.program});
+        }
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<std::pair<int, int>>{{0, 4}, {0, 24}, {0, 32}, {0, 49}}));
+        // The font's own preset data is 205 kB; the piece's presets and instruments are a few.
+        const auto subset =
+            toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), *presets);
+        QVERIFY(subset);
+        QVERIFY2(subset->presetData.size() < 40000,
+                 qPrintable(QString::number(subset->presetData.size())));
+        QVERIFY(!toolkit::soundfont::presetsPlayedBy("not a MIDI file"));
+        QVERIFY(!toolkit::soundfont::subsetOf(QStringLiteral(__FILE__), *presets));
+        // No preset of the font is asked for: nothing to cut down to.
+        QVERIFY(!toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), {{7, 7}}));
+    }
+
+    // The player reads only the presets the piece plays, and sounds exactly as FluidSynth
+    // does with the whole soundfont and the same settings.
+    void theCutSoundFontSoundsLikeTheWholeOne() {
+        auto player = playing();
+        QVERIFY(player->waitUntilReady());
+
+        fluid_settings_t* settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", FluidMidiPlayer::SampleRate);
+        fluid_settings_setnum(settings, "synth.gain", 0.5);
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setint(settings, "synth.polyphony", FluidMidiPlayer::Polyphony);
+        fluid_settings_setstr(settings, "player.timing-source", "sample");
+        fluid_synth_t* synth = new_fluid_synth(settings);
+        QVERIFY(fluid_synth_sfload(synth,
+                                   QFile::encodeName(FluidMidiPlayer::findSoundFont()).constData(),
+                                   1) != FLUID_FAILED);
+        fluid_player_t* whole = new_fluid_player(synth);
+        fluid_player_add(whole, QFile::encodeName(Piece).constData());
+        fluid_player_play(whole);
+
+        double largest = 0;
+        double level = 0;
+        for (int second = 0; second < 8; ++second) {
+            const QVector<float> cut = player->render(frames(1));
+            QVector<float> reference(cut.size());
+            fluid_synth_write_float(synth, frames(1), reference.data(), 0, 2, reference.data(), 1,
+                                    2);
+            for (qsizetype i = 0; i < cut.size(); ++i) {
+                largest = std::max(largest, double(std::fabs(cut[i] - reference[i])));
+            }
+            level = std::max(level, levelOf(cut).rms);
+        }
+        delete_fluid_player(whole);
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        QVERIFY(level > 0.01);
+        QVERIFY2(largest == 0, qPrintable(QString::number(largest)));
     }
 
     void withoutFileOrSoundFontItIsSilentAndQuiet_data() {

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+// The player that keeps its commands until its engine is made, and the music module that
+// makes the engine.
+#include "support/Recorders.h"
+#include "toolkit/DeferredMidiPlayer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using toolkit::DeferredMidiPlayer;
+
+namespace {
+
+// Everything written to the process's standard error while work() runs.
+QByteArray standardErrorOf(const std::function<void()>& work) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(fd);
+    ::close(saved);
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// An engine whose making waits until the test lets it go on.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void pass() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+};
+
+} // namespace
+
+class TestDeferredMidiPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandsWaitForTheEngineAndArriveInTheirOrder() {
+        DeferredMidiPlayer player;
+        player.setFileName(QStringLiteral("/music/probe.mid"));
+        player.setCommand(QStringLiteral("open"));
+        player.setCommand(QStringLiteral("play"));
+        // Nothing read yet: not at an end, so the main window's tick starts nothing over.
+        QCOMPARE(player.position(), 0);
+        QCOMPARE(player.length(), -1);
+
+        Gate gate;
+        RecordingMidiPlayer* engine = nullptr;
+        player.makeEngine([&]() -> std::unique_ptr<toolkit::MidiPlayer> {
+            gate.pass();
+            auto made = std::make_unique<RecordingMidiPlayer>();
+            engine = made.get();
+            return made;
+        });
+        // Commands given while the engine is being made are kept too.
+        player.setCommand(QStringLiteral("pause"));
+        QCOMPARE(player.length(), -1);
+        gate.release();
+        QVERIFY(player.waitForEngine());
+
+        QCOMPARE(engine->fileName, QStringLiteral("/music/probe.mid"));
+        QCOMPARE(engine->commands, (QStringList{"open", "play", "pause"}));
+        // From now on everything goes straight through.
+        player.setCommand(QStringLiteral("Play"));
+        QCOMPARE(engine->commands.last(), QStringLiteral("Play"));
+        engine->currentPosition = 250;
+        engine->pieceLength = 900;
+        QCOMPARE(player.position(), 250);
+        QCOMPARE(player.length(), 900);
+    }
+
+    void onlyTheFirstMakingCounts() {
+        DeferredMidiPlayer player;
+        int made = 0;
+        const auto maker = [&made]() -> std::unique_ptr<toolkit::MidiPlayer> {
+            ++made;
+            return std::make_unique<RecordingMidiPlayer>();
+        };
+        player.makeEngine(maker);
+        QVERIFY(player.waitForEngine());
+        player.makeEngine(maker);
+        QVERIFY(player.waitForEngine());
+        QCOMPARE(made, 1);
+    }
+
+    void withoutAnEngineItStaysSilent() {
+        DeferredMidiPlayer player;
+        player.setFileName(QStringLiteral("/music/probe.mid"));
+        player.setCommand(QStringLiteral("open"));
+        player.makeEngine([] { return std::unique_ptr<toolkit::MidiPlayer>(); });
+        QVERIFY(!player.waitForEngine());
+        player.setCommand(QStringLiteral("play"));
+        // Like a player without a file: its place is its length, and starting over does
+        // nothing.
+        QCOMPARE(player.position(), player.length());
+    }
+
+    void theModuleBesideTheProgramMakesAPlayer() {
+        const QString module = QStringLiteral(FLUID_MODULE);
+        QVERIFY(module.endsWith(toolkit::musicModuleFileName()));
+        std::unique_ptr<toolkit::MidiPlayer> player;
+        const QByteArray printed = standardErrorOf([&] {
+            player = toolkit::loadMusicModule(module);
+            QVERIFY(player);
+            // No piece and, here, no sound device: silent and quiet.
+            player->setFileName(QStringLiteral("/nonexistent/probe.mid"));
+            player->setCommand(QStringLiteral("open"));
+            player->setCommand(QStringLiteral("play"));
+            player->setCommand(QStringLiteral("pause"));
+            player.reset();
+        });
+        QCOMPARE(printed, QByteArray());
+    }
+
+    void aMissingOrForeignModuleMakesNoPlayer_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/korvalen_fluid.so");
+        QTest::newRow("not a library") << QStringLiteral(__FILE__);
+        QTest::newRow("a library, not the module") << QStringLiteral(FOREIGN_LIBRARY);
+    }
+
+    void aMissingOrForeignModuleMakesNoPlayer() {
+        QFETCH(QString, path);
+        std::unique_ptr<toolkit::MidiPlayer> player;
+        const QByteArray printed =
+            standardErrorOf([&] { player = toolkit::loadMusicModule(path); });
+        QVERIFY(!player);
+        QCOMPARE(printed, QByteArray());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDeferredMidiPlayer)
+#include "tst_deferredmidiplayer.moc"
