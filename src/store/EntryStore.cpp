@@ -31,6 +31,11 @@ StoreError writeFailure(const QString& fileName, int errorNumber) {
                 .arg(quoted(fileName), polishReason(errorNumber))};
 }
 
+StoreError unreadable(const QString& fileName, const QString& reason) {
+    return {StoreError::Kind::Unreadable,
+            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
+}
+
 // A bare name of a file in the program folder: no folder part, no way out of it.
 bool isBareFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
@@ -56,19 +61,25 @@ QString EntryStore::pathOf(const QString& fileName) const {
     return m_folder + QLatin1Char('/') + fileName;
 }
 
+std::optional<StoreError> EntryStore::openForReading(const QString& fileName, FileStep step,
+                                                     QFile& file) const {
+    if (const int fault = injectedFault(step)) {
+        return unreadable(fileName, polishReason(fault));
+    }
+    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
+        return unreadable(fileName, *reason);
+    }
+    return std::nullopt;
+}
+
 Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName, FileStep step,
                                                         const LineSink& sink) const {
     const auto unreadable = [&](const QString& reason) {
-        return StoreError{
-            StoreError::Kind::Unreadable,
-            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
+        return store::unreadable(fileName, reason);
     };
-    if (const int fault = injectedFault(step)) {
-        return unreadable(polishReason(fault));
-    }
     QFile file;
-    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
-        return unreadable(*reason);
+    if (auto error = openForReading(fileName, step, file)) {
+        return std::move(*error);
     }
     // Only CR LF ends a line: a line read up to a lone LF goes on to the next LF.
     PlainRead read;
@@ -103,16 +114,11 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
 
 Result<QByteArray> EntryStore::readWhole(const QString& fileName, FileStep step) const {
     const auto unreadable = [&](const QString& reason) {
-        return StoreError{
-            StoreError::Kind::Unreadable,
-            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
+        return store::unreadable(fileName, reason);
     };
-    if (const int fault = injectedFault(step)) {
-        return unreadable(polishReason(fault));
-    }
     QFile file;
-    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
-        return unreadable(*reason);
+    if (auto error = openForReading(fileName, step, file)) {
+        return std::move(*error);
     }
     clearFileError();
     QByteArray content = file.readAll();

@@ -11,6 +11,7 @@
 #include "store/StoreError.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -91,6 +92,9 @@ private:
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
     Result<QByteArray> readWhole(const QString& fileName, FileStep step) const;
+    // Opens a file of the folder for reading, or says why it cannot be read.
+    std::optional<StoreError> openForReading(const QString& fileName, FileStep step,
+                                             QFile& file) const;
     Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
     std::optional<StoreError> writePlainFile(const QByteArray& content);
