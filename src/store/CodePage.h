@@ -16,7 +16,7 @@ namespace store {
 // returns nothing when a character has no byte there.
 std::optional<QByteArray> toCodePage(QStringView text);
 QString fromCodePage(QByteArrayView bytes);
-// Appends the bytes of text to out; false, with out unspecified, when a character has none.
+// Appends the bytes of text to out; false, and out then of no use, when a character has none.
 bool appendCodePage(QByteArray& out, QStringView text);
 
 // Why a text cannot go into the database file unchanged.

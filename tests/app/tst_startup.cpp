@@ -6,7 +6,7 @@
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
@@ -206,13 +206,13 @@ private slots:
 
     // Only a regular file is read as the database; anything else is turned away at once,
     // without waiting for a writer, and is left as it is.
-    void aDatabaseThatIsNoRegularFileIsRefusedAtOnce_data() { addSpecialFileRows(); }
+    void aDatabaseThatIsNoRegularFileIsRefusedAtOnce_data() { addNonRegularFileRows(); }
 
     void aDatabaseThatIsNoRegularFileIsRefusedAtOnce() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         ProgramFixture f(Sample);
-        QVERIFY(makeSpecialFile(f.path("dane.kvx"), kind));
+        QVERIFY(makeNonRegularFile(f.path("dane.kvx"), kind));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(f.start());

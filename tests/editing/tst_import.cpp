@@ -12,7 +12,7 @@
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/MessageBoxes.h"
@@ -457,7 +457,7 @@ private slots:
         for (const char* kind : {"fifo", "link to fifo", "link to device", "folder"}) {
             const QString name =
                 QString::fromLatin1(kind).replace(QLatin1Char(' '), '_') + QStringLiteral(".kvx");
-            QVERIFY(makeSpecialFile(f->path(name), QString::fromLatin1(kind)));
+            QVERIFY(makeNonRegularFile(f->path(name), QString::fromLatin1(kind)));
         }
         open();
         QStringList names;

@@ -5,7 +5,7 @@
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -442,13 +442,13 @@ private slots:
     // An import file that became a FIFO, a device or a folder after it was listed is turned
     // away at once, and nothing is handed over.
     void anImportThatIsNoRegularFileIsRefusedAtOnce_data() {
-        addSpecialFileRows();
+        addNonRegularFileRows();
     }
 
     void anImportThatIsNoRegularFileIsRefusedAtOnce() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        QVERIFY(makeSpecialFile(path("inne.kvx"), kind));
+        QVERIFY(makeNonRegularFile(path("inne.kvx"), kind));
         EntryStore store(m_dir->path());
         QElapsedTimer clock;
         clock.start();

@@ -16,7 +16,7 @@
 
 // Puts something other than a regular file at a path: "fifo", "link to fifo", "link to device"
 // (the null device) or "folder". A link's target lies beside it.
-inline bool makeSpecialFile(const QString& path, const QString& kind) {
+inline bool makeNonRegularFile(const QString& path, const QString& kind) {
     QFile::remove(path);
     const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("fifo")) {
@@ -37,7 +37,7 @@ inline bool makeSpecialFile(const QString& path, const QString& kind) {
 }
 
 // The kinds above as the rows of a data-driven test, with the words the refusal names them by.
-inline void addSpecialFileRows() {
+inline void addNonRegularFileRows() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("fifo") << QStringLiteral("fifo") << QStringLiteral("kolejka FIFO");
