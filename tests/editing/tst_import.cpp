@@ -9,10 +9,11 @@
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/Controls.h"
+#include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
-#include "support/ProgramFixture.h"
 #include "support/NonRegularFiles.h"
+#include "support/ProgramFixture.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/MessageBoxes.h"
@@ -32,16 +33,6 @@
 using toolkit::MessageIcon;
 
 namespace {
-
-void writeKvx(const QString& path, const QStringList& plain) {
-    QList<QByteArray> lines;
-    for (const QString& line : plain) {
-        lines.append(*store::toCodePage(line));
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
-}
 
 QStringList entriesOf(const store::EntryTables& t) {
     QStringList out;
@@ -99,28 +90,28 @@ private slots:
 
     void mergesNewEntriesAndAuthorsAndReloads() {
         start();
-        writeKvx(f->path("nowe.kvx"), {"Anna Kowal",
-                                       "",
-                                       "anna kowal",
-                                       "",
-                                       "Piotr Lis",
-                                       "",
-                                       "Piotr Lis",
-                                       "",
-                                       "Dąb",
-                                       "Inny opis.",
-                                       "",
-                                       "żubr",
-                                       "Mały ssak.",
-                                       "",
-                                       "Wisła",
-                                       "Rzeka.",
-                                       "",
-                                       "Wisła",
-                                       "Druga Wisła.",
-                                       "",
-                                       "Odra",
-                                       "Bez pustego wiersza."});
+        writeDatabaseFile(f->path("nowe.kvx"), {"Anna Kowal",
+                                                "",
+                                                "anna kowal",
+                                                "",
+                                                "Piotr Lis",
+                                                "",
+                                                "Piotr Lis",
+                                                "",
+                                                "Dąb",
+                                                "Inny opis.",
+                                                "",
+                                                "żubr",
+                                                "Mały ssak.",
+                                                "",
+                                                "Wisła",
+                                                "Rzeka.",
+                                                "",
+                                                "Wisła",
+                                                "Druga Wisła.",
+                                                "",
+                                                "Odra",
+                                                "Bez pustego wiersza."});
         ui::List(zor)->setListIndex(0);
         open();
         importFile(QStringLiteral("nowe.kvx"));
@@ -164,7 +155,7 @@ private slots:
 
     void sameNameInOtherLetterCaseIsImported() {
         start();
-        writeKvx(f->path("DANE.KVX"), {"Wisła", "Rzeka."});
+        writeDatabaseFile(f->path("DANE.KVX"), {"Wisła", "Rzeka."});
         open();
         importFile(QStringLiteral("DANE.KVX"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 3);
@@ -206,7 +197,7 @@ private slots:
 
     void anEmptyFileAddsNothing() {
         start();
-        writeKvx(f->path("pusty.kvx"), {});
+        writeDatabaseFile(f->path("pusty.kvx"), {});
         open();
         importFile(QStringLiteral("pusty.kvx"));
         QVERIFY(f->messages.shown.isEmpty());
@@ -229,7 +220,7 @@ private slots:
         for (int i = 1; i <= 999; ++i) {
             plain << QStringLiteral("Hasło %1").arg(i) << QStringLiteral("Opis.") << QString();
         }
-        writeKvx(f->path("duzy.kvx"), plain);
+        writeDatabaseFile(f->path("duzy.kvx"), plain);
         const QByteArray file = f->databaseBytes();
         open();
         importFile(QStringLiteral("duzy.kvx"));
@@ -243,7 +234,7 @@ private slots:
 
     void failedSaveChangesNothing() {
         start();
-        writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
+        writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
         const QByteArray file = f->databaseBytes();
         const auto before = tablesOf(f->program().model());
         f->program().model().setFaultForTesting(
@@ -267,7 +258,7 @@ private slots:
     void anulujAndCloseRequest() {
         QFETCH(bool, closeRequest);
         start();
-        writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
+        writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
         ui::List(zor)->setListIndex(1);
         const QString shown = ui::Text(zor)->toPlainText();
         const QByteArray file = f->databaseBytes();
@@ -307,7 +298,7 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(bool, imported);
         start();
-        writeKvx(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
+        writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
         open();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::File(dialog)));
@@ -329,10 +320,10 @@ private slots:
 
     void theFileListIsTheFoldersKvxFilesReadAtEachOpening() {
         start();
-        writeKvx(f->path("a.kvx"), {});
-        writeKvx(f->path("B.KVX"), {});
-        writeKvx(f->path(".ukryty.kvx"), {});
-        writeKvx(f->path("inny.txt"), {});
+        writeDatabaseFile(f->path("a.kvx"), {});
+        writeDatabaseFile(f->path("B.KVX"), {});
+        writeDatabaseFile(f->path(".ukryty.kvx"), {});
+        writeDatabaseFile(f->path("inny.txt"), {});
         open();
         QStringList names;
         for (int i = 0; i < ui::File(dialog)->count(); ++i) {
@@ -340,7 +331,7 @@ private slots:
         }
         QCOMPARE(names, (QStringList{"a.kvx", "B.KVX", "dane.kvx"}));
         QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
-        writeKvx(f->path("c.kvx"), {});
+        writeDatabaseFile(f->path("c.kvx"), {});
         open();
         QCOMPARE(ui::File(dialog)->count(), 4);
     }
@@ -364,9 +355,9 @@ private slots:
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}}, {"Anna Kowal"}));
         for (const QString& name : users) {
-            writeKvx(f->path(name), {"Ola", ""});
+            writeDatabaseFile(f->path(name), {"Ola", ""});
         }
-        writeKvx(f->path(leftover), {"Pół", "zapisu"});
+        writeDatabaseFile(f->path(leftover), {"Pół", "zapisu"});
         QVERIFY(f->start());
         zor = &f->zor();
         QVERIFY(present(users));
@@ -452,7 +443,7 @@ private slots:
     // would wait for ever or fail.
     void onlyRegularFilesAreOffered() {
         start();
-        writeKvx(f->path("zwykly.kvx"), {});
+        writeDatabaseFile(f->path("zwykly.kvx"), {});
         QVERIFY(QFile::link(QStringLiteral("zwykly.kvx"), f->path("dowiazanie.kvx")));
         for (const char* kind : {"fifo", "link to fifo", "link to device", "folder"}) {
             const QString name =

@@ -6,6 +6,7 @@
 #include "store/DatabaseLock.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "support/DatabaseFiles.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -20,16 +21,6 @@ using model::Refusal;
 using Reason = model::Refusal::Reason;
 
 namespace {
-
-void writeDatabase(const QString& path, const QStringList& plain) {
-    QList<QByteArray> lines;
-    for (const QString& line : plain) {
-        lines.append(*store::toCodePage(line));
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
-}
 
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
@@ -49,8 +40,8 @@ private:
 
 private slots:
     void init() {
-        writeDatabase(path("dane.kvx"),
-                      {"Anna Kowal", "", "Dąb", "Drzewo.", "", "Buk", "Też drzewo.", ""});
+        writeDatabaseFile(path("dane.kvx"),
+                          {"Anna Kowal", "", "Dąb", "Drzewo.", "", "Buk", "Też drzewo.", ""});
         QFile::remove(path("inne.kvx"));
     }
 
@@ -106,7 +97,7 @@ private slots:
 
     void aFailedSaveIsRolledBackToTheDisk() {
         QFETCH(QString, operation);
-        writeDatabase(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
+        writeDatabaseFile(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
         const QByteArray before = bytesOf(path("dane.kvx"));
@@ -140,8 +131,8 @@ private slots:
     // The merge is saved, then the caller's step runs, then the database is read anew and
     // the windows are told.
     void aMergeRunsTheCallersStepBetweenTheSaveAndTheReload() {
-        writeDatabase(path("inne.kvx"),
-                      {"Piotr Lis", "", "Klon", "Drzewo.", "", "Dąb", "Inny.", ""});
+        writeDatabaseFile(path("inne.kvx"),
+                          {"Piotr Lis", "", "Klon", "Drzewo.", "", "Dąb", "Inny.", ""});
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
         QStringList steps;
@@ -203,7 +194,7 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QStringList, headwords);
         QFETCH(QStringList, authors);
-        writeDatabase(path("inne.kvx"), {"Ewa Sowa", "", "Wiąz", "Drzewo.", ""});
+        writeDatabaseFile(path("inne.kvx"), {"Ewa Sowa", "", "Wiąz", "Drzewo.", ""});
         EntryModel a(m_dir.path());
         EntryModel b(m_dir.path());
         QVERIFY(a.load().ok());
@@ -273,7 +264,7 @@ private slots:
     void aBusyDatabaseIsLookedAtAgainLater() {
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
-        writeDatabase(path("dane.kvx"), {"Nowe", "Hasło.", ""});
+        writeDatabaseFile(path("dane.kvx"), {"Nowe", "Hasło.", ""});
         QLockFile other(path(store::DatabaseLock::FileName));
         QVERIFY(other.tryLock(0));
         const model::Outcome busy = m.refresh();

@@ -4,6 +4,7 @@
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
+#include "support/DatabaseFiles.h"
 
 #include "support/NonRegularFiles.h"
 
@@ -37,15 +38,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// A database file made from plain lines, as the program would scramble them.
-QByteArray databaseOf(const QStringList& plain) {
-    QList<QByteArray> lines;
-    for (const QString& line : plain) {
-        lines.append(*store::toCodePage(line));
-    }
-    return store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey);
 }
 
 QStringList entriesFile(int entries, int authors) {
@@ -107,7 +99,7 @@ private slots:
     }
 
     void unCodeFileHandsOverThroughThePlainFile() {
-        writeBytes(path("dane.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo.", ""}));
+        writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
         const auto plain = store.UnCodeFile();
         QVERIFY(plain.ok());
@@ -150,7 +142,7 @@ private slots:
     void badDatabaseIsNeverOverwritten() {
         QFETCH(QStringList, plain);
         QFETCH(int, kind);
-        const QByteArray original = databaseOf(plain);
+        const QByteArray original = scrambledDatabase(plain);
         writeBytes(path("dane.kvx"), original);
 
         EntryStore store(m_dir->path());
@@ -170,13 +162,13 @@ private slots:
     }
 
     void capacityExactlyFitsAndSaysHowMany() {
-        writeBytes(path("dane.kvx"), databaseOf(entriesFile(1000, 100)));
+        writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1000, 100)));
         EntryStore store(m_dir->path());
         QVERIFY(!store.load());
         QCOMPARE(store.tables().PhraseCount, 1000);
         QCOMPARE(store.tables().AuthorCount, 100);
 
-        writeBytes(path("dane.kvx"), databaseOf(entriesFile(1001, 0)));
+        writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1001, 0)));
         const auto error = store.load();
         QVERIFY(error);
         QCOMPARE(error->message,
@@ -208,7 +200,7 @@ private slots:
         QFETCH(QStringList, plain);
         QFETCH(QString, message);
         QFETCH(bool, import);
-        writeBytes(path(import ? "inne.kvx" : "dane.kvx"), databaseOf(plain));
+        writeBytes(path(import ? "inne.kvx" : "dane.kvx"), scrambledDatabase(plain));
         EntryStore store(m_dir->path());
         QList<FileStep> steps;
         store.setFaultForTesting([&steps](FileStep step) {
@@ -251,7 +243,7 @@ private slots:
     }
 
     void failedReadOfExistingFileBlocksSaving() {
-        const QByteArray original = databaseOf({"Ann", ""});
+        const QByteArray original = scrambledDatabase({"Ann", ""});
         writeBytes(path("dane.kvx"), original);
         EntryStore store(m_dir->path());
         store.setFaultForTesting(
@@ -423,7 +415,7 @@ private slots:
     }
 
     void importFileIsMergedWithoutTouchingTheTables() {
-        writeBytes(path("inne.kvx"), databaseOf({"Ann", "", "Dąb", "Drzewo."}));
+        writeBytes(path("inne.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo."}));
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         const auto before = store.tables();
@@ -467,7 +459,7 @@ private slots:
     // Another program holds dane.kvx open and shares it with no one: loading and saving fail
     // with the reason, and the file is whole once it is let go.
     void databaseHeldByAnotherProgram() {
-        const QByteArray original = databaseOf({"Ann", ""});
+        const QByteArray original = scrambledDatabase({"Ann", ""});
         writeBytes(path("dane.kvx"), original);
         EntryStore store(m_dir->path());
         QVERIFY(!store.load());
