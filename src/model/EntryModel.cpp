@@ -95,25 +95,21 @@ Outcome EntryModel::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
     }
+    return readDatabase(&EntryModel::refreshed);
+}
+
+Outcome EntryModel::readDatabase(void (EntryModel::*told)()) {
     if (const auto error = m_store.load()) {
         return refused(Reason::LoadFailed, error->message);
     }
     m_authorsAtLastLoad = authors();
-    emit refreshed();
+    emit(this->*told)();
     return {};
 }
 
 Outcome EntryModel::load() {
-    return locked(
-        [this]() -> Outcome {
-            if (const auto error = m_store.load()) {
-                return refused(Reason::LoadFailed, error->message);
-            }
-            m_authorsAtLastLoad = authors();
-            emit reloaded();
-            return {};
-        },
-        store::DatabaseLock::WaitMs);
+    return locked([this] { return readDatabase(&EntryModel::reloaded); },
+                  store::DatabaseLock::WaitMs);
 }
 
 Outcome EntryModel::refresh() {
@@ -230,11 +226,9 @@ Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void(
                 afterSave();
             }
             // The merged database is read back as it now stands on the disk.
-            if (const auto error = m_store.load()) {
-                return refused(Reason::LoadFailed, error->message);
+            if (Outcome read = readDatabase(&EntryModel::reloaded); !read.ok()) {
+                return read;
             }
-            m_authorsAtLastLoad = authors();
-            emit reloaded();
             return outcome;
         },
         store::DatabaseLock::WaitMs);

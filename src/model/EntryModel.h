@@ -121,6 +121,8 @@ private:
     // Runs an operation under the database's lock, on the tables as the disk holds them.
     Outcome locked(const std::function<Outcome()>& operation, int waitMs);
     Outcome bringUpToDate();
+    // Reads the tables from the disk and tells the windows with the given signal.
+    Outcome readDatabase(void (EntryModel::*told)());
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
