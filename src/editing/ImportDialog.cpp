@@ -103,6 +103,11 @@ void ImportDialog::Label2_Click() {
     });
     if (!outcome.ok()) {
         m_messages.refuse(this, Title, refusalOf(*outcome.refusal, name));
+        if (!isVisible()) {
+            // Saved and closed, but the database could not be read back: the main window
+            // still comes back, with what it showed.
+            closeInOrder({Step::ShowMain});
+        }
         return;
     }
     if (outcome.notice) {

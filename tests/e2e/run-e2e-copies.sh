@@ -72,14 +72,8 @@ add_entry() {
     click_and_expect_closed "$DIALOG" "$NEW_ENTRY_SIZE" "$what" $((56 + 40)) $((400 + 12)) "OK"
 }
 
-# The records of a decoded database, one line each: "A<tab>author" or "E<tab>headword<tab>
-# description", sorted.
-records_of() {
-    awk 'BEGIN { RS = ""; FS = "\n" }
-        NF == 1 { print "A\t" $1; next }
-        NF == 2 { print "E\t" $1 "\t" $2; next }
-        { print "?\t" $0 }' "$1" | LC_ALL=C sort
-}
+# The records of a decoded database (see lib.sh), sorted.
+sorted_records_of() { records_of "$1" | LC_ALL=C sort; }
 
 # Compares dane.kvx, decoded, with the expected records.
 expect_database() {
@@ -88,7 +82,7 @@ expect_database() {
         fail "$what: korvalen-kvx cannot decode dane.kvx: $(cat "$WORK/decode.log")"
         return
     fi
-    records_of "$WORK/$what.txt" >"$WORK/$what.records"
+    sorted_records_of "$WORK/$what.txt" >"$WORK/$what.records"
     LC_ALL=C sort "$expected" >"$WORK/$what.expected"
     if cmp -s "$WORK/$what.expected" "$WORK/$what.records"; then
         pass "$what: dane.kvx holds exactly the expected $(wc -l <"$WORK/$what.records") records"
@@ -119,7 +113,7 @@ run_copies() {
         fail "korvalen-kvx cannot decode the sample"
         return
     }
-    records_of "$WORK/sample.txt" >"$WORK/sample.records"
+    sorted_records_of "$WORK/sample.txt" >"$WORK/sample.records"
 
     echo "== two copies on one folder"
     FIRST_PID=$(start_copy "$dir" "$OUT_DIR/first.log")
@@ -154,7 +148,7 @@ run_copies() {
     add_entry "$first" "after the outside change" 'Śliwa' 'Drzewo o granatowych owocach.' \
         'Obcy Autor'
     {
-        records_of "$WORK/outside.txt"
+        sorted_records_of "$WORK/outside.txt"
         printf 'E\t%s\t%s\n' 'Śliwa' 'Drzewo o granatowych owocach.'
     } >"$WORK/outside.wanted"
     expect_database "$dir" "outside change" "$WORK/outside.wanted"
