@@ -184,11 +184,12 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
 
     mutable std::mutex mutex;
     mutable std::condition_variable readyChanged;
-    bool settled = false;  // the attempt to make the synthesizer is over
-    bool ready = false;    // ... and it succeeded
-    bool closing = false;  // the player is gone: make nothing more, take it all apart
-    bool released = false; // ... and it is taken apart
-    QStringList pending;   // commands given before it settled
+    bool settled = false;   // the attempt to make the synthesizer is over
+    bool ready = false;     // ... and it succeeded
+    bool closing = false;   // the player is gone: make nothing more, take it all apart
+    bool released = false;  // ... and it is taken apart
+    bool abandoned = false; // the player stopped waiting for that: the process may be ending
+    QStringList pending;    // commands given before it settled
     QString fileName;
 
     fluid_settings_t* settings = nullptr;
@@ -263,6 +264,9 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             if (driver) {
                 return true;
             }
+        }
+        if (isClosing()) {
+            return false;
         }
         // Without a sound device nothing is ever heard: the synthesizer and the soundfont
         // need not stay in memory.
@@ -376,11 +380,15 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         }
     }
 
-    void release() {
+    void closeDevice() {
         if (driver) {
             delete_fluid_audio_driver(driver);
             driver = nullptr;
         }
+    }
+
+    void release() {
+        closeDevice();
         closePiece();
         if (synth) {
             delete_fluid_synth(synth);
@@ -393,12 +401,31 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         forgetCutFont(cutFont);
     }
 
+    // Once the player has stopped waiting, the process may already be taking apart the
+    // libraries' memory and this file's own. The thread touches nothing more and waits for
+    // the end; what it holds goes with the process.
+    [[noreturn]] void waitForTheEnd(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            readyChanged.wait(lock);
+        }
+    }
+
     // The loader thread: makes the synthesizer and the device, and once the player is gone
-    // takes them apart again.
+    // takes them apart again. Opening or closing the device can hang on a sound server that
+    // does not answer.
     void run() {
         settle(makeSynth());
         std::unique_lock lock(mutex);
         readyChanged.wait(lock, [this] { return closing; });
+        if (abandoned) {
+            waitForTheEnd(lock);
+        }
+        lock.unlock();
+        closeDevice();
+        lock.lock();
+        if (abandoned) {
+            waitForTheEnd(lock);
+        }
         lock.unlock();
         release();
         lock.lock();
@@ -426,12 +453,14 @@ FluidMidiPlayer::~FluidMidiPlayer() {
     m_engine->readyChanged.notify_all();
     const bool released =
         m_engine->readyChanged.wait_for(lock, CloseWait, [this] { return m_engine->released; });
-    lock.unlock();
     if (released) {
+        lock.unlock();
         m_engine->loader.join();
     } else {
         // The sound system is stuck in a call of its own. The music is silenced; the thread
-        // takes the rest apart when the call returns, or ends with the process.
+        // is left to the end of the process.
+        m_engine->abandoned = true;
+        lock.unlock();
         m_engine->loader.detach();
     }
 }

@@ -5,19 +5,24 @@
 #include "toolkit/FluidMidiPlayer.h"
 #include "toolkit/SoundFontSubset.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using toolkit::FluidMidiPlayer;
@@ -98,6 +103,45 @@ private:
     int m_fd;
     bool m_listening = false;
 };
+
+// In the child, the end of the process takes its time, as a program's does while its libraries
+// take their memory apart: this object, made before the player's own, goes after them.
+struct SlowEnd {
+    bool slow = false;
+    ~SlowEnd() {
+        if (slow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+} slowEnd;
+
+enum class AbandonedPlayer { Abandoned, NoServer, NeverTried };
+
+// A player is made against a sound server that never answers and destroyed while its
+// connection attempt still waits. The server goes when this returns, which lets the attempt
+// fail. The clock is started as the player is destroyed.
+AbandonedPlayer abandonPlayer(const QString& folder, QElapsedTimer* clock) {
+    const QString socket = QDir(folder).filePath(QStringLiteral("pulse"));
+    const SilentSoundServer server(socket);
+    if (!server.listening()) {
+        return AbandonedPlayer::NoServer;
+    }
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+    auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Device);
+    player->setFileName(Piece);
+    player->setCommand(QStringLiteral("open"));
+    player->setCommand(QStringLiteral("play"));
+    const bool reached = server.waitForClient(10000);
+    if (saved.isNull()) {
+        qunsetenv("PULSE_SERVER");
+    } else {
+        qputenv("PULSE_SERVER", saved);
+    }
+    clock->start();
+    player.reset();
+    return reached ? AbandonedPlayer::Abandoned : AbandonedPlayer::NeverTried;
+}
 
 } // namespace
 
@@ -278,30 +322,51 @@ private slots:
     void aSoundServerThatDoesNotAnswerDoesNotHoldTheEnd() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const SilentSoundServer server(dir.filePath(QStringLiteral("pulse")));
-        QVERIFY(server.listening());
-        const QByteArray saved = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("pulse"))));
-        auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Device);
-        player->setFileName(Piece);
-        player->setCommand(QStringLiteral("open"));
-        player->setCommand(QStringLiteral("play"));
-        const bool reached = server.waitForClient(10000);
-        if (saved.isNull()) {
-            qunsetenv("PULSE_SERVER");
-        } else {
-            qputenv("PULSE_SERVER", saved);
-        }
-        QVERIFY2(reached, "the player never tried the sound server");
-
         QElapsedTimer clock;
-        clock.start();
-        player.reset();
+        const AbandonedPlayer outcome = abandonPlayer(dir.path(), &clock);
+        QVERIFY2(outcome != AbandonedPlayer::NoServer, "no socket for the sound server");
+        QVERIFY2(outcome != AbandonedPlayer::NeverTried, "the player never tried the sound server");
         const qint64 elapsed = clock.elapsed();
         qInfo("the player was gone %lld ms after it was destroyed", elapsed);
         QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
+
+    // The sound server lets go of the connection only as the process ends, while the
+    // libraries' own memory is being taken apart: the end stays clean all the same.
+    void aSoundCallThatReturnsAsTheProcessEndsLeavesItClean() {
+        for (int run = 0; run < 8; ++run) {
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("KORVALEN_ABANDON_PLAYER_IN"), dir.path());
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted());
+            QVERIFY2(child.waitForFinished(20000), "the process did not end");
+            const QByteArray printed = child.readAllStandardError();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(QStringLiteral("run %1: status %2, code %3: %4")
+                                    .arg(run)
+                                    .arg(int(child.exitStatus()))
+                                    .arg(child.exitCode())
+                                    .arg(QString::fromLocal8Bit(printed))));
+        }
+    }
 };
 
-QTEST_APPLESS_MAIN(TestFluidMidiPlayer)
+int main(int argc, char** argv) {
+    // As a child of the test above: abandon a player, then end at once.
+    const QByteArray folder = qgetenv("KORVALEN_ABANDON_PLAYER_IN");
+    if (!folder.isEmpty()) {
+        slowEnd.slow = true;
+        QElapsedTimer clock;
+        return abandonPlayer(QString::fromLocal8Bit(folder), &clock) == AbandonedPlayer::Abandoned
+                   ? 0
+                   : 3;
+    }
+    QCoreApplication app(argc, argv);
+    TestFluidMidiPlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_fluidmidiplayer.moc"
