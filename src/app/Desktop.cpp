@@ -231,10 +231,14 @@ void Desktop::prepareApplication() {
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 #endif
     // Qt's own texts (the fields' context menus, what screen readers hear of the controls'
-    // actions) in Polish, from the system's Qt translations; without them they stay English.
+    // actions) in Polish, from the system's Qt translations, or on Windows from the folder
+    // "translations" beside the program, where its download brings them along with Qt;
+    // without them they stay English.
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_pl"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const QString name = QStringLiteral("qtbase_pl");
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(name, QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/translations"))) {
         QCoreApplication::installTranslator(translator);
     } else {
         qWarning("korvalen: Qt's Polish translation (qtbase_pl.qm) is missing");

@@ -16,7 +16,8 @@
 #    Return), and each time the database on the disk has lost exactly the next headword in
 #    Polish order; Ctrl+N adds an entry with Polish letters; Ctrl+Q, Return: exit status 0.
 #    The database then decodes on Linux to exactly the expected text: what was loaded, in
-#    its order, less the deleted entries, with the new author and entry at the end.
+#    its order, less the deleted entries, with the new author and entry at the end. The
+#    program found Qt's Polish translation in the folder's translations\.
 # 2. The installer, silently (/S): the program, the marker "installed", the Start-menu entry
 #    and the uninstaller are in place. The installed program starts, seeds
 #    %APPDATA%\Korvalen with the sample, adds an entry there and ends with status 0; the
@@ -120,6 +121,23 @@ database_is() {
     fail "$what: differs from the expected text: $(diff "$expected" "$WORK/decoded.txt" |
         grep '^[<>]' | head -n 6 | tr '\n' '|')"
     return 1
+}
+
+# True once the file decodes to exactly the expected text; says nothing. The deletion is saved
+# after its question has closed, so its file is looked at until it has been written.
+database_matches() {
+    "$KVX" decode "$1" 2>/dev/null | cmp -s "$2" -
+}
+
+# The program says on its standard error when it finds no Qt translation in Polish (Wine
+# passes a Windows program's messages there).
+translation_loaded() {
+    local log=$1 what=$2
+    if grep -q 'qtbase_pl.qm' "$log"; then
+        fail "$what: Qt's Polish translation was not found: $(grep 'qtbase_pl' "$log")"
+    else
+        pass "$what: Qt's own texts in Polish (translations/qtbase_pl.qm loaded)"
+    fi
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -271,7 +289,8 @@ run_portable() {
     fi
     for f in korvalen.exe korvalen-kvx.exe dane.kvx probe.mid Qt6Core.dll Qt6Gui.dll \
         Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
-        platforms/qwindows.dll imageformats/qjpeg.dll styles/qwindowsvistastyle.dll; do
+        platforms/qwindows.dll imageformats/qjpeg.dll styles/qwindowsvistastyle.dll \
+        translations/qtbase_pl.qm; do
         [ -f "$dir/$f" ] || fail "portable: the ZIP has no $f"
     done
     if [ -e "$dir/installed" ]; then
@@ -313,6 +332,7 @@ run_portable() {
         done
         left=("${next[@]}")
         plain_database "${AUTHORS[@]}" -- "${left[@]}" >"$WORK/expected.txt"
+        poll 10 database_matches "$dir/dane.kvx" "$WORK/expected.txt"
         database_is "$dir/dane.kvx" "$WORK/expected.txt" \
             "portable: deletion $((i + 1)) took '${POLISH_FIRST[$i]}', the list's first; the database" ||
             break
@@ -329,6 +349,7 @@ run_portable() {
     plain_database "${AUTHORS[@]}" "$TYPED_AUTHOR" -- "${left[@]}" "$TYPED_HEADWORD" \
         "$TYPED_STORED" >"$WORK/expected.txt"
     database_is "$dir/dane.kvx" "$WORK/expected.txt" "portable: the saved dane.kvx"
+    translation_loaded "$OUT_DIR/portable.log" portable
     find "$dir" -mindepth 1 -printf '%P\n' | sort >"$WORK/portable.after"
     if cmp -s "$WORK/portable.before" "$WORK/portable.after"; then
         pass "portable: no file appeared in or vanished from the program folder"
@@ -351,7 +372,8 @@ run_installer() {
     program_files=$(unix_path 'C:\Program Files')
     installed="$program_files/Korvalen"
     for f in korvalen.exe korvalen-kvx.exe dane.kvx probe.mid installed odinstaluj.exe \
-        Qt6Widgets.dll platforms/qwindows.dll imageformats/qjpeg.dll styles/qwindowsvistastyle.dll; do
+        Qt6Widgets.dll platforms/qwindows.dll imageformats/qjpeg.dll styles/qwindowsvistastyle.dll \
+        translations/qtbase_pl.qm; do
         [ -f "$installed/$f" ] || fail "installer: $installed/$f is missing"
     done
     local menu
@@ -399,6 +421,7 @@ run_installer() {
         END { printf "%s%s\n\n%s%s\n%s\n\n", authors, author, entries, headword, description }
     ' "$SAMPLE" >"$WORK/expected.txt"
     database_is "$data/dane.kvx" "$WORK/expected.txt" "installed: %APPDATA%\\Korvalen\\dane.kvx"
+    translation_loaded "$OUT_DIR/installed.log" installed
     find "$installed" -printf '%P %s\n' | sort >"$WORK/installed.after"
     if cmp -s "$WORK/installed.before" "$WORK/installed.after" &&
         cmp -s "$WORK/installed-sample.kvx" "$installed/dane.kvx"; then
