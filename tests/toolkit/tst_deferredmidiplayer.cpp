@@ -4,14 +4,11 @@
 // The player that keeps its commands until its engine is made, and the music module that
 // makes the engine.
 #include "support/Recorders.h"
+#include "support/StandardError.h"
 #include "toolkit/DeferredMidiPlayer.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -19,23 +16,6 @@
 using toolkit::DeferredMidiPlayer;
 
 namespace {
-
-// Everything written to the process's standard error while work() runs.
-QByteArray standardErrorOf(const std::function<void()>& work) {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    work();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(fd);
-    ::close(saved);
-    QFile file(QString::fromLocal8Bit(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // An engine whose making waits until the test lets it go on.
 struct Gate {

@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
+#include "support/StandardError.h"
 #include "toolkit/FluidMidiPlayer.h"
 #include "toolkit/SoundFontSubset.h"
 
@@ -48,23 +49,6 @@ Level levelOf(const QVector<float>& samples) {
 
 int frames(double seconds) {
     return int(seconds * FluidMidiPlayer::SampleRate);
-}
-
-// Everything written to the process's standard error while work() runs.
-QByteArray standardErrorOf(const std::function<void()>& work) {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stderr")));
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 2);
-    work();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(fd);
-    ::close(saved);
-    QFile file(QString::fromLocal8Bit(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // A sound server that takes connections and never answers, as a hung one does. Clients that
