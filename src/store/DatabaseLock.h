@@ -3,8 +3,11 @@
 
 #pragma once
 
-#include <QLockFile>
 #include <QString>
+
+#ifdef Q_OS_WIN
+#include <QLockFile>
+#endif
 
 namespace store {
 
@@ -38,7 +41,18 @@ public:
     static QString busyMessage();
 
 private:
+#ifdef Q_OS_WIN
+    // QLockFile: the lock file is there while the lock is held; one left by a copy that was
+    // killed is known by the copy's process and removed.
     QLockFile m_file;
+#else
+    // The system's lock (flock) on the lock file: the system lets it go when the copy that
+    // holds it ends, killed or not, and a lock file left behind is simply taken again. Taking
+    // it writes nothing and waits for no disk, where QLockFile writes its file and syncs it to
+    // the disk at every load and every change.
+    QString m_path;
+    int m_fd = -1;
+#endif
     bool m_held = false;
 };
 

@@ -8,13 +8,15 @@
 #include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 
 using model::EntryModel;
 using model::Refusal;
@@ -265,16 +267,45 @@ private slots:
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
         writeDatabaseFile(path("dane.kvx"), {"Nowe", "Hasło.", ""});
-        QLockFile other(path(store::DatabaseLock::FileName));
-        QVERIFY(other.tryLock(0));
+        auto other = std::make_unique<store::DatabaseLock>(m_dir.path()); // another copy's
+        QCOMPARE(other->acquire(0), store::DatabaseLock::State::Held);
         const model::Outcome busy = m.refresh();
         QVERIFY(!busy.ok());
         QCOMPARE(busy.refusal->reason, Reason::Busy);
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
-        other.unlock();
+        other.reset();
         QVERIFY(m.refresh().ok());
         QCOMPARE(m.headwords(), QStringList{"Nowe"});
     }
+
+#ifndef Q_OS_WIN
+    // The lock of a copy that is killed goes with it: the next change takes it at once, and
+    // the file left behind goes when that change is done. The other copy here is util-linux's
+    // flock, holding the same system lock on the lock file.
+    void theLockOfAKilledCopyIsTakenAtOnce() {
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        QProcess other;
+        other.start(QStringLiteral("flock"),
+                    {QStringLiteral("--close"), path(store::DatabaseLock::FileName),
+                     QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("echo held; exec sleep 3 >/dev/null 2>&1")});
+        QVERIFY2(other.waitForReadyRead(5000), qPrintable(other.errorString()));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+        QCOMPARE(store::DatabaseLock(m_dir.path()).acquire(0), store::DatabaseLock::State::Busy);
+
+        other.kill();
+        QVERIFY(other.waitForFinished(5000));
+        QElapsedTimer took;
+        took.start();
+        const model::Outcome added =
+            m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
+        QVERIFY2(added.ok(), added.refusal ? qPrintable(added.refusal->message) : "");
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(m.headwords().contains(QStringLiteral("Klon")));
+        QVERIFY(!QFile::exists(path(store::DatabaseLock::FileName))); // nothing left behind
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestEntryModel)

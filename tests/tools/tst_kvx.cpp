@@ -3,16 +3,18 @@
 
 // korvalen-kvx as its users run it: a separate process, files in a folder, exit codes.
 #include "store/CodePage.h"
+#include "store/DatabaseLock.h"
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -165,8 +167,8 @@ private slots:
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray original = before.readAll();
         before.close();
-        QLockFile program(QFileInfo(file).absolutePath() + QStringLiteral("/.dane.kvx.lock"));
-        QVERIFY(program.tryLock(0));
+        auto program = std::make_unique<store::DatabaseLock>(QFileInfo(file).absolutePath());
+        QCOMPARE(program->acquire(0), store::DatabaseLock::State::Held);
         writeText(path("inne.txt"), QStringLiteral("Ola\n\n"));
         const Run r = kvx({QStringLiteral("encode"), path("inne.txt"), file});
         QCOMPARE(r.exitCode, 1);
@@ -175,7 +177,7 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), original);
         after.close(); // Windows replaces no file that is open
-        program.unlock();
+        program.reset();
         const Run again = kvx({QStringLiteral("encode"), path("inne.txt"), file});
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
     }
