@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create a folder for the benchmark\n");
         return 1;
     }
-    const int runs = 41;
+    const int runs = 101;
 
     store::EntryStore saver(dir.path());
     fillToCapacity(saver.tables());
@@ -125,8 +125,20 @@ int main(int argc, char** argv) {
     failed |= saver.save().has_value(); // warm-up
     failed |= !floorSave(dir.path(), plain);
     for (int i = 0; i < runs; ++i) {
-        saves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
-        floors.push_back(elapsedMs([&] { failed |= !floorSave(dir.path(), plain); }));
+        // Turn about which goes first, so neither always follows the other's syncs.
+        const auto save = [&] {
+            saves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
+        };
+        const auto floor = [&] {
+            floors.push_back(elapsedMs([&] { failed |= !floorSave(dir.path(), plain); }));
+        };
+        if (i % 2 == 0) {
+            save();
+            floor();
+        } else {
+            floor();
+            save();
+        }
         makes.push_back(elapsedMs([&] { failed |= !store::writeRecords(saver.tables()); }));
         remakes.push_back(
             elapsedMs([&] { failed |= !store::writeRecords(saver.tables(), &cache); }));
