@@ -15,6 +15,7 @@
 #include "toolkit/Twips.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using toolkit::blackAndWhite;
 
@@ -316,24 +318,59 @@ void Zor::showEvent(QShowEvent* event) {
         m_shownBefore = true;
         m_awaitingFrame = true;
         centreOnScreen();
+        // The frame may become known without an event of this window's own (the window
+        // manager tells its size in a property of the window), so it is looked at now and
+        // then as well, for a while.
+        auto* poll = new QTimer(this);
+        poll->setInterval(FramePollMs);
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        connect(poll, &QTimer::timeout, this, [this, poll, sinceShown] {
+            if (sinceShown.elapsed() > FrameWaitMs) {
+                m_awaitingFrame = false;
+            }
+            keepCentredOnceFramed();
+            if (!m_awaitingFrame) {
+                poll->deleteLater();
+            }
+        });
+        poll->start();
     }
     QMainWindow::showEvent(event);
 }
 
 bool Zor::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
-    // A window manager puts its frame round the window as it maps it, after the first
-    // centring; the first time a frame is known the window is centred again with it. By the
-    // first paint the window is on the screen, with its frame if it gets one.
-    if (m_awaitingFrame) {
-        if (frameGeometry().size() != size()) {
-            m_awaitingFrame = false;
-            centreOnScreen();
-        } else if (event->type() == QEvent::Paint) {
-            m_awaitingFrame = false;
-        }
-    }
+    keepCentredOnceFramed();
     return result;
+}
+
+// A window manager puts its frame round the window as it maps it, after the first centring,
+// and may place it by its own rule; while the frame settles, the window framed is centred
+// again. A few times at most, so as never to fight a window manager that insists. Without a
+// window manager no frame ever comes, and the waiting ends.
+void Zor::keepCentredOnceFramed() {
+    if (!m_awaitingFrame || m_recentrings >= MaxRecentrings) {
+        return;
+    }
+    // Asked of the window system's window: the widget's own idea of its frame can stay the
+    // one it had before the window manager framed it.
+    QWindow* window = windowHandle();
+    const QScreen* onScreen = screen();
+    if (!window || !onScreen) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    if (frame.size() == window->geometry().size()) {
+        return;
+    }
+    const QPoint centre = onScreen->geometry().center();
+    const QPoint off = frame.center() - centre;
+    if (qAbs(off.x()) > 1 || qAbs(off.y()) > 1) {
+        ++m_recentrings;
+        frame.moveCenter(centre);
+        window->setFramePosition(frame.topLeft());
+    }
 }
 
 void Zor::centreOnScreen() {

@@ -86,6 +86,7 @@ private:
     void buildMenus();
     QRect place(int left, int top, int width, int height) const;
     void centreOnScreen();
+    void keepCentredOnceFramed();
 
     // What the model's changes do to the window.
     void entryAdded(const QString& headword);
@@ -127,6 +128,10 @@ private:
     // Before the controls: events reach event() while they are being made.
     bool m_shownBefore = false;
     bool m_awaitingFrame = false; // centred before a window manager's frame was known
+    int m_recentrings = 0;
+    static constexpr int FramePollMs = 50;
+    static constexpr int FrameWaitMs = 2000;
+    static constexpr int MaxRecentrings = 4;
     QWidget* m_form;
     qreal m_dpi;
     int m_widthTwips = 0;
