@@ -341,7 +341,11 @@ void Zor::showEvent(QShowEvent* event) {
 
 bool Zor::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
-    keepCentredOnceFramed();
+    // A window manager that frames the window moves it: centred again at once, not at the
+    // next look.
+    if (event->type() == QEvent::Move) {
+        keepCentredOnceFramed();
+    }
     return result;
 }
 

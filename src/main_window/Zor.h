@@ -127,7 +127,7 @@ private:
     QString m_musicFolder;
     // Before the controls: events reach event() while they are being made.
     bool m_shownBefore = false;
-    bool m_awaitingFrame = false; // centred before a window manager's frame was known
+    bool m_awaitingFrame = false; // the first 2 s after the first show: the frame may still come
     int m_recentrings = 0;
     static constexpr int FramePollMs = 50;
     static constexpr int FrameWaitMs = 2000;
