@@ -41,6 +41,18 @@ QString singleLine(const QString& text) {
     return out;
 }
 
+QString fieldName(model::Field field) {
+    switch (field) {
+    case model::Field::Headword:
+        return QStringLiteral("Nowe hasło");
+    case model::Field::Description:
+        return QStringLiteral("Opis");
+    case model::Field::Author:
+        return QStringLiteral("Autor");
+    }
+    return {};
+}
+
 } // namespace
 
 NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
@@ -150,13 +162,16 @@ QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
     switch (refusal.reason) {
     case Reason::HeadwordInUse:
         return QStringLiteral("Podane hasło już istnieje!");
-    case Reason::NotStorable: {
-        const QString field = refusal.field == model::Field::Headword ? QStringLiteral("Nowe hasło")
-                              : refusal.field == model::Field::Description
-                                  ? QStringLiteral("Opis")
-                                  : QStringLiteral("Autor");
-        return QStringLiteral("Pole „%1”: %2").arg(field, store::describe(*refusal.problem));
-    }
+    case Reason::NotStorable:
+        return QStringLiteral("Pole „%1”: %2")
+            .arg(fieldName(refusal.field), store::describe(*refusal.problem));
+    case Reason::TooLong:
+        return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
+                              "najwyżej %3 znaków.")
+            .arg(fieldName(refusal.field))
+            .arg(refusal.length)
+            .arg(refusal.field == model::Field::Headword ? model::EntryModel::HeadwordLength
+                                                         : model::EntryModel::TextLength);
     case Reason::EntriesFull:
         return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
             .arg(model::EntryModel::EntryCapacity);

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "store/EntryTables.h"
 #include "toolkit/BorderlessDialog.h"
 
 class QLabel;
@@ -28,7 +29,7 @@ class NoweHaslo : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    static constexpr int HeadwordMaxLength = 200;
+    static constexpr int HeadwordMaxLength = store::EntryTables::HeadwordLength;
 
     NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages);
 

@@ -5,6 +5,10 @@
 
 #include "store/DatabaseLock.h"
 
+#include <QScopeGuard>
+
+#include <tuple>
+
 namespace model {
 namespace {
 
@@ -83,10 +87,23 @@ void EntryModel::setFaultForTesting(std::function<int(store::FileStep)> fault) {
     m_store.setFaultForTesting(std::move(fault));
 }
 
-Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs) {
-    store::DatabaseLock lock(m_store.folder());
-    if (lock.acquire(waitMs) == store::DatabaseLock::State::Busy) {
+Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs, Access access) {
+    // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
+    if (const auto error = m_store.beginOperation()) {
+        return refused(Reason::LoadFailed, error->message);
+    }
+    const auto end = qScopeGuard([this] { m_store.endOperation(); });
+    store::DatabaseLock lock(m_store.databaseFolder());
+    switch (lock.acquire(waitMs)) {
+    case store::DatabaseLock::State::Held:
+        break;
+    case store::DatabaseLock::State::Busy:
         return refused(Reason::Busy, store::DatabaseLock::busyMessage());
+    case store::DatabaseLock::State::Unavailable:
+        if (access == Access::Change) {
+            return refused(Reason::Unlockable, lock.unavailableMessage());
+        }
+        break;
     }
     return operation();
 }
@@ -109,14 +126,14 @@ Outcome EntryModel::readDatabase(void (EntryModel::*told)()) {
 
 Outcome EntryModel::load() {
     return locked([this] { return readDatabase(&EntryModel::reloaded); },
-                  store::DatabaseLock::WaitMs);
+                  store::DatabaseLock::WaitMs, Access::Read);
 }
 
 Outcome EntryModel::refresh() {
     if (!m_store.diskChanged()) {
         return {};
     }
-    return locked([this] { return bringUpToDate(); }, 0);
+    return locked([this] { return bringUpToDate(); }, 0, Access::Read);
 }
 
 Outcome EntryModel::save(const store::EntryTables& snapshot) {
@@ -150,6 +167,15 @@ Outcome EntryModel::addEntry(const QString& headword, const QString& description
                     return refused(*problem);
                 }
             }
+            for (const auto& [field, text, longest] :
+                 {std::tuple{Field::Headword, &headword, HeadwordLength},
+                  std::tuple{Field::Description, &description, TextLength},
+                  std::tuple{Field::Author, &author, TextLength}}) {
+                if (text->size() > longest) {
+                    return refused(
+                        Refusal{Reason::TooLong, field, std::nullopt, 0, {}, text->size()});
+                }
+            }
             const bool newAuthor = tables.findAuthor(author) == 0;
             if (tables.phrasesFull()) {
                 return refused(Reason::EntriesFull);
@@ -168,7 +194,7 @@ Outcome EntryModel::addEntry(const QString& headword, const QString& description
             }
             return outcome;
         },
-        store::DatabaseLock::WaitMs);
+        store::DatabaseLock::WaitMs, Access::Change);
 }
 
 Outcome EntryModel::deleteEntry(const QString& headword) {
@@ -192,7 +218,7 @@ Outcome EntryModel::deleteEntry(const QString& headword) {
             }
             return outcome;
         },
-        store::DatabaseLock::WaitMs);
+        store::DatabaseLock::WaitMs, Access::Change);
 }
 
 Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void()>& afterSave) {
@@ -231,7 +257,7 @@ Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void(
             }
             return outcome;
         },
-        store::DatabaseLock::WaitMs);
+        store::DatabaseLock::WaitMs, Access::Change);
 }
 
 } // namespace model

@@ -41,12 +41,15 @@ struct Refusal {
         LoadFailed,    // the database cannot be read (message); it will not be overwritten
         SaveFailed,    // the save failed (message)
         Busy,          // another copy kept the database locked all the while (message)
+        Unlockable,    // the database's folder cannot be locked, so nothing is changed (message)
+        TooLong,       // add: field is longer than the database holds (length)
     };
     Reason reason;
     Field field = Field::Headword;
     std::optional<store::TextProblem> problem;
     int line = 0;
     QString message; // the store's own Polish sentence, where it has one
+    qsizetype length = 0;
 };
 
 // What became of an operation: done, or refused and nothing changed.
@@ -73,6 +76,9 @@ class EntryModel : public QObject {
 public:
     static constexpr int EntryCapacity = store::EntryTables::PhraseCapacity;
     static constexpr int AuthorCapacity = store::EntryTables::AuthorCapacity;
+    // The longest headword, and the longest description or author, in characters.
+    static constexpr int HeadwordLength = store::EntryTables::HeadwordLength;
+    static constexpr int TextLength = store::EntryTables::TextLength;
 
     explicit EntryModel(QString folder, QObject* parent = nullptr);
 
@@ -118,8 +124,11 @@ signals:
     void refreshed();
 
 private:
-    // Runs an operation under the database's lock, on the tables as the disk holds them.
-    Outcome locked(const std::function<Outcome()>& operation, int waitMs);
+    // Runs an operation under the database's lock, on the tables as the disk holds them. A
+    // change is never made without the lock; a read goes on without it where the folder
+    // cannot be locked.
+    enum class Access { Read, Change };
+    Outcome locked(const std::function<Outcome()>& operation, int waitMs, Access access);
     Outcome bringUpToDate();
     // Reads the tables from the disk and tells the windows with the given signal.
     Outcome readDatabase(void (EntryModel::*told)());

@@ -3,17 +3,19 @@
 
 #include "store/DatabaseLock.h"
 
+#include "store/FileError.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cerrno>
+
 #ifndef Q_OS_WIN
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,7 +35,8 @@ constexpr qint64 TurnMs = 8;
 #ifdef Q_OS_WIN
 
 DatabaseLock::DatabaseLock(const QString& folder)
-    : m_file(folder + QLatin1Char('/') + FileName) {}
+    : m_folder(folder)
+    , m_file(folder + QLatin1Char('/') + FileName) {}
 
 DatabaseLock::~DatabaseLock() {
     if (m_held) {
@@ -45,30 +48,14 @@ DatabaseLock::~DatabaseLock() {
 #else
 
 DatabaseLock::DatabaseLock(const QString& folder)
-    : m_path(folder + QLatin1Char('/') + FileName) {}
+    : m_folder(folder) {}
 
 DatabaseLock::~DatabaseLock() {
-    if (m_held) {
-        // Removed while still held, so a copy that takes the lock on this file afterwards
-        // sees that the name no longer leads to it and starts again.
-        ::unlink(QFile::encodeName(m_path).constData());
-        ::close(m_fd);
+    if (m_fd >= 0) {
+        ::close(m_fd); // lets the lock go
         sinceLastRelease().start();
     }
 }
-
-namespace {
-
-// Whether the name still leads to the file the lock was taken on: a copy that held it may
-// have removed it in the meantime, and another copy made a new one.
-bool stillTheLockFile(const QByteArray& path, int fd) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-} // namespace
 
 #endif
 
@@ -94,43 +81,37 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
         }
         QThread::msleep(2);
     }
-    // Without a lock file nothing else can be written there either; what follows meets the
-    // folder's own refusal and says so.
-    return m_file.error() == QLockFile::LockFailedError ? State::Busy : State::Unavailable;
+    if (m_file.error() == QLockFile::LockFailedError) {
+        return State::Busy;
+    }
+    m_error = m_file.error() == QLockFile::PermissionError ? EACCES : 0;
+    return State::Unavailable;
 #else
-    const QByteArray path = QFile::encodeName(m_path);
-    // Never through a link: the lock file is the folder's own.
-    const int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    m_fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
+        return State::Unavailable;
+    }
     for (;;) {
-        int fd = ::open(path.constData(), O_RDWR | flags, 0666);
-        if (fd < 0 && errno == EACCES) {
-            // Another user's lock file; reading is enough for the lock on a local disk.
-            fd = ::open(path.constData(), O_RDONLY | flags, 0666);
-        }
-        if (fd < 0) {
-            // Without a lock file nothing else can be written there either; what follows
-            // meets the folder's own refusal and says so.
-            return State::Unavailable;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (stillTheLockFile(path, fd)) {
-                m_fd = fd;
-                m_held = true;
-                return State::Held;
-            }
-            ::close(fd); // taken on a file its holder had removed: once more, at once
-            continue;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
+            return State::Held;
         }
         const int error = errno;
-        ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) {
-            return State::Unavailable; // a file system without locks
+            m_error = error; // a file system without locks
+            break;
         }
         if (deadline.hasExpired()) {
+            ::close(m_fd);
+            m_fd = -1;
             return State::Busy;
         }
         QThread::msleep(2);
     }
+    ::close(m_fd);
+    m_fd = -1;
+    return State::Unavailable;
 #endif
 }
 
@@ -138,6 +119,22 @@ QString DatabaseLock::busyMessage() {
     return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną kopię "
                           "programu Korvalen. Spróbuj ponownie za chwilę. Nic nie zostało "
                           "zmienione.");
+}
+
+QString DatabaseLock::unavailableMessage() const {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pliku blokady „%1” nie "
+                          "da się utworzyć (%2), więc zmiana mogłaby się pomieszać ze zmianami "
+                          "innej kopii programu. Nic nie zostało zmienione. Jeśli w tym miejscu "
+                          "stoi folder albo inny plik o tej nazwie, usuń go i spróbuj ponownie.")
+        .arg(m_folder + QLatin1Char('/') + FileName, polishReason(m_error));
+#else
+    return QStringLiteral("Nie można zablokować folderu bazy haseł „%1” na czas zapisu (%2), więc "
+                          "zmiana mogłaby się pomieszać ze zmianami innej kopii programu. Nic nie "
+                          "zostało zmienione. Sprawdź, czy folder można odczytywać, albo przenieś "
+                          "bazę haseł na dysk tego komputera.")
+        .arg(m_folder, polishReason(m_error));
+#endif
 }
 
 } // namespace store

@@ -11,23 +11,25 @@
 
 namespace store {
 
-// The lock beside the database that copies of the program (and korvalen-kvx) take around a
-// whole load and a whole save sequence, so that they never interleave: a save never reads a
+// The lock of the database's folder that copies of the program (and korvalen-kvx) take around
+// a whole load and a whole save sequence, so that they never interleave: a save never reads a
 // plain file another copy is writing, and a change is always made to what the disk holds.
 // It is held only while one of those runs. A lock left behind by a copy that was killed is
 // taken over at once. The copies take turns: one that let the lock go a moment ago waits a
 // little before it takes it again, so a copy saving again and again cannot keep another out.
 class DatabaseLock {
 public:
+#ifdef Q_OS_WIN
     // Hidden, beside dane.kvx.
     static inline const QString FileName = QStringLiteral(".dane.kvx.lock");
+#endif
     // How long a change waits for another copy's load or save to end.
     static constexpr int WaitMs = 4000;
 
     enum class State {
         Held,        // this copy holds the lock
         Busy,        // another copy held it all the while
-        Unavailable, // no lock file can be made there (a read-only folder, a full disk)
+        Unavailable, // the folder cannot be locked (errorNumber() says why)
     };
 
     explicit DatabaseLock(const QString& folder);
@@ -37,23 +39,31 @@ public:
 
     State acquire(int waitMs = WaitMs);
 
+    // Why the lock was unavailable: the system's error number.
+    int errorNumber() const {
+        return m_error;
+    }
+
     // What a copy that cannot get the lock tells the user.
     static QString busyMessage();
+    // What a copy that cannot lock the folder at all tells the user instead of changing it.
+    QString unavailableMessage() const;
 
 private:
+    QString m_folder;
 #ifdef Q_OS_WIN
     // QLockFile: the lock file is there while the lock is held; one left by a copy that was
     // killed is known by the copy's process and removed.
     QLockFile m_file;
 #else
-    // The system's lock (flock) on the lock file: the system lets it go when the copy that
-    // holds it ends, killed or not, and a lock file left behind is simply taken again. Taking
-    // it writes nothing and waits for no disk, where QLockFile writes its file and syncs it to
-    // the disk at every load and every change.
-    QString m_path;
+    // The system's lock (flock) on the folder itself, opened for reading: nothing is made in
+    // the folder, so nothing that stands there (a file, a link, a folder of that name, another
+    // user's leftover) can keep it from working, and a read-only folder can be locked too. The
+    // system lets it go when the copy that holds it ends, killed or not.
     int m_fd = -1;
 #endif
     bool m_held = false;
+    int m_error = 0;
 };
 
 } // namespace store

@@ -3,10 +3,24 @@
 
 #pragma once
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
 namespace store {
+
+// Who may open a file made by createNewFile.
+enum class NewFileAccess {
+    OwnerOnly, // this user alone, from the file's first byte (0600; on Windows an access list
+               // of this user's alone that inherits nothing from the folder)
+    Usual,     // what the system gives a new file of the folder (0666 less the umask)
+};
+
+// Makes a new file for reading and writing at path and opens it in file. Never opens what
+// already stands there, a link included (nothing is followed, truncated or written through);
+// false then, as for any refusal, and lastFileError() says why. The file is open on the new
+// file's handle and does not keep its name: the caller knows it.
+bool createNewFile(QFile& file, const QString& path, NewFileAccess access);
 
 // What it takes for written data to survive a power cut, on each system.
 

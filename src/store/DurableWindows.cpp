@@ -5,11 +5,78 @@
 
 #include <QDir>
 
+#include <fcntl.h>
 #include <io.h>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace store {
+namespace {
+
+// This user's account, as the process's access token names it.
+std::vector<BYTE> currentUser() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> user(size);
+    const bool got = size > 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    ::CloseHandle(token);
+    return got ? user : std::vector<BYTE>{};
+}
+
+} // namespace
+
+bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
+    // For this user alone: an access list with one entry, protected from the entries the
+    // folder would hand down to it.
+    std::vector<BYTE> user;
+    std::vector<BYTE> aclBytes;
+    SECURITY_DESCRIPTOR descriptor;
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (access == NewFileAccess::OwnerOnly) {
+        user = currentUser();
+        if (user.empty()) {
+            return false;
+        }
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
+        aclBytes.resize(aclSize);
+        auto* acl = reinterpret_cast<PACL>(aclBytes.data());
+        if (!::InitializeAcl(acl, aclSize, ACL_REVISION) ||
+            !::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+            !::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+            !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
+            !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+            return false;
+        }
+        attributes.lpSecurityDescriptor = &descriptor;
+    }
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    // CREATE_NEW fails on any name that is taken, a link among them.
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::_close(fd);
+        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+        return false;
+    }
+    return true;
+}
 
 bool flushToDisk(QFileDevice& file) {
     // Qt's handle() is a C runtime descriptor over the file's Windows handle.

@@ -9,13 +9,26 @@
 #include "store/Merge.h"
 #include "store/RegularFile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
 
 namespace store {
 namespace {
@@ -24,12 +37,129 @@ QString quoted(const QString& fileName) {
     return QStringLiteral("„") + fileName + QStringLiteral("”");
 }
 
-StoreError writeFailure(const QString& fileName, int errorNumber) {
-    return {StoreError::Kind::WriteFailed,
-            QStringLiteral("Nie można zapisać pliku %1: %2. Baza haseł na dysku nie została "
-                           "zmieniona.")
-                .arg(quoted(fileName), polishReason(errorNumber))};
+QString number(qint64 n) {
+    return QLocale(QLocale::Polish).toString(n);
 }
+
+// What the user can do about a save the folder refused.
+QString whatToDo(int errorNumber) {
+    switch (errorNumber) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("Zwolnij miejsce na dysku i spróbuj ponownie.");
+    case EROFS:
+        return QStringLiteral("Zmiany można zapisać, gdy dysk znów będzie można zapisywać; "
+                              "można też przenieść program z bazą haseł do folderu na innym "
+                              "dysku.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Poproś właściciela folderu o prawo zapisu w nim albo przenieś "
+                              "program z bazą haseł do folderu, który możesz zapisywać.");
+    default:
+        return QStringLiteral("Spróbuj ponownie za chwilę.");
+    }
+}
+
+// How long after a file's last change a write to it may still leave its times as they were:
+// the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds).
+constexpr qint64 RacyWindowNs = 2'000'000'000;
+
+qint64 nowNs() {
+    return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+}
+
+QByteArray digestOf(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+StoreError tooLarge(const QString& fileName, qint64 size) {
+    return {StoreError::Kind::TooLarge,
+            QStringLiteral("Plik %1 ma %2 bajtów, a plik bazy haseł ma najwyżej %3 bajtów (%4 "
+                           "haseł i %5 autorów o najdłuższych tekstach), więc nie jest plikiem "
+                           "bazy haseł")
+                .arg(quoted(fileName), number(size), number(EntryTables::LargestFileBytes))
+                .arg(EntryTables::PhraseCapacity)
+                .arg(EntryTables::AuthorCapacity)};
+}
+
+StoreError overLong(const QString& fileName, const RecordList& records) {
+    QString what;
+    qsizetype longest = EntryTables::TextLength;
+    switch (records.overLong) {
+    case RecordList::Text::Headword:
+        what = QStringLiteral("hasło");
+        longest = EntryTables::HeadwordLength;
+        break;
+    case RecordList::Text::Description:
+        what = QStringLiteral("opis");
+        break;
+    case RecordList::Text::Line:
+        what = QStringLiteral("wiersz");
+        break;
+    }
+    return {StoreError::Kind::TooLong,
+            QStringLiteral("Plik %1 nie jest poprawnym plikiem bazy haseł (wiersz %2): %3 ma %4 "
+                           "znaków, a baza haseł mieści najwyżej %5.")
+                .arg(quoted(fileName))
+                .arg(records.overLongAt)
+                .arg(what, number(records.overLongLength), number(longest))};
+}
+
+#ifndef Q_OS_WIN
+
+bool belongsToGroup(uid_t user, gid_t group) {
+    const passwd* account = ::getpwuid(user);
+    if (!account) {
+        return false;
+    }
+    if (account->pw_gid == group) {
+        return true;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(64);
+    const QByteArray name(account->pw_name);
+    while (::getgrouplist(name.constData(), account->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+    }
+    groups.resize(size_t(count));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The new database takes the old one's owner, group and mode. Where the system does not let
+// this user keep the owner (a user saving another user's database), the group is kept, and
+// the old owner keeps what the file gave them through the group: the group gets the owner's
+// rights when the owner belongs to it. A save after which the old owner or the old group would
+// have less than before is refused, so nobody who could read and write the database before
+// loses that by a save. Returns the error number of a refusal, or 0.
+int keepOwnerAndMode(int fd, const struct stat& old) {
+    mode_t mode = old.st_mode & 0777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // The group alone, as a member of it; whether that worked is looked at below.
+        [[maybe_unused]] const int groupKept = ::fchown(fd, uid_t(-1), old.st_gid);
+        struct stat now {};
+        if (::fstat(fd, &now) != 0) {
+            return errno;
+        }
+        const mode_t readWrite = 06;
+        const mode_t ownerRights = (mode >> 6) & readWrite;
+        const mode_t groupRights = (mode >> 3) & readWrite;
+        if (now.st_gid != old.st_gid && (groupRights & ~mode) != 0) {
+            return EPERM; // the old group would lose its rights
+        }
+        if (now.st_uid != old.st_uid) {
+            if (now.st_gid == old.st_gid && belongsToGroup(old.st_uid, old.st_gid)) {
+                mode |= ownerRights << 3;
+            } else if ((ownerRights & ~mode) != 0) {
+                return EPERM; // the old owner would be left out
+            }
+        }
+    }
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+#endif
 
 StoreError unreadable(const QString& fileName, const QString& reason) {
     return {StoreError::Kind::Unreadable,
@@ -61,61 +191,67 @@ QString EntryStore::pathOf(const QString& fileName) const {
     return m_folder + QLatin1Char('/') + fileName;
 }
 
+std::optional<StoreError> EntryStore::beginOperation() {
+    m_placeKept = false;
+    auto error = locate();
+    m_placeKept = !error;
+    return error;
+}
+
+// Follows dane.kvx link by link (each may be relative to its own folder) to the file itself.
+std::optional<StoreError> EntryStore::locate() {
+    const QString named = pathOf(DatabaseName);
+    QString path = named;
+    for (int links = 0; links < 40; ++links) {
+        const QFileInfo info(path);
+        if (!info.isSymbolicLink()) {
+            if (path != named && !info.exists()) {
+                m_saveAllowed = false;
+                return StoreError{
+                    StoreError::Kind::BrokenLink,
+                    QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nie "
+                                   "ma: być może jego folder przeniesiono albo dysk, na którym "
+                                   "leży, nie jest podłączony. Program nie założy w tym miejscu "
+                                   "nowej bazy, żeby nie odciąć tamtej. Podłącz dysk albo przywróć "
+                                   "plik, albo usuń dowiązanie, i spróbuj ponownie.")
+                        .arg(quoted(QDir::toNativeSeparators(named)),
+                             quoted(QDir::toNativeSeparators(path)))};
+            }
+            m_placePath = path;
+            m_placeFolder = info.absolutePath();
+            return std::nullopt;
+        }
+        path = info.symLinkTarget();
+    }
+    m_saveAllowed = false;
+    return StoreError{StoreError::Kind::BrokenLink,
+                      QStringLiteral("Plik bazy haseł %1 jest dowiązaniem, które po 40 krokach "
+                                     "wciąż prowadzi do dowiązania. Usuń zbędne dowiązania i "
+                                     "spróbuj ponownie.")
+                          .arg(quoted(QDir::toNativeSeparators(named)))};
+}
+
+QString EntryStore::pathToRead(const QString& fileName) const {
+    return fileName == DatabaseName ? m_placePath : pathOf(fileName);
+}
+
 std::optional<StoreError> EntryStore::openForReading(const QString& fileName, FileStep step,
                                                      QFile& file) const {
     if (const int fault = injectedFault(step)) {
         return unreadable(fileName, polishReason(fault));
     }
-    if (const auto reason = openRegularFile(pathOf(fileName), file)) {
+    if (const auto reason = openRegularFile(pathToRead(fileName), file)) {
         return unreadable(fileName, *reason);
+    }
+    // Turned away before a byte is read, however large it claims to be.
+    if (file.size() > EntryTables::LargestFileBytes) {
+        return tooLarge(fileName, file.size());
     }
     return std::nullopt;
 }
 
 Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName, FileStep step,
                                                         const LineSink& sink) const {
-    const auto unreadable = [&](const QString& reason) {
-        return store::unreadable(fileName, reason);
-    };
-    QFile file;
-    if (auto error = openForReading(fileName, step, file)) {
-        return std::move(*error);
-    }
-    // Only CR LF ends a line: a line read up to a lone LF goes on to the next LF.
-    PlainRead read;
-    LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
-    QByteArray line;
-    clearFileError();
-    while (!file.atEnd()) {
-        line += file.readLine();
-        if (file.error() != QFileDevice::NoError) {
-            return unreadable(polishReason(lastFileError()));
-        }
-        const bool ended = line.endsWith("\r\n");
-        if (!ended && !file.atEnd()) {
-            continue;
-        }
-        if (ended) {
-            line.chop(2);
-        }
-        shifter.nextLine(line.data(), line.size());
-        read.plain += line;
-        if (ended) {
-            read.plain += "\r\n";
-        }
-        if (sink && !sink(line)) {
-            read.stopped = true;
-            break;
-        }
-        line.clear();
-    }
-    return read;
-}
-
-Result<QByteArray> EntryStore::readWhole(const QString& fileName, FileStep step) const {
-    const auto unreadable = [&](const QString& reason) {
-        return store::unreadable(fileName, reason);
-    };
     QFile file;
     if (auto error = openForReading(fileName, step, file)) {
         return std::move(*error);
@@ -123,32 +259,97 @@ Result<QByteArray> EntryStore::readWhole(const QString& fileName, FileStep step)
     clearFileError();
     QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return unreadable(polishReason(lastFileError()));
+        return unreadable(fileName, polishReason(lastFileError()));
     }
-    return content;
+    PlainRead read;
+    read.digest = digestOf(content);
+    // Unscrambled in place: the line ends stay where they are. Only CR LF ends a line.
+    LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
+    qsizetype start = 0;
+    while (start < content.size()) {
+        const qsizetype end = findLineEnd(content, start);
+        shifter.nextLine(content.data() + start, end - start);
+        if (sink && !sink(QByteArray(content.constData() + start, end - start))) {
+            read.stopped = true;
+            content.truncate(std::min(end + 2, content.size()));
+            break;
+        }
+        start = end + 2;
+    }
+    read.plain = std::move(content);
+    return read;
 }
 
+// A leftover plain file of a load or save that was cut off, or whatever else stands under its
+// name, is removed as a name: a link goes, the file it leads to stays as it is. A folder of
+// that name is left to the user.
 std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) {
+    discardPlainFile();
     const auto fail = [&](int errorNumber) {
-        QFile::remove(pathOf(PlainName));
-        return writeFailure(PlainName, errorNumber);
+        discardPlainFile();
+        return cannotSave(errorNumber);
     };
     if (const int fault = injectedFault(FileStep::WritePlain)) {
         return fail(fault);
     }
-    QFile file(pathOf(PlainName));
-    clearFileError();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(lastFileError());
+    auto file = std::make_unique<QFile>();
+    for (int attempt = 0;; ++attempt) {
+        clearFileError();
+        if (createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly)) {
+            break;
+        }
+        const int error = lastFileError();
+        const QFileInfo there(plainPath());
+        if (!there.exists() && !there.isSymbolicLink()) {
+            return fail(error); // nothing in the way: the folder refuses
+        }
+        if (there.isDir() && !there.isSymbolicLink()) {
+            return StoreError{
+                StoreError::Kind::WriteFailed,
+                QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi folder "
+                               "%2, a program potrzebuje tej nazwy na chwilę dla pliku "
+                               "tymczasowego. Usuń ten folder albo zmień jego nazwę i spróbuj "
+                               "ponownie. Baza haseł na dysku nie została zmieniona.")
+                    .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName))};
+        }
+        clearFileError();
+        if (attempt == 3 || !QFile::remove(plainPath())) {
+            const int removeError = lastFileError();
+            return StoreError{
+                StoreError::Kind::WriteFailed,
+                QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi plik %2, "
+                               "którego program nie może usunąć (%3). Usuń go i spróbuj "
+                               "ponownie. Baza haseł na dysku nie została zmieniona.")
+                    .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName),
+                         polishReason(removeError))};
+        }
     }
     clearFileError();
-    if (file.write(content) != content.size() || !file.flush()) {
+    if (file->write(content) != content.size() || !file->flush()) {
         const int errorNumber = lastFileError();
-        file.close();
+        m_plain = std::move(file);
+        m_plainPath = plainPath();
         return fail(errorNumber);
     }
-    file.close();
+    m_plain = std::move(file);
+    m_plainPath = plainPath();
     return std::nullopt;
+}
+
+void EntryStore::discardPlainFile() {
+    if (m_plain) {
+        m_plain->close();
+        QFile::remove(m_plainPath);
+        m_plain.reset();
+    }
+}
+
+StoreError EntryStore::cannotSave(int errorNumber) const {
+    return {StoreError::Kind::WriteFailed,
+            QStringLiteral("Nie można zapisać bazy haseł w folderze %1: %2. Baza haseł na dysku "
+                           "nie została zmieniona. %3")
+                .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), polishReason(errorNumber),
+                     whatToDo(errorNumber))};
 }
 
 Result<QByteArray> EntryStore::UnCodeFile() {
@@ -166,14 +367,17 @@ Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) 
     }
     // The plain file is only a hand-over; if the folder cannot take it, the content is
     // still handed back and reading goes on from memory.
-    writePlainFile(read.value().plain);
+    (void)writePlainFile(read.value().plain);
     return std::move(read.value().plain);
 }
 
 Result<EntryStore::PlainRead> EntryStore::readPlain(const QString& fileName, FileStep step,
-                                                    const LineSink& sink) const {
+                                                    const LineSink& sink) {
+    if (auto error = locateUnlessKept()) {
+        return std::move(*error);
+    }
     if (fileName == DatabaseName) {
-        if (!QFileInfo::exists(pathOf(DatabaseName))) {
+        if (!QFileInfo::exists(m_placePath)) {
             return PlainRead{}; // no database yet: the first save creates it
         }
     } else if (!isBareFileName(fileName)) {
@@ -197,7 +401,7 @@ void EntryStore::removeLeftoverSaveFiles() const {
     static const QRegularExpression leftover(
         QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
         QStringLiteral("[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength));
-    const QDir dir(m_folder);
+    const QDir dir(m_placeFolder);
     for (const QString& name :
          dir.entryList({SaveFilePrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
         if (leftover.match(name).hasMatch()) {
@@ -206,25 +410,64 @@ void EntryStore::removeLeftoverSaveFiles() const {
     }
 }
 
+void EntryStore::synced(const FileStamp& stamp, const QByteArray& digest) {
+    m_synced = stamp;
+    m_syncedDigest = digest;
+    m_syncedRacy = stamp.exists;
+}
+
+bool EntryStore::diskChanged() const {
+    const QString path = pathOf(DatabaseName);
+    const FileStamp stamp = FileStamp::of(path);
+    if (stamp != m_synced) {
+        return true;
+    }
+    if (!m_syncedRacy) {
+        return false;
+    }
+    // Any write after this moment gives the file later times than the stamp's.
+    const qint64 comparedAt = nowNs();
+    QFile file;
+    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes) {
+        return true; // the load that follows says what is wrong with it
+    }
+    if (digestOf(file.readAll()) != m_syncedDigest) {
+        return true;
+    }
+    if (comparedAt - std::max(stamp.modifiedNs, stamp.changedNs) > RacyWindowNs) {
+        m_syncedRacy = false;
+    }
+    return false;
+}
+
 std::optional<StoreError> EntryStore::load() {
+    const auto refuse = [this](StoreError error) {
+        m_saveAllowed = false;
+        return error;
+    };
+    if (auto error = locateUnlessKept()) {
+        return refuse(std::move(*error));
+    }
     removeLeftoverSaveFiles();
     // Taken before the reading: a file written while it is read shows as changed next time.
-    m_synced = FileStamp::of(pathOf(DatabaseName));
+    const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
     // Reading stops at the first entry or author past what the tables hold, so a file of any
     // size is turned away as quickly.
     RecordReader reader;
     const auto withinCapacity = [&reader](const QByteArray& line) {
         reader.addLine(line);
-        return reader.soFar().entries <= EntryTables::PhraseCapacity &&
+        return !reader.overLong() && reader.soFar().entries <= EntryTables::PhraseCapacity &&
                reader.soFar().authors <= EntryTables::AuthorCapacity;
-    };
-    const auto refuse = [this](StoreError error) {
-        m_saveAllowed = false;
-        return error;
     };
     auto read = readPlain(DatabaseName, FileStep::ReadDatabase, withinCapacity);
     if (!read.ok()) {
+        m_synced = stamp; // looked at again once it changes
+        m_syncedRacy = false;
         return refuse(read.error());
+    }
+    synced(stamp, read.value().digest);
+    if (reader.overLong()) {
+        return refuse(overLong(DatabaseName, reader.soFar()));
     }
     if (read.value().stopped) {
         const bool entries = reader.soFar().entries > EntryTables::PhraseCapacity;
@@ -235,8 +478,11 @@ std::optional<StoreError> EntryStore::load() {
                            .arg(entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity)
                            .arg(entries ? QStringLiteral("haseł") : QStringLiteral("autorów"))});
     }
-    writePlainFile(read.value().plain);
-    removePlainFile();
+    // The hand-over goes through the plain file when the folder takes it; the tables are
+    // filled from memory either way.
+    if (!writePlainFile(read.value().plain)) {
+        (void)removePlainFile();
+    }
     const RecordList& records = reader.finish();
     if (records.truncatedAt > 0) {
         return refuse(damaged(DatabaseName, records.truncatedAt));
@@ -259,16 +505,20 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     Merger merger(*m_tables);
     auto read = readPlain(fileName, FileStep::ReadImport, [&](const QByteArray& line) {
         const Record* record = reader.addLine(line);
-        return !record || merger.add(*record);
+        return !reader.overLong() && (!record || merger.add(*record));
     });
     if (!read.ok()) {
         return read.error();
     }
+    if (reader.overLong()) {
+        return overLong(fileName, reader.soFar());
+    }
     if (read.value().stopped) {
         return std::move(merger.finish()); // refused: nothing is handed over
     }
-    writePlainFile(read.value().plain);
-    removePlainFile();
+    if (!writePlainFile(read.value().plain)) {
+        (void)removePlainFile();
+    }
     if (const int cut = reader.finish().truncatedAt; cut > 0) {
         return damaged(fileName, cut);
     }
@@ -276,6 +526,9 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
 }
 
 std::optional<StoreError> EntryStore::Wpisz() {
+    if (auto error = locateUnlessKept()) {
+        return error;
+    }
     const auto plain = writeRecords(*m_tables, &m_encoded);
     if (!plain) {
         return StoreError{
@@ -286,15 +539,28 @@ std::optional<StoreError> EntryStore::Wpisz() {
     return writePlainFile(*plain);
 }
 
+// Reads the plain file back from the very file Wpisz made, never through its name, which
+// another user of a shared folder could have put something else under.
 std::optional<StoreError> EntryStore::Codefile() {
-    auto plain = readWhole(PlainName, FileStep::ReadPlain);
-    if (!plain.ok()) {
-        StoreError error = plain.error();
-        error.kind = StoreError::Kind::WriteFailed;
-        error.message += QStringLiteral(" Baza haseł na dysku nie została zmieniona.");
+    const auto fail = [this](int errorNumber) {
+        StoreError error = cannotSave(errorNumber);
         return error;
+    };
+    if (const int fault = injectedFault(FileStep::ReadPlain)) {
+        return fail(fault);
     }
-    return replaceDatabase(scrambleFile(std::move(plain.value()), m_codeKey));
+    if (!m_plain) {
+        return fail(ENOENT);
+    }
+    clearFileError();
+    if (!m_plain->seek(0)) {
+        return fail(lastFileError());
+    }
+    QByteArray plain = m_plain->readAll();
+    if (m_plain->error() != QFileDevice::NoError) {
+        return fail(lastFileError());
+    }
+    return replaceDatabase(scrambleFile(std::move(plain), m_codeKey));
 }
 
 namespace {
@@ -311,39 +577,61 @@ QString randomName(int length) {
 } // namespace
 
 // The new database goes into a temporary file of the save's own (a hidden name with the
-// program's marker), is flushed to the disk and then put in the place of dane.kvx in one step;
-// the folder is synced so that the replacement itself lasts. Until then the old file is whole.
+// program's marker) beside the file really written, is flushed to the disk and then put in
+// its place in one step; the folder is synced so that the replacement itself lasts. Until
+// then the old file is whole. A database that is a link is written where the link points,
+// and the link stays.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
-    const QString target = pathOf(DatabaseName);
-    // A database that is a link is written where the link points, and the link stays.
-    const QFileInfo targetInfo(target);
-    const QString finalPath =
-        targetInfo.isSymLink() && targetInfo.exists() ? targetInfo.canonicalFilePath() : target;
-    const QString folder = QFileInfo(finalPath).absolutePath();
+    const QString finalPath = m_placePath;
+    const QString folder = m_placeFolder;
+#ifdef Q_OS_WIN
+    const bool replacing = QFileInfo::exists(finalPath);
+    // The new file takes what the folder hands down, as the old one did.
+    const NewFileAccess access = NewFileAccess::Usual;
+#else
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(finalPath).constData(), &old) == 0;
+    // Nobody may open it before it has the old file's owner and mode.
+    const NewFileAccess access = replacing ? NewFileAccess::OwnerOnly : NewFileAccess::Usual;
+#endif
 
     QFile temporary;
+    QString name;
     bool created = false;
     for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-        temporary.setFileName(folder + QLatin1Char('/') + SaveFilePrefix +
-                              randomName(SaveFileRandomLength));
+        name = folder + QLatin1Char('/') + SaveFilePrefix + randomName(SaveFileRandomLength);
         clearFileError();
-        created = temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        created = createNewFile(temporary, name, access);
         const int error = lastFileError();
-        if (!created && !QFileInfo::exists(temporary.fileName())) {
-            return writeFailure(DatabaseName, error); // not a name taken: the folder refuses
+        if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
+            return cannotSave(error); // not a name taken: the folder refuses
         }
     }
     if (!created) {
-        return writeFailure(DatabaseName, EEXIST);
+        return cannotSave(EEXIST);
     }
     const auto fail = [&](int errorNumber) {
         temporary.close();
-        QFile::remove(temporary.fileName());
-        return writeFailure(DatabaseName, errorNumber);
+        QFile::remove(name);
+        return cannotSave(errorNumber);
     };
-    // The new file keeps the old one's permissions; a first database gets the usual ones.
-    if (targetInfo.exists()) {
+    if (replacing) {
+#ifdef Q_OS_WIN
         temporary.setPermissions(QFile::permissions(finalPath));
+#else
+        if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
+            temporary.close();
+            QFile::remove(name);
+            return StoreError{
+                StoreError::Kind::WriteFailed,
+                QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swojego "
+                               "właściciela i grupę (%2): jego właściciel albo członkowie jego "
+                               "grupy straciliby do niego dostęp. Baza haseł na dysku nie została "
+                               "zmieniona. Poproś właściciela pliku o zapisanie tej zmiany albo "
+                               "o dodanie cię do grupy pliku.")
+                    .arg(quoted(finalPath), polishReason(error))};
+        }
+#endif
     }
     clearFileError();
     if (temporary.write(content) != content.size() || !temporary.flush() ||
@@ -355,28 +643,34 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
     }
     temporary.close();
     clearFileError();
-    if (!replaceFile(temporary.fileName(), finalPath)) {
+    if (!replaceFile(name, finalPath)) {
         return fail(lastFileError());
     }
-    m_synced = FileStamp::of(target);
+    synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
     syncFolder(folder);
     return std::nullopt;
 }
 
 std::optional<StoreError> EntryStore::removePlainFile() {
-    const QString path = pathOf(PlainName);
     int errorNumber = injectedFault(FileStep::RemovePlain);
     if (errorNumber == 0) {
+        const QString path = m_plain ? m_plainPath : plainPath();
+        if (m_plain) {
+            m_plain->close();
+            m_plain.reset();
+        }
         clearFileError();
-        if (!QFile::exists(path) || QFile::remove(path)) {
+        if (!QFileInfo(path).isFile() || QFile::remove(path)) {
             return std::nullopt;
         }
         errorNumber = lastFileError();
     }
     return StoreError{StoreError::Kind::Leftover,
-                      QStringLiteral("Baza haseł została zapisana, ale nie można usunąć pliku "
-                                     "tymczasowego %1: %2.")
-                          .arg(quoted(PlainName), polishReason(errorNumber)),
+                      QStringLiteral("Baza haseł została zapisana, ale w jej folderze %1 został "
+                                     "plik tymczasowy %2, którego nie można usunąć (%3). Usuń go "
+                                     "sam: zawiera wszystkie hasła bazy.")
+                          .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName),
+                               polishReason(errorNumber)),
                       true};
 }
 
@@ -386,13 +680,22 @@ std::optional<StoreError> EntryStore::save() {
                           QStringLiteral("Baza haseł nie została poprawnie wczytana, więc nie "
                                          "zostanie nadpisana.")};
     }
+    if (auto error = locateUnlessKept()) {
+        return error;
+    }
+    const bool kept = m_placeKept;
+    m_placeKept = true; // one place for the whole sequence
+    const auto restore = [&] { m_placeKept = kept; };
     if (auto error = Wpisz()) {
+        restore();
         return error;
     }
     if (auto error = Codefile()) {
-        QFile::remove(pathOf(PlainName));
+        discardPlainFile();
+        restore();
         return error;
     }
+    restore();
     return removePlainFile();
 }
 

@@ -46,6 +46,15 @@ public:
     QString folder() const { return m_folder; }
     QString pathOf(const QString& fileName) const;
 
+    // Where the database really lies: dane.kvx of the folder or, when that is a link, the file
+    // it leads to. The lock, the plain file, the save's temporary file and the clean-up are
+    // all in the folder of that file. An operation resolves it once: beginOperation resolves
+    // it and keeps it until endOperation (a load, a save or a merge outside one resolves it
+    // for itself). A link to a file that is not there is refused, and never replaced.
+    std::optional<StoreError> beginOperation();
+    void endOperation() { m_placeKept = false; }
+    QString databaseFolder() const { return m_placeFolder; }
+
     // Replaces the tables with the database: dane.kvx → hasla.xxx → tables, then removes
     // hasla.xxx. A missing dane.kvx is an empty database. On failure the tables stay as they
     // were and saving is refused until a load succeeds, so an unreadable file is never
@@ -71,8 +80,10 @@ public:
     bool saveAllowed() const { return m_saveAllowed; }
 
     // True when dane.kvx is no longer the file this store last loaded or saved: another copy
-    // of the program or another program has written it since.
-    bool diskChanged() const { return FileStamp::of(pathOf(DatabaseName)) != m_synced; }
+    // of the program or another program has written it since. A file whose times are still
+    // those of the moment it was loaded or saved may have been written again within the same
+    // tick of the file system's clock; its content is compared then.
+    bool diskChanged() const;
 
     // Makes a step fail with the given error number (0: no failure). For tests.
     void setFaultForTesting(std::function<int(FileStep)> fault) { m_fault = std::move(fault); }
@@ -82,31 +93,49 @@ private:
     // stop before the end.
     struct PlainRead {
         QByteArray plain;
+        QByteArray digest; // of the file's bytes as read
         bool stopped = false;
     };
     // Takes each plain line as it is read; false stops the reading.
     using LineSink = std::function<bool(const QByteArray& plainLine)>;
 
     int injectedFault(FileStep step) const { return m_fault ? m_fault(step) : 0; }
-    Result<PlainRead> readPlain(const QString& fileName, FileStep step, const LineSink& sink) const;
+    std::optional<StoreError> locate();
+    std::optional<StoreError> locateUnlessKept() { return m_placeKept ? std::nullopt : locate(); }
+    QString plainPath() const { return m_placeFolder + QLatin1Char('/') + PlainName; }
+    QString pathToRead(const QString& fileName) const;
+    void synced(const FileStamp& stamp, const QByteArray& digest);
+    Result<PlainRead> readPlain(const QString& fileName, FileStep step, const LineSink& sink);
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
-    Result<QByteArray> readWhole(const QString& fileName, FileStep step) const;
     // Opens a file of the folder for reading, or says why it cannot be read.
     std::optional<StoreError> openForReading(const QString& fileName, FileStep step,
                                              QFile& file) const;
     Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
     std::optional<StoreError> writePlainFile(const QByteArray& content);
+    void discardPlainFile();
+    StoreError cannotSave(int errorNumber) const;
     std::optional<StoreError> replaceDatabase(const QByteArray& content);
     std::optional<StoreError> removePlainFile();
     void removeLeftoverSaveFiles() const;
 
     QString m_folder;
+    QString m_placeFolder; // the folder of the file really read and written
+    QString m_placePath;   // that file
+    bool m_placeKept = false;
     std::unique_ptr<EntryTables> m_tables;
     ShiftAmounts m_codeKey = ProgramCodeKey;
     bool m_saveAllowed = true;
     FileStamp m_synced; // dane.kvx as last loaded or saved
+    QByteArray m_syncedDigest;
+    // Whether m_synced was taken so soon after the file's last change that a write in the same
+    // tick would leave it as it is; cleared once a comparison has shown that time has moved on.
+    mutable bool m_syncedRacy = false;
+    // The plain file of the load or save under way, open since it was made: it is read back
+    // from this very file, never through its name.
+    std::unique_ptr<QFile> m_plain;
+    QString m_plainPath;
     std::function<int(FileStep)> m_fault;
     // The bytes of the texts of the last save, which the next save does not convert again.
     EncodedTexts m_encoded;

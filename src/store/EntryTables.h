@@ -15,6 +15,15 @@ class EntryTables {
 public:
     static constexpr int PhraseCapacity = 1000;
     static constexpr int AuthorCapacity = 100;
+    // The longest texts, in characters (a character is one byte in the file): a headword, as
+    // the new-entry dialog lets it be typed, and a description or an author's name.
+    static constexpr int HeadwordLength = 200;
+    static constexpr int TextLength = 32766;
+    // The largest database file these allow: every author and every entry at its longest,
+    // each line with its CR LF.
+    static constexpr qint64 LargestFileBytes =
+        qint64(AuthorCapacity) * (TextLength + 2 + 2) +
+        qint64(PhraseCapacity) * (HeadwordLength + 2 + TextLength + 2 + 2);
 
     std::array<QString, PhraseCapacity + 1> PhraseNames; // slot 0 is never used
     std::array<QString, PhraseCapacity + 1> PhraseTexts;

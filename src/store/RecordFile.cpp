@@ -7,8 +7,25 @@
 
 namespace store {
 
+void RecordReader::noteOverLong(int line, RecordList::Text text, qsizetype length) {
+    m_result.overLongAt = line;
+    m_result.overLong = text;
+    m_result.overLongLength = length;
+}
+
 const Record* RecordReader::addLine(const QByteArray& plainLine) {
     ++m_line;
+    if (overLong()) {
+        return nullptr;
+    }
+    // No text is longer than this, whatever its line holds.
+    if (plainLine.size() > EntryTables::TextLength) {
+        noteOverLong(m_line,
+                     m_expect == Expect::Second ? RecordList::Text::Description
+                                                : RecordList::Text::Line,
+                     plainLine.size());
+        return nullptr;
+    }
     switch (m_expect) {
     case Expect::First:
         m_first = plainLine;
@@ -21,6 +38,9 @@ const Record* RecordReader::addLine(const QByteArray& plainLine) {
                 {Record::Kind::Author, fromCodePage(m_first), QString(), m_firstLine});
             ++m_result.authors;
             m_expect = Expect::First;
+        } else if (m_first.size() > EntryTables::HeadwordLength) {
+            noteOverLong(m_firstLine, RecordList::Text::Headword, m_first.size());
+            return nullptr;
         } else {
             m_result.records.append(
                 {Record::Kind::Entry, fromCodePage(m_first), fromCodePage(plainLine), m_firstLine});

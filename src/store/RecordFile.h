@@ -31,6 +31,13 @@ struct RecordList {
     int truncatedAt = 0;
     // Closing lines of entries that were not empty; the reader drops them like empty ones.
     QList<int> nonEmptyClosingLines;
+    // The first text longer than the database holds (EntryTables::HeadwordLength, TextLength):
+    // its line (0: none), what it is, and its length. Only a file the program did not write
+    // can hold one; the reader takes nothing after it.
+    enum class Text { Line, Headword, Description };
+    int overLongAt = 0;
+    Text overLong = Text::Line;
+    qsizetype overLongLength = 0;
 };
 
 // Reads records by their second line: empty means an author, anything else (a blank too) an
@@ -47,9 +54,11 @@ public:
     // The end of the file; a record left with its first line only is noted as cut off.
     RecordList& finish();
     const RecordList& soFar() const { return m_result; }
+    bool overLong() const { return m_result.overLongAt > 0; }
 
 private:
     enum class Expect { First, Second, Closing };
+    void noteOverLong(int line, RecordList::Text text, qsizetype length);
     RecordList m_result;
     Expect m_expect = Expect::First;
     QByteArray m_first;

@@ -20,6 +20,9 @@ struct StoreError {
         WriteFailed,  // a file could not be written; the database file is as it was
         Refused,      // the database was never read, so it is not overwritten
         Leftover,     // the database was saved, but the temporary file could not be removed
+        TooLarge,     // a file larger than any database the program can write
+        TooLong,      // a line longer than any text the database holds
+        BrokenLink,   // dane.kvx is a link to a file that is not there
     };
     Kind kind;
     QString message; // a Polish sentence for the user

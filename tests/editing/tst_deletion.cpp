@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "main_window/Zor.h"
+#include "model/EntryModel.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
@@ -96,10 +97,11 @@ private slots:
         QCOMPARE(listItems(*zor), QStringList{"Buk"}); // Yes, the default, was taken
     }
 
-    // However long the headword, the question stays on the screen: it wraps, and what does
-    // not fit in two thirds of the screen's height is cut with "…".
+    // The longest headword the database holds, one word of wide letters, keeps the question
+    // on the screen: it wraps inside the word. (What does not fit at all is cut with "…"; the
+    // message boxes' own test shows that.)
     void aVeryLongHeadwordKeepsTheQuestionOnTheScreen() {
-        const QString headword = QString(10000, QLatin1Char('W'));
+        const QString headword = QString(model::EntryModel::HeadwordLength, QLatin1Char('W'));
         startWith({{headword, "Opis."}});
         toolkit::QtMessageBoxes real;
         f->messages.passThrough = &real;
@@ -117,8 +119,9 @@ private slots:
         joined.remove(QLatin1Char('\n'));
         QVERIFY2(joined.startsWith(QStringLiteral("Na pewno usunąć hasło: WWW")),
                  qPrintable(box.text.left(80)));
-        QVERIFY(joined.endsWith(QStringLiteral("W…")));
-        QVERIFY(joined.count(QLatin1Char('W')) < 10000);
+        QVERIFY(joined.endsWith(QStringLiteral("W?")));
+        QCOMPARE(joined.count(QLatin1Char('W')), headword.size());
+        QVERIFY(box.text.count(QLatin1Char('\n')) >= 2);
     }
 
     void answeringNoChangesNothing() {

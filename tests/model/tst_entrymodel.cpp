@@ -8,6 +8,7 @@
 #include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -280,15 +281,15 @@ private slots:
 
 #ifndef Q_OS_WIN
     // The lock of a copy that is killed goes with it: the next change takes it at once, and
-    // the file left behind goes when that change is done. The other copy here is util-linux's
-    // flock, holding the same system lock on the lock file.
+    // nothing is left behind in the folder. The other copy here is util-linux's flock, holding
+    // the same system lock on the folder.
     void theLockOfAKilledCopyIsTakenAtOnce() {
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
         QProcess other;
         other.start(QStringLiteral("flock"),
-                    {QStringLiteral("--close"), path(store::DatabaseLock::FileName),
-                     QStringLiteral("sh"), QStringLiteral("-c"),
+                    {QStringLiteral("--close"), m_dir.path(), QStringLiteral("sh"),
+                     QStringLiteral("-c"),
                      QStringLiteral("echo held; exec sleep 3 >/dev/null 2>&1")});
         QVERIFY2(other.waitForReadyRead(5000), qPrintable(other.errorString()));
         QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
@@ -303,7 +304,8 @@ private slots:
         QVERIFY2(added.ok(), added.refusal ? qPrintable(added.refusal->message) : "");
         QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
         QVERIFY(m.headwords().contains(QStringLiteral("Klon")));
-        QVERIFY(!QFile::exists(path(store::DatabaseLock::FileName))); // nothing left behind
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"dane.kvx"});
     }
 #endif
 };

@@ -76,6 +76,19 @@ QStringList structureProblems(const store::RecordList& records) {
         problems << QStringLiteral("wiersz %1: rekord urywa się po pierwszym wierszu.")
                         .arg(records.truncatedAt);
     }
+    if (records.overLongAt > 0) {
+        const bool headword = records.overLong == store::RecordList::Text::Headword;
+        problems << QStringLiteral("wiersz %1: %2 ma %3 znaków, a program mieści najwyżej %4; "
+                                   "dalszych wierszy nie sprawdzono.")
+                        .arg(records.overLongAt)
+                        .arg(headword ? QStringLiteral("hasło")
+                             : records.overLong == store::RecordList::Text::Description
+                                 ? QStringLiteral("opis")
+                                 : QStringLiteral("wiersz"))
+                        .arg(records.overLongLength)
+                        .arg(headword ? store::EntryTables::HeadwordLength
+                                      : store::EntryTables::TextLength);
+    }
     if (records.entries > store::EntryTables::PhraseCapacity) {
         problems << QStringLiteral("plik ma %1 haseł, a program mieści najwyżej %2.")
                         .arg(records.entries)
@@ -162,9 +175,16 @@ int encode(const QString& plainPath, const QString& kvxPath) {
     std::optional<store::DatabaseLock> lock;
     if (QFileInfo::exists(kvxPath)) {
         lock.emplace(QFileInfo(kvxPath).absolutePath());
-        if (lock->acquire() == store::DatabaseLock::State::Busy) {
+        switch (lock->acquire()) {
+        case store::DatabaseLock::State::Held:
+            break;
+        case store::DatabaseLock::State::Busy:
             printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”: %2")
                                   .arg(kvxPath, store::DatabaseLock::busyMessage()));
+            return 1;
+        case store::DatabaseLock::State::Unavailable:
+            printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”: %2")
+                                  .arg(kvxPath, lock->unavailableMessage()));
             return 1;
         }
     }
