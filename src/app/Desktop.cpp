@@ -52,6 +52,29 @@ QString notSeededNotice(const QString& dataFolder) {
         .arg(dataFolder);
 }
 
+// A folder whose path pathNameable() refuses, with what the user can do about it.
+QString unnamableNotice(const QString& folder, const QString& remedy) {
+    return QStringLiteral("Program Korvalen nie może pracować w folderze „%1”: jego ścieżka "
+                          "zawiera znaki, które nie są zapisane w kodowaniu UTF-8 (tu pokazane "
+                          "jako „\uFFFD”), więc nie da się w nim odczytać ani zapisać bazy "
+                          "haseł. %2")
+        .arg(folder, remedy);
+}
+
+QString unnamableAppDirNotice(const QString& appDir) {
+    return unnamableNotice(appDir,
+                           QStringLiteral("Zmień nazwę folderu z tymi znakami (albo przenieś "
+                                          "program do folderu o innej nazwie) i uruchom "
+                                          "program ponownie."));
+}
+
+QString unnamableUserDataNotice(const QString& userData) {
+    return unnamableNotice(userData,
+                           QStringLiteral("Zmień nazwę folderu z tymi znakami (albo wskaż "
+                                          "w zmiennej XDG_DATA_HOME inny folder, o nazwie "
+                                          "zapisanej w UTF-8) i uruchom program ponownie."));
+}
+
 #ifdef Q_OS_WIN
 const QString noUserFolderNotice =
     QStringLiteral("Nie można ustalić folderu na bazę haseł użytkownika: zmienna APPDATA nie "
@@ -79,6 +102,24 @@ QString plainName(const QString& name) {
     }
     return plain;
 }
+
+#ifndef Q_OS_WIN
+// The target of a symbolic link as the system gives it; empty when it cannot be read.
+QByteArray linkTarget(const char* link) {
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(link, target.data(), size_t(target.size()));
+        if (length < 0) {
+            return {};
+        }
+        if (length < target.size()) {
+            target.truncate(length);
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+#endif
 
 } // namespace
 
@@ -117,17 +158,38 @@ QString portableFallbackFolder(const QString& userData, const QString& appDir) {
            QLatin1Char('-') + QString::fromLatin1(hash);
 }
 
+bool pathNameable(const QByteArray& path) {
+    return QFile::encodeName(QFile::decodeName(path)) == path;
+}
+
 FolderFacts programFacts() {
     FolderFacts facts;
     facts.appDir = QCoreApplication::applicationDirPath();
-    facts.appDirWritable = folderWritable(facts.appDir);
+#ifndef Q_OS_WIN
+    // Qt names the program's folder only when the binary's whole path is UTF-8, and gives
+    // an empty name otherwise; the system's own name of the binary tells which part is not.
+    const QByteArray binary = linkTarget("/proc/self/exe");
+    if (const qsizetype slash = binary.lastIndexOf('/'); slash >= 0) {
+        const QByteArray folder = slash == 0 ? QByteArray("/") : binary.left(slash);
+        if (!pathNameable(folder)) {
+            facts.appDir = QFile::decodeName(folder);
+            facts.unnamable.appDir = true;
+        } else if (facts.appDir.isEmpty()) {
+            facts.appDir = QFile::decodeName(folder); // only the binary's own name is not
+        }
+    }
+#endif
+    facts.appDirWritable = !facts.unnamable.appDir && folderWritable(facts.appDir);
 #ifdef Q_OS_WIN
     facts.appData = qEnvironmentVariable("APPDATA");
 #else
     facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    facts.unnamable.xdgDataHome = !pathNameable(qgetenv("XDG_DATA_HOME"));
     facts.home = qEnvironmentVariable("HOME");
+    facts.unnamable.home = !pathNameable(qgetenv("HOME"));
     if (const passwd* account = ::getpwuid(::geteuid()); account && account->pw_dir) {
         facts.accountHome = QFile::decodeName(account->pw_dir);
+        facts.unnamable.accountHome = !pathNameable(account->pw_dir);
     }
 #endif
     return facts;
@@ -135,16 +197,32 @@ FolderFacts programFacts() {
 
 ProgramFolders prepareFolders(const FolderFacts& facts) {
     const QString appDir = QDir::cleanPath(facts.appDir);
+    // Not even the marker can be looked for there.
+    if (facts.unnamable.appDir) {
+        return {{}, {}, unnamableAppDirNotice(appDir), true};
+    }
 #ifdef Q_OS_WIN
     const QString userData = roamingDataFolder(facts.appData);
+    const QString unnamableUserData;
 #else
-    const QString userData = userDataFolder(facts.xdgDataHome, facts.home, facts.accountHome);
+    const UnnamablePaths& unnamable = facts.unnamable;
+    const QString userData = userDataFolder(unnamable.xdgDataHome ? QString() : facts.xdgDataHome,
+                                            unnamable.home ? QString() : facts.home,
+                                            unnamable.accountHome ? QString() : facts.accountHome);
+    // The folder the rules would choose were the unnamable paths usable.
+    const QString unnamableUserData =
+        userData.isEmpty() ? userDataFolder(facts.xdgDataHome, facts.home, facts.accountHome)
+                           : QString();
 #endif
 
     const QString installed = QDir::cleanPath(appDir + QLatin1Char('/') + installedDataPath());
     if (QFileInfo(installed + QLatin1Char('/') + InstalledMarkerName).isFile()) {
         if (userData.isEmpty()) {
-            return {{}, installed, noUserFolderNotice, true};
+            return {{},
+                    installed,
+                    unnamableUserData.isEmpty() ? noUserFolderNotice
+                                                : unnamableUserDataNotice(unnamableUserData),
+                    true};
         }
         const bool seeded = seedDataFolder(userData, installed) != Seeding::Failed;
         return {userData, installed, seeded ? QString() : notSeededNotice(userData), false};
@@ -247,7 +325,8 @@ void Desktop::prepareApplication() {
 }
 
 ProgramServices Desktop::services(bool music) {
-    const ProgramFolders folders = prepareFolders(programFacts());
+    const FolderFacts facts = programFacts();
+    const ProgramFolders folders = prepareFolders(facts);
     if (folders.fatal) {
         m_messages.refuse(nullptr, messageTitle, folders.notice);
     } else if (!folders.notice.isEmpty()) {
@@ -276,7 +355,7 @@ ProgramServices Desktop::services(bool music) {
     // folder.
     QString module = m_musicModule;
     if (module.isEmpty()) {
-        const QString appDir = QCoreApplication::applicationDirPath();
+        const QString& appDir = facts.appDir;
         module = appDir + QLatin1Char('/') + toolkit::musicModuleFileName();
         if (!QFileInfo::exists(module)) {
             module =

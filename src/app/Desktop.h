@@ -44,6 +44,20 @@ QString roamingDataFolder(const QString& appData);
 // written: userData/przenosne/<name of appDir>-<8 hex digits of its path's hash>.
 QString portableFallbackFolder(const QString& userData, const QString& appDir);
 
+// True when a QString can hold the path of these bytes, that is when QFile names them to
+// the system again as they are. On Linux that takes UTF-8: a folder whose name has other
+// bytes (a name written in ISO-8859-2, say) cannot be opened by the program at all.
+bool pathNameable(const QByteArray& path);
+
+// The paths of FolderFacts that pathNameable() refuses (Linux only). Such a path is still
+// given in FolderFacts, with U+FFFD for the bytes that are not UTF-8, to tell the user.
+struct UnnamablePaths {
+    bool appDir = false;
+    bool xdgDataHome = false;
+    bool home = false;
+    bool accountHome = false;
+};
+
 // What the decision is made from; programFacts() gathers them for this process.
 struct FolderFacts {
     QString appDir;              // the folder of the running binary
@@ -52,6 +66,7 @@ struct FolderFacts {
     QString home;
     QString accountHome;
     QString appData = {}; // Windows only; the three above are Linux only
+    UnnamablePaths unnamable = {};
 };
 FolderFacts programFacts();
 
@@ -66,6 +81,10 @@ struct ProgramFolders {
 // Decides the folders for the facts, makes the data folder and seeds it when it has no
 // database yet. A portable copy whose fallback folder cannot be made or seeded stays in its
 // own folder, where the store reports what it meets.
+//
+// An unnamable path counts as unset when the rules have another choice. When the program's
+// folder is unnamable, or an installed copy has no user data folder but an unnamable one,
+// the result is fatal and names that folder; nothing is made anywhere then.
 ProgramFolders prepareFolders(const FolderFacts& facts);
 
 // True when this process may create files in the folder (as access(2) sees it, so root

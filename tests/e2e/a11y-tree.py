@@ -10,6 +10,9 @@
     a11y-tree.py new-entry TREE_FILE HEADWORD DESCRIPTION AUTHOR
         The new-entry dialog the same way; then the three fields are filled through their
         text interfaces and OK is pressed through its action, and the dialog must go.
+    a11y-tree.py refusal TREE_FILE TEXT
+        A message box titled "Korvalen": its text, as a screen reader reads it, must hold TEXT
+        (the line breaks the box put into a long word left out).
 
 Each check prints a PASS or FAIL line; the exit status is 1 when any failed, 2 when the
 program cannot be found on the bus. The whole tree is written to TREE_FILE.
@@ -186,8 +189,20 @@ def new_entry(app, tree, headword, description, author):
            "new entry: the dialog is gone from the screen")
 
 
+def refusal(app, tree, text):
+    box = find_window(app, "alert", "Korvalen")
+    report(box is not None, "refusal: an alert 'Korvalen' on the screen")
+    if box is None:
+        return
+    dump(box, tree)
+    read = [n.name.replace("\n", "") for n, _ in walk(box)
+            if showing(n) and n.getRoleName() == "label"]
+    report(any(text in r for r in read),
+           "refusal: the box reads '%s' (it reads %s)" % (text, read))
+
+
 def run():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("main", "new-entry"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("main", "new-entry", "refusal"):
         print(__doc__)
         return 2
     app = find_app()
@@ -196,6 +211,8 @@ def run():
         return 2
     if sys.argv[1] == "main":
         main_window(app, sys.argv[2])
+    elif sys.argv[1] == "refusal":
+        refusal(app, sys.argv[2], sys.argv[3])
     else:
         new_entry(app, sys.argv[2], *sys.argv[3:6])
     return 1 if FAILURES else 0

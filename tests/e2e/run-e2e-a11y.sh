@@ -16,6 +16,10 @@
 # 2. Ctrl+N, the new-entry dialog's tree; its fields filled through their text interfaces and
 #    OK pressed through its action: the entry is in the database (korvalen-kvx decode);
 # 3. Ctrl+Q, Enter: exit status 0.
+# 4. A copy in a folder whose name is not UTF-8 (the byte 0xB1, "ą" in ISO-8859-2): no main
+#    window, only a message box whose text, as read over the bus, says the program cannot
+#    work in that folder and names it as the program shows it (U+FFFD for the byte); Return
+#    closes it, exit status 1, and the folder is as it was.
 # Last, every process of the two buses is stopped by its id and must be gone. The trees are
 # written to OUTPUT_DIR.
 
@@ -175,7 +179,52 @@ run_a11y() {
     fi
 }
 
+run_refusal() {
+    echo "== 800x600: a copy in a folder whose name is not UTF-8"
+    local dir="$WORK/kopia-"$'\xb1' shown said box
+    shown="$(cd "$WORK" && pwd -P)/kopia-"$'\xef\xbf\xbd'
+    if [ -z "$XVFB_PID" ] || [ -z "$A11Y_ADDRESS" ]; then
+        fail "not-UTF-8 folder: no X server or accessibility bus left to run on"
+        return
+    fi
+    if ! prepare_copy "$dir"; then
+        fail "not-UTF-8 folder: could not prepare the program folder"
+        return
+    fi
+    start_app "$dir" "$OUT_DIR/a11y-not-utf8.log" -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+        DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"
+    box=$(poll 20 named_window Korvalen)
+    if [ -z "$box" ]; then
+        fail "not-UTF-8 folder: no message box 'Korvalen' within 20 s"
+        app_running || echo "the program has already ended"
+        return
+    fi
+    pass "not-UTF-8 folder: message box $box is up"
+    if main_window >/dev/null; then
+        fail "not-UTF-8 folder: the main window is visible beside the box"
+    else
+        pass "not-UTF-8 folder: no main window"
+    fi
+    # shellcheck disable=SC1111 # the Polish quotation marks are the box's own
+    said="nie może pracować w folderze „$shown”: jego ścieżka zawiera znaki, które nie są \
+zapisane w kodowaniu UTF-8"
+    : >"$OUT_DIR/tree-not-utf8.txt"
+    timeout 60 "$PYTHON" "$TREE_PY" refusal "$OUT_DIR/tree-not-utf8.txt" "$said" ||
+        FAILURES=$((FAILURES + 1))
+    send_keys "$box" Return
+    wait_for_exit 10
+    if [ "${APP_STATUS:-x}" = 1 ]; then
+        pass "not-UTF-8 folder: exit status 1"
+    else
+        fail "not-UTF-8 folder: exit status ${APP_STATUS:-none} (expected 1)"
+    fi
+    check_folder_untouched "$dir" "not-UTF-8 folder"
+}
+
 run_a11y
+kill_app
+run_refusal
 kill_app
 stop_buses
 echo "bus processes stopped: ${BUS_PIDS[*]} $BUS_PID"

@@ -15,7 +15,9 @@
 #    exits with 0 and leaves its folder (the database above all) exactly as it was.
 # 2. 799x600 screen: only the resolution notice comes up, Return closes it, exit status 1.
 # Each runs without a window manager and under openbox, and the first once more with a sound
-# server that never answers. Every exit status must come within EXIT_LIMIT_MS of the answer.
+# server that never answers and once with a binary whose name is not UTF-8 (the byte 0xB1,
+# "ą" in ISO-8859-2), started through a link. Every exit status must come within
+# EXIT_LIMIT_MS of the answer.
 
 set -u
 
@@ -43,9 +45,10 @@ start_screen() {
     fi
 }
 
-# The first run; with "hung" the program's sound server takes its connection and never answers.
+# The first run; with "hung" the program's sound server takes its connection and never answers;
+# with "not-utf8" the binary's name is not UTF-8 and "korvalen" is a link to it.
 run_normal_screen() {
-    local wm=$1 sound=$2 label="800x600" name=normal main box width
+    local wm=$1 sound=$2 binary=${3:-} label="800x600" name=normal main box width
     local env=()
     if [ "$wm" = openbox ]; then
         label="$label openbox"
@@ -56,6 +59,10 @@ run_normal_screen() {
         name="$name-hung-sound"
         env=(PULSE_SERVER="unix:$WORK/pulse-$name")
     fi
+    if [ "$binary" = not-utf8 ]; then
+        label="$label, binary not named in UTF-8"
+        name="$name-binary-not-utf8"
+    fi
     echo "== $label: start, Ctrl+Q, Yes"
     local dir="$WORK/$name"
     start_screen 800x600x24 "$wm" "$label" || return
@@ -63,6 +70,15 @@ run_normal_screen() {
         fail "$label: could not copy the program"
         return
     }
+    if [ "$binary" = not-utf8 ]; then
+        if ! mv "$dir/korvalen" "$dir/korvalen-"$'\xb1' ||
+            ! ln -s "korvalen-"$'\xb1' "$dir/korvalen"; then
+            fail "$label: could not rename the program"
+            stop_xvfb
+            return
+        fi
+        find "$dir" -mindepth 1 -printf '%P\n' | sort >"$WORK/listing.before"
+    fi
     if [ "$sound" = hung ] && ! start_silent_sound_server "$WORK/pulse-$name"; then
         fail "$label: could not start the silent sound server"
         stop_xvfb
@@ -185,6 +201,7 @@ run_narrow_screen() {
 run_normal_screen none device
 run_normal_screen openbox device
 run_normal_screen openbox hung
+run_normal_screen none device not-utf8
 run_narrow_screen none
 run_narrow_screen openbox
 finish e2e

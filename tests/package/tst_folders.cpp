@@ -219,6 +219,126 @@ private slots:
         QCOMPARE(readFile(dir.filePath(QStringLiteral("data"))), QByteArray("not a folder"));
     }
 
+    void pathsOfOtherBytesThanUtf8AreUnnamable_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("nameable");
+        QTest::newRow("ASCII") << QByteArray("/home/ala/korvalen") << true;
+        QTest::newRow("Polish letters in UTF-8") << QByteArray("/media/ala/Mój dysk") << true;
+        QTest::newRow("none") << QByteArray() << true;
+        QTest::newRow("\"ą\" in ISO-8859-2") << QByteArray("/tmp/kopia-\xb1") << false;
+        QTest::newRow("a letter cut short") << QByteArray("/tmp/kopia-\xc5") << false;
+        QTest::newRow("a bad byte between folders") << QByteArray("/tmp/\xb1/kopia") << false;
+    }
+    void pathsOfOtherBytesThanUtf8AreUnnamable() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, nameable);
+        QCOMPARE(pathNameable(path), nameable);
+    }
+
+    void programFactsTellWhichVariablesAreUnnamable() {
+        const auto setFor = [](const char* name, const QByteArray& value) {
+            const bool wasSet = qEnvironmentVariableIsSet(name);
+            const QByteArray was = qgetenv(name);
+            qputenv(name, value);
+            return [=] { wasSet ? qputenv(name, was) : qunsetenv(name); };
+        };
+        const auto restoreHome = setFor("HOME", "/home/\xb1la");
+        const auto restoreXdg = setFor("XDG_DATA_HOME", "/dane/żółw");
+        const FolderFacts facts = programFacts();
+        restoreHome();
+        restoreXdg();
+        QVERIFY(facts.unnamable.home);
+        QCOMPARE(facts.home, QStringLiteral("/home/\uFFFDla"));
+        QVERIFY(!facts.unnamable.xdgDataHome);
+        QCOMPARE(facts.xdgDataHome, QStringLiteral("/dane/żółw"));
+        QVERIFY(!facts.unnamable.appDir);
+        QCOMPARE(facts.appDir, QCoreApplication::applicationDirPath());
+    }
+
+    // Facts of which some paths are unnamable. A path counts as unset where the rules have
+    // another choice; where they have none the program refuses to start, names the folder and
+    // makes nothing anywhere.
+    void unnamablePathsAreNeverUsed_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("writable");
+        // Which of "app", "xdg", "home" and "account" are unnamable; "no xdg": XDG_DATA_HOME
+        // is unset.
+        QTest::addColumn<QStringList>("unnamable");
+        // "own" folder, "user" data folder or "fallback" folder of the portable copy, then
+        // the one of xdg, home and account it is under; or "refused" and the folder named.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("portable copy") << false << true << QStringList{"app"} << "refused app";
+        QTest::newRow("read-only portable copy")
+            << false << false << QStringList{"app"} << "refused app";
+        QTest::newRow("installed copy") << true << false << QStringList{"app"} << "refused app";
+        QTest::newRow("installed, XDG_DATA_HOME")
+            << true << false << QStringList{"xdg"} << "user home";
+        QTest::newRow("installed, XDG_DATA_HOME and HOME")
+            << true << false << QStringList{"xdg", "home"} << "user account";
+        QTest::newRow("installed, every home")
+            << true << false << QStringList{"xdg", "home", "account"} << "refused xdg";
+        QTest::newRow("installed, HOME and the account's home, no XDG_DATA_HOME")
+            << true << false << QStringList{"home", "account", "no xdg"} << "refused home";
+        QTest::newRow("read-only portable copy, HOME, no XDG_DATA_HOME")
+            << false << false << QStringList{"home", "no xdg"} << "fallback account";
+        QTest::newRow("read-only portable copy, every home")
+            << false << false << QStringList{"xdg", "home", "account"} << "own";
+    }
+    void unnamablePathsAreNeverUsed() {
+        QFETCH(bool, installed);
+        QFETCH(bool, writable);
+        QFETCH(QStringList, unnamable);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Layout layout = makeLayout(dir.path(), installed, "sample\n");
+        const QString xdg = dir.filePath(QStringLiteral("xdg"));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QString account = dir.filePath(QStringLiteral("account"));
+        FolderFacts facts{layout.appDir, writable,
+                          unnamable.contains(QStringLiteral("no xdg")) ? QString() : xdg, home,
+                          account};
+        facts.unnamable.appDir = unnamable.contains(QStringLiteral("app"));
+        facts.unnamable.xdgDataHome = unnamable.contains(QStringLiteral("xdg"));
+        facts.unnamable.home = unnamable.contains(QStringLiteral("home"));
+        facts.unnamable.accountHome = unnamable.contains(QStringLiteral("account"));
+        const QStringList before = treeState(dir.path());
+
+        const ProgramFolders f = prepareFolders(facts);
+
+        const QString where = expected.section(QLatin1Char(' '), 0, 0);
+        const QString base = expected.section(QLatin1Char(' '), 1);
+        const QString user = base == QLatin1String("xdg")
+                                 ? xdg + QStringLiteral("/korvalen")
+                                 : (base == QLatin1String("home") ? home : account) +
+                                       QStringLiteral("/.local/share/korvalen");
+        if (where == QLatin1String("refused")) {
+            QVERIFY(f.fatal);
+            QVERIFY(f.data.isEmpty());
+            const QString named = base == QLatin1String("app") ? layout.appDir : user;
+            QVERIFY2(
+                f.notice.contains(QStringLiteral("w folderze „") + named + QStringLiteral("”")),
+                qPrintable(f.notice));
+            QVERIFY2(f.notice.contains(QStringLiteral("UTF-8")), qPrintable(f.notice));
+            QCOMPARE(treeState(dir.path()), before);
+            return;
+        }
+        const QString folder = where == QLatin1String("own") ? layout.appDir
+                               : where == QLatin1String("user")
+                                   ? user
+                                   : portableFallbackFolder(user, layout.appDir);
+        QCOMPARE(f.data, folder);
+        QVERIFY(!f.fatal);
+        QCOMPARE(readFile(f.data + QStringLiteral("/dane.kvx")), QByteArray("sample\n"));
+        // Nothing was made under an unnamable home.
+        for (const auto& [name, path] :
+             {std::pair{"xdg", xdg}, {"home", home}, {"account", account}}) {
+            if (unnamable.contains(QLatin1String(name))) {
+                QVERIFY2(!QFileInfo::exists(path), name);
+            }
+        }
+    }
+
     void portableCopyWithNowhereElseStaysInItsFolder() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
