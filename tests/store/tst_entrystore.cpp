@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,40 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <mutex>
+#include <vector>
+
+// Every file this test creates, with the flags and the mode its open call gave: what the file
+// was from its first byte, before any later change of its mode.
+struct Creation {
+    QByteArray path;
+    int flags;
+    mode_t mode;
+};
+std::mutex creationsLock;
+std::vector<Creation> creations;
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list args;
+        va_start(args, flags);
+        mode = mode_t(va_arg(args, int));
+        va_end(args);
+        const std::lock_guard guard(creationsLock);
+        creations.push_back({QByteArray(path), flags, mode});
+    }
+    using Open = int (*)(const char*, int, ...);
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    return real(path, flags, mode);
+}
 #endif
 
 using store::EntryStore;
@@ -50,6 +85,11 @@ QStringList entriesFile(int entries, int authors) {
               << QString();
     }
     return plain;
+}
+
+// A number as the messages write it, its digits grouped in the Polish way.
+QString pl(qint64 n) {
+    return QLocale(QLocale::Polish).toString(n);
 }
 
 void fillSample(store::EntryTables& t) {
@@ -454,6 +494,275 @@ private slots:
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 #endif
+
+#ifndef Q_OS_WIN
+    // Whatever stands where the plain file goes is never opened, followed or written through:
+    // a link goes as a name, the file it leads to stays byte for byte, and a load or a save
+    // neither hangs nor fails for it, but for a folder, which is the user's to remove.
+    void whateverStandsAtThePlainFileIsNeverFollowed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saving");
+        for (const bool saving : {false, true}) {
+            for (const char* kind : {"link to a file of the user's", "link to a missing file",
+                                     "folder", "fifo", "leftover file"}) {
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(saving ? "save" : "load", kind)))
+                    << QString::fromLatin1(kind) << saving;
+            }
+        }
+    }
+
+    void whateverStandsAtThePlainFileIsNeverFollowed() {
+        QFETCH(QString, kind);
+        QFETCH(bool, saving);
+        EntryStore first(m_dir->path());
+        fillSample(first.tables());
+        QVERIFY(!first.save());
+        const QByteArray database = readBytes(path("dane.kvx"));
+
+        QTemporaryDir home;
+        const QString notes = home.filePath(QStringLiteral("notatki.txt"));
+        writeBytes(notes, "Moje notatki.\n");
+        QFile::setPermissions(notes, QFile::ReadOwner | QFile::WriteOwner);
+        const QString plain = path("hasla.xxx");
+        if (kind == QLatin1String("link to a file of the user's")) {
+            QVERIFY(QFile::link(notes, plain));
+        } else if (kind == QLatin1String("link to a missing file")) {
+            QVERIFY(QFile::link(home.filePath(QStringLiteral("brak.txt")), plain));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(plain));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(makeNonRegularFile(plain, QStringLiteral("fifo")));
+        } else {
+            writeBytes(plain, "Stare\r\nhasło\r\n\r\n");
+        }
+
+        EntryStore store(m_dir->path());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!store.load()); // the plain file is only a hand-over: reading never needs it
+        QVERIFY(store.tables() == first.tables());
+        if (saving) {
+            store.tables().removePhrase(1);
+            const auto error = store.save();
+            if (kind == QLatin1String("folder")) {
+                QVERIFY(error);
+                QVERIFY2(error->message.contains(QStringLiteral("stoi folder „hasla.xxx”")) &&
+                             error->message.contains(QDir::toNativeSeparators(m_dir->path())) &&
+                             error->message.contains(QStringLiteral("nie została zmieniona")),
+                         qPrintable(error->message));
+                QCOMPARE(readBytes(path("dane.kvx")), database);
+            } else {
+                QVERIFY2(!error, error ? qPrintable(error->message) : "");
+                EntryStore reader(m_dir->path());
+                QVERIFY(!reader.load());
+                QVERIFY(reader.tables() == store.tables());
+            }
+        }
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(readBytes(notes), QByteArray("Moje notatki.\n"));
+        QCOMPARE(QFileInfo(notes).permissions() & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("brak.txt"))));
+        const QFileInfo there(plain);
+        QCOMPARE(there.exists() || there.isSymLink(), kind == QLatin1String("folder"));
+    }
+
+    // The plain file, and the save's temporary file that replaces a database, are made for
+    // this user alone by the very call that creates them, whatever the database's own mode
+    // and the umask; the new database then has the old one's mode.
+    void theFilesOfASaveAreOwnerOnlyFromTheirFirstByte_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("private database") << 0600;
+        QTest::newRow("database readable by all") << 0644;
+    }
+
+    void theFilesOfASaveAreOwnerOnlyFromTheirFirstByte() {
+        QFETCH(int, mode);
+        const mode_t umaskBefore = ::umask(0);
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        QVERIFY(::chmod(QFile::encodeName(path("dane.kvx")).constData(), mode_t(mode)) == 0);
+        QVERIFY(!store.load());
+        {
+            const std::lock_guard guard(creationsLock);
+            creations.clear();
+        }
+        store.tables().removePhrase(1);
+        const auto error = store.save();
+        ::umask(umaskBefore);
+        QVERIFY(!error);
+        const std::lock_guard guard(creationsLock);
+        const QByteArray folder = QFile::encodeName(m_dir->path()) + '/';
+        QStringList made;
+        for (const Creation& c : creations) {
+            if (!c.path.startsWith(folder)) {
+                continue;
+            }
+            made << QFile::decodeName(c.path.mid(folder.size()));
+            QVERIFY2((c.flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL), c.path.constData());
+            QCOMPARE(int(c.mode), 0600);
+        }
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(made.first(), QStringLiteral("hasla.xxx"));
+        QVERIFY(made.last().startsWith(EntryStore::SaveFilePrefix));
+        struct stat saved {};
+        QVERIFY(::stat(QFile::encodeName(path("dane.kvx")).constData(), &saved) == 0);
+        QCOMPARE(int(saved.st_mode & 0777), mode);
+    }
+
+    // A database reached through a link is read and written where it lies: the link stays a
+    // link, and the plain file and the temporary file are made beside the real file.
+    void aLinkedDatabaseIsWorkedOnWhereItLies() {
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("p1")));
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("store")));
+        EntryStore real(path("store"));
+        fillSample(real.tables());
+        QVERIFY(!real.save());
+        QVERIFY(QFile::rename(path("store/dane.kvx"), path("store/real.kvx")));
+        QVERIFY(QFile::link(QStringLiteral("../store/real.kvx"), path("p1/dane.kvx")));
+
+        EntryStore store(path("p1"));
+        QVERIFY(!store.load());
+        QVERIFY(store.tables() == real.tables());
+        QStringList plainFiles;
+        store.setFaultForTesting([&](FileStep step) {
+            if (step == FileStep::WriteDatabase) {
+                plainFiles = QDir(m_dir->path()).entryList({"hasla.xxx"}, QDir::AllEntries);
+                plainFiles << QDir(path("store"))
+                                  .entryList({"hasla.xxx", ".dane.kvx.korvalen*"},
+                                             QDir::Files | QDir::Hidden);
+                plainFiles << QDir(path("p1"))
+                                  .entryList({"hasla.xxx", ".dane.kvx.korvalen*"},
+                                             QDir::Files | QDir::Hidden);
+            }
+            return 0;
+        });
+        store.tables().removePhrase(1);
+        QVERIFY(!store.save());
+        plainFiles.sort();
+        QCOMPARE(plainFiles.size(), 2);
+        QVERIFY(plainFiles.first().startsWith(EntryStore::SaveFilePrefix));
+        QCOMPARE(plainFiles.last(), QStringLiteral("hasla.xxx"));
+        QVERIFY(QFileInfo(path("p1/dane.kvx")).isSymLink());
+        QCOMPARE(QDir(path("p1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"dane.kvx"});
+        QCOMPARE(
+            QDir(path("store")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"real.kvx"});
+        EntryStore reader(path("store"));
+        QVERIFY(QFile::rename(path("store/real.kvx"), path("store/dane.kvx")));
+        QVERIFY(!reader.load());
+        QVERIFY(reader.tables() == store.tables());
+    }
+
+    // A link whose file is not there (its folder moved, its disk not mounted) is refused with
+    // where it points, at a load and at a save, and stays a link: no empty database takes the
+    // real one's place.
+    void aLinkToAMissingFileIsRefusedAndKept() {
+        QVERIFY(QFile::link(QStringLiteral("../gdzie-indziej/real.kvx"), path("dane.kvx")));
+        EntryStore store(m_dir->path());
+        const auto error = store.load();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::BrokenLink);
+        QVERIFY2(error->message.contains(QDir::toNativeSeparators(path("dane.kvx"))) &&
+                     error->message.contains(QStringLiteral("gdzie-indziej/real.kvx")),
+                 qPrintable(error->message));
+        store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło."));
+        QVERIFY(store.save());
+        QVERIFY(QFileInfo(path("dane.kvx")).isSymLink());
+        QCOMPARE(QFileInfo(path("dane.kvx")).symLinkTarget(),
+                 QDir::cleanPath(m_dir->path() + QStringLiteral("/../gdzie-indziej/real.kvx")));
+        QCOMPARE(
+            QDir(m_dir->path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"dane.kvx"});
+    }
+#endif
+
+    // No file the program writes is larger than its database of the longest texts, which
+    // reads back whole; a file larger than that, or with a text longer than the database
+    // holds, is refused before its entries are taken, at once.
+    void theLongestTextsComeBackWhole() {
+        EntryStore store(m_dir->path());
+        store::EntryTables& t = store.tables();
+        for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
+            t.appendAuthor(QString(store::EntryTables::TextLength, QChar(u'ą'))
+                               .replace(0, 4, QString::number(1000 + i)));
+        }
+        for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
+            t.appendPhrase(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
+                               .replace(0, 4, QString::number(1000 + i)),
+                           QString(store::EntryTables::TextLength, QLatin1Char('o')));
+        }
+        QVERIFY(!store.save());
+        QCOMPARE(QFileInfo(path("dane.kvx")).size(), store::EntryTables::LargestFileBytes);
+        EntryStore reader(m_dir->path());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!reader.load());
+        qInfo("the largest database (%lld bytes) loaded in %lld ms",
+              static_cast<long long>(store::EntryTables::LargestFileBytes),
+              static_cast<long long>(clock.elapsed()));
+        QVERIFY(reader.tables() == store.tables());
+    }
+
+    void tooLargeOrTooLongIsRefusedAtOnce_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("sparseSize");
+        QTest::addColumn<QString>("message");
+        const QString headword201(201, QLatin1Char('h'));
+        const QString text32767(32767, QLatin1Char('o'));
+        QTest::newRow("1 GB, almost all of it a hole")
+            << QByteArray() << (qint64(1) << 30)
+            << QStringLiteral("bajtów, a plik bazy haseł ma najwyżej");
+        QTest::newRow("one byte over the largest database")
+            << QByteArray() << store::EntryTables::LargestFileBytes + 1
+            << QStringLiteral("bajtów, a plik bazy haseł ma najwyżej");
+        QTest::newRow("a headword of 201 characters")
+            << scrambledDatabase({"Ann", "", headword201, "Opis.", ""}) << qint64(0)
+            << QStringLiteral("(wiersz 3): hasło ma 201 znaków, a baza haseł mieści najwyżej 200.");
+        QTest::newRow("a description of 32767 characters")
+            << scrambledDatabase({"Dąb", text32767, ""}) << qint64(0)
+            << QStringLiteral("(wiersz 2): opis ma %1 znaków").arg(pl(32767));
+        QTest::newRow("10 MB of line feeds")
+            << QByteArray(10 << 20, '\n') << qint64(0)
+            << QStringLiteral("(wiersz 1): wiersz ma %1 znaków").arg(pl(10 << 20));
+        QTest::newRow("a headword of 10 MB")
+            << scrambledDatabase({QString(10 << 20, QLatin1Char('h')), "Opis.", ""}) << qint64(0)
+            << QStringLiteral("(wiersz 1): wiersz ma %1 znaków").arg(pl(10 << 20));
+    }
+
+    void tooLargeOrTooLongIsRefusedAtOnce() {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, sparseSize);
+        QFETCH(QString, message);
+        for (const QString& name : {QStringLiteral("dane.kvx"), QStringLiteral("inne.kvx")}) {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(content), content.size());
+            if (sparseSize > 0) {
+                QVERIFY(file.resize(sparseSize));
+            }
+        }
+        EntryStore store(m_dir->path());
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = store.load();
+        QVERIFY(error);
+        QVERIFY2(error->message.startsWith(QStringLiteral("Plik „dane.kvx”")) &&
+                     error->message.contains(message),
+                 qPrintable(error->message));
+        QVERIFY(!store.saveAllowed());
+        const auto merged = store.mergeImportFile(QStringLiteral("inne.kvx"));
+        QVERIFY(!merged.ok());
+        QVERIFY2(merged.error().message.startsWith(QStringLiteral("Plik „inne.kvx”")) &&
+                     merged.error().message.contains(message),
+                 qPrintable(merged.error().message));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!QFile::exists(path("hasla.xxx")));
+    }
 
 #ifdef Q_OS_WIN
     // Another program holds dane.kvx open and shares it with no one: loading and saving fail
