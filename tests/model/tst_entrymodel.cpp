@@ -16,7 +16,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 #include <memory>
 
 using model::EntryModel;
@@ -241,6 +250,95 @@ private slots:
         QCOMPARE(outcome.refusal->reason, Reason::HeadwordInUse);
         QVERIFY(b.contains(QStringLiteral("Klon")));
     }
+
+#ifndef Q_OS_WIN
+    // Another program writes the database in place the moment this copy's save has renamed
+    // it into place, as close to the rename as it can (it is woken by the rename itself), so
+    // that the file's size stays and its times may be those of the save: the next change
+    // still brings the outside write in and never undoes it.
+    void anOutsideWriteJustAfterASaveIsSeen() {
+        EntryModel m(m_dir.path());
+        QVERIFY(m.load().ok());
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_dir.path()).constData(),
+                                    IN_MOVED_TO) >= 0);
+        constexpr int Writes = 49;
+        std::atomic<int> written{0};
+        std::atomic<bool> failed{false};
+        // "Drzewo." becomes "Drzewa." and back: the same length, so the same size. Round i
+        // answers the save of K<i> only: a rename of another save is passed by.
+        enum class Flip { NotYet, Done, Failed };
+        std::atomic<bool> wroteDrzewa{false}; // what the last write left
+        const auto flip = [&](int i) {
+            const QByteArray o = "\r\nDrzewo.\r\n";
+            const QByteArray a = "\r\nDrzewa.\r\n";
+            QFile file(path("dane.kvx"));
+            if (!file.open(QIODevice::ReadWrite)) {
+                return Flip::Failed;
+            }
+            QByteArray plain = store::unscrambleFile(file.readAll(), store::ProgramCodeKey);
+            if (!plain.contains("\r\nK" + QByteArray::number(i) + "\r\n")) {
+                return Flip::NotYet;
+            }
+            const bool toDrzewa = plain.contains(o);
+            plain.replace(toDrzewa ? o : a, toDrzewa ? a : o);
+            wroteDrzewa = toDrzewa;
+            const bool wrote =
+                file.seek(0) &&
+                file.write(store::scrambleFile(plain, store::ProgramCodeKey)) == plain.size();
+            return wrote ? Flip::Done : Flip::Failed;
+        };
+        std::thread writer([&] {
+            char events[4096];
+            for (int i = 0; i < Writes;) {
+                const ssize_t got = ::read(watch, events, sizeof events);
+                if (got <= 0) {
+                    failed = true;
+                    return;
+                }
+                for (ssize_t at = 0; at < got && i < Writes;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || std::strcmp(event->name, "dane.kvx") != 0) {
+                        continue;
+                    }
+                    const Flip done = flip(i);
+                    if (done == Flip::Failed) {
+                        failed = true;
+                        return;
+                    }
+                    if (done == Flip::Done) {
+                        written = ++i;
+                    }
+                }
+            }
+        });
+        int undone = 0;
+        for (int i = 0; i < Writes && !failed; ++i) {
+            QVERIFY(m.addEntry(QStringLiteral("K%1").arg(i), QStringLiteral("Opis."),
+                               QStringLiteral("Ola"))
+                        .ok());
+            QVERIFY(QTest::qWaitFor([&] { return written.load() > i || failed; }, 5000));
+            QVERIFY(m.addEntry(QStringLiteral("L%1").arg(i), QStringLiteral("Opis."),
+                               QStringLiteral("Ola"))
+                        .ok());
+            EntryModel onDisk(m_dir.path());
+            QVERIFY(onDisk.load().ok());
+            if (onDisk.descriptionOf(QStringLiteral("Dąb")) !=
+                (wroteDrzewa ? QStringLiteral("Drzewa.") : QStringLiteral("Drzewo."))) {
+                ++undone;
+            }
+            QVERIFY(onDisk.contains(QStringLiteral("L%1").arg(i)));
+        }
+        ::close(watch); // wakes the writer should it still wait
+        writer.join();
+        QVERIFY(!failed);
+        std::printf("outside writes %d, undone %d\n", Writes, undone);
+        std::fflush(stdout);
+        QCOMPARE(undone, 0);
+    }
+#endif
 
     // Another program put something in the database's place that is not a database: it is
     // never overwritten, and the change is refused with the reason.

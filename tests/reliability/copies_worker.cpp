@@ -10,6 +10,10 @@
 //   copies_worker FOLDER grow FIRST             adds "G-<n>" again and again, announcing likewise.
 //   copies_worker FOLDER load                   loads the database once and prints "count N"
 //       (or "failed REASON").
+//   copies_worker FOLDER add HEADWORD           adds one entry and prints "ack" or "nack", then
+//       "why MESSAGE" for a refusal.
+// With COPIES_WORKER_USER set to UID:GID (and the worker started as root) it works as that
+// user, as a second user of a shared folder would.
 #include "model/EntryModel.h"
 #include "store/CodePage.h"
 #include "store/LineFile.h"
@@ -20,6 +24,8 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <grp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,18 @@ void say(const QString& line) {
 
 void answer(const QString& what, const model::Outcome& outcome) {
     say((outcome.ok() ? QStringLiteral("ack ") : QStringLiteral("nack ")) + what);
+    if (!outcome.ok()) {
+        say(QStringLiteral("why ") + outcome.refusal->message);
+    }
+}
+
+bool becomeUser(const QByteArray& user) {
+    const QList<QByteArray> ids = user.split(':');
+    if (ids.size() != 2) {
+        return false;
+    }
+    const auto gid = gid_t(ids[1].toUInt());
+    return ::setgroups(1, &gid) == 0 && ::setgid(gid) == 0 && ::setuid(uid_t(ids[0].toUInt())) == 0;
 }
 
 bool writeImport(const QString& path, int id, int n) {
@@ -98,6 +116,11 @@ int grow(model::EntryModel& m, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const QByteArray user = qgetenv("COPIES_WORKER_USER");
+        !user.isEmpty() && !becomeUser(user)) {
+        std::perror("copies_worker: cannot become the user");
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
@@ -114,6 +137,12 @@ int main(int argc, char** argv) {
     if (!loaded.ok()) {
         say(QStringLiteral("failed ") + loaded.refusal->message);
         return 1;
+    }
+    if (args[2] == QLatin1String("add") && args.size() == 4) {
+        const model::Outcome added =
+            m.addEntry(args[3], QStringLiteral("Dopisane."), QStringLiteral("Drugi użytkownik"));
+        answer(QStringLiteral("add ") + args[3], added);
+        return added.ok() ? 0 : 1;
     }
     if (args[2] == QLatin1String("grow") && args.size() == 4) {
         return grow(m, args[3].toInt());

@@ -16,7 +16,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,9 +33,15 @@ struct Journal {
     QList<QPair<QString, QString>> begunImports;
     QSet<QString> ackedImports; // both headwords of each
     QSet<QString> refusedImports;
+    QSet<QString> reasons; // why changes were refused
     int acknowledged = 0;
+    int refused = 0;
 
     void take(const QString& line) {
+        if (line.startsWith(QLatin1String("why "))) {
+            reasons.insert(line.mid(4));
+            return;
+        }
         const QStringList w = line.split(QLatin1Char(' '));
         if (w.size() < 3) {
             return;
@@ -51,6 +60,7 @@ struct Journal {
         }
         const bool acked = state == QLatin1String("ack");
         acknowledged += acked ? 1 : 0;
+        refused += acked ? 0 : 1;
         if (kind == QLatin1String("add")) {
             (acked ? ackedAdds : refusedAdds).insert(w[2]);
         } else if (kind == QLatin1String("delete") && acked) {
@@ -65,12 +75,18 @@ struct Journal {
 
 class Copy {
 public:
-    Copy(QString folder, int id)
+    Copy(QString folder, int id, QString user)
         : m_folder(std::move(folder))
-        , m_id(id) {}
+        , m_id(id)
+        , m_user(std::move(user)) {}
 
     void start(quint32 seed) {
         m_process = std::make_unique<QProcess>();
+        if (!m_user.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("COPIES_WORKER_USER"), m_user);
+            m_process->setProcessEnvironment(environment);
+        }
         m_process->start(QStringLiteral(COPIES_WORKER),
                          {m_folder, QStringLiteral("change"), QString::number(m_id),
                           QString::number(m_next), QString::number(seed)});
@@ -102,6 +118,7 @@ public:
 private:
     QString m_folder;
     int m_id;
+    QString m_user;
     int m_next = 1;
     std::unique_ptr<QProcess> m_process;
 };
@@ -112,36 +129,111 @@ class TestTwoCopies : public QObject {
     Q_OBJECT
 
 private slots:
+    // Two copies on one folder, or on two folders whose dane.kvx both link to one file; and
+    // one folder with something of another kind standing where a lock file once stood, the
+    // copies working as a second user of a shared folder. Every row loses nothing; where the
+    // folder cannot be locked at all, every change is refused and says why.
+    void changesOfTwoCopiesKilledAtRandomLoseNothing_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("asAnotherUser");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("kills");
+        QTest::newRow("one folder") << QStringLiteral("one folder") << false << 500 << 50;
+        QTest::newRow("two folders linking one file")
+            << QStringLiteral("two folders linking one file") << false << 500 << 50;
+        for (const auto& [obstacle, row] :
+             {std::pair{"folder", "a folder"}, std::pair{"link", "a link"},
+              std::pair{"another user's private file", "another user's private file"},
+              std::pair{"fifo", "a FIFO"}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at .dane.kvx.lock").arg(row)))
+                << QString::fromLatin1(obstacle) << true << 300 << 5;
+        }
+        QTest::newRow("a folder that cannot be read")
+            << QStringLiteral("a folder that cannot be read") << true << 200 << 5;
+    }
+
     void changesOfTwoCopiesKilledAtRandomLoseNothing() {
+        QFETCH(QString, layout);
+        QFETCH(bool, asAnotherUser);
+        QFETCH(int, changes);
+        QFETCH(int, kills);
+        // A user other than the one who made the folder; the test runs as root.
+        const QString nobody = QStringLiteral("65534:65534");
+        if (asAnotherUser && ::geteuid() != 0) {
+            QSKIP("working as another user needs root");
+        }
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        QString folders[2] = {dir.path(), dir.path()};
+        const bool linked = layout == QLatin1String("two folders linking one file");
+        if (linked) {
+            QDir top(dir.path());
+            QVERIFY(top.mkdir(QStringLiteral("p1")) && top.mkdir(QStringLiteral("p2")) &&
+                    top.mkdir(QStringLiteral("store")));
+            folders[0] = dir.filePath(QStringLiteral("p1"));
+            folders[1] = dir.filePath(QStringLiteral("p2"));
+        }
         {
-            store::EntryStore first(dir.path());
+            store::EntryStore first(linked ? dir.filePath(QStringLiteral("store")) : dir.path());
             first.tables().appendAuthor(QStringLiteral("Anna Kowal"));
             first.tables().appendPhrase(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
             QVERIFY(!first.save());
         }
+        if (linked) {
+            QVERIFY(QFile::rename(dir.filePath(QStringLiteral("store/dane.kvx")),
+                                  dir.filePath(QStringLiteral("store/real.kvx"))));
+            for (const QString& folder : folders) {
+                QVERIFY(QFile::link(QStringLiteral("../store/real.kvx"),
+                                    folder + QStringLiteral("/dane.kvx")));
+            }
+        }
+        const QByteArray top = QFile::encodeName(dir.path());
+        const QByteArray lockPlace = top + "/.dane.kvx.lock";
+        if (layout == QLatin1String("folder")) {
+            QVERIFY(::mkdir(lockPlace.constData(), 0700) == 0);
+        } else if (layout == QLatin1String("link")) {
+            QVERIFY(::symlink("/etc/passwd", lockPlace.constData()) == 0);
+        } else if (layout == QLatin1String("another user's private file")) {
+            const int fd = ::open(lockPlace.constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0 && ::fchown(fd, 65533, 65533) == 0);
+            ::close(fd);
+        } else if (layout == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(lockPlace.constData(), 0600) == 0);
+        }
+        const bool unreadable = layout == QLatin1String("a folder that cannot be read");
+        if (asAnotherUser) {
+            QVERIFY(::chown(top.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(top.constData(), unreadable ? 0333 : 0755) == 0);
+            QVERIFY(::chown((top + "/dane.kvx").constData(), 65534, 65534) == 0);
+        }
+        const QString user = asAnotherUser ? nobody : QString();
+
         Journal journal;
         QRandomGenerator random(1313);
-        Copy copies[2] = {Copy(dir.path(), 1), Copy(dir.path(), 2)};
+        Copy copies[2] = {Copy(folders[0], 1, user), Copy(folders[1], 2, user)};
         copies[0].start(random.generate());
         copies[1].start(random.generate());
-        int kills = 0;
+        int killed = 0;
         QElapsedTimer clock;
         clock.start();
-        while ((journal.acknowledged < 500 || kills < 50) && clock.elapsed() < 150000) {
+        const auto answered = [&] { return unreadable ? journal.refused : journal.acknowledged; };
+        while ((answered() < changes || killed < kills) && clock.elapsed() < 150000) {
             QTest::qWait(random.bounded(30, 300));
             copies[0].drain(journal);
             copies[1].drain(journal);
             Copy& victim = copies[random.bounded(2)];
             victim.kill(journal);
-            ++kills;
+            ++killed;
             victim.start(random.generate());
         }
         copies[0].kill(journal);
         copies[1].kill(journal);
+        ::chmod(top.constData(), 0755);
 
-        store::EntryStore reader(dir.path());
+        for (const QString& folder : folders) {
+            QVERIFY(QFileInfo(folder + QStringLiteral("/dane.kvx")).isSymLink() == linked);
+        }
+        store::EntryStore reader(folders[0]);
         QVERIFY(!reader.load());
         const store::EntryTables& t = reader.tables();
         QSet<QString> headwords;
@@ -201,12 +293,25 @@ private slots:
                 lost << a + QStringLiteral(": half an import");
             }
         }
-        std::printf("copies 2, changes %d, killed %d, lost %lld\n", journal.acknowledged, kills,
+        std::printf("%s: copies 2, changes %d, refused %d, killed %d, lost %lld\n",
+                    QTest::currentDataTag(), journal.acknowledged, journal.refused, killed,
                     static_cast<long long>(lost.size()));
         std::fflush(stdout);
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
-        QVERIFY2(journal.acknowledged >= 500, qPrintable(QString::number(journal.acknowledged)));
-        QVERIFY(kills >= 50);
+        QVERIFY(killed >= kills);
+        if (unreadable) {
+            QCOMPARE(journal.acknowledged, 0);
+            QVERIFY(journal.refused >= changes);
+            QCOMPARE(t.PhraseCount, 1);
+            QCOMPARE(journal.reasons.size(), 1);
+            QVERIFY2(
+                journal.reasons.values().first().startsWith(
+                    QStringLiteral("Nie można zablokować folderu bazy haseł „%1”").arg(dir.path())),
+                qPrintable(journal.reasons.values().first()));
+        } else {
+            QVERIFY2(journal.acknowledged >= changes,
+                     qPrintable(QString::number(journal.acknowledged)));
+        }
     }
 
     // A copy starting again and again, each time loading the database, while another saves a
