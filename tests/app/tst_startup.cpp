@@ -5,8 +5,8 @@
 #include "main_window/Zor.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
-#include "support/ProgramFixture.h"
 #include "support/NonRegularFiles.h"
+#include "support/ProgramFixture.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
@@ -227,6 +227,33 @@ private slots:
         const QFileInfo after(f.path("dane.kvx"));
         QVERIFY(kind.startsWith(QLatin1String("link")) ? after.isSymLink() : !after.isFile());
     }
+
+#ifndef Q_OS_WIN
+    // A database that is a link to a file that is not there (its disk not mounted, its folder
+    // moved) is not taken for an empty one: the start is refused with where the link points,
+    // and the link stays.
+    void aLinkToAMissingDatabaseIsRefusedAtStart() {
+        ProgramFixture f(Sample);
+        QVERIFY(QFile::remove(f.path("dane.kvx")));
+        QVERIFY(QFile::link(QStringLiteral("/nie-ma-takiego-dysku/dane.kvx"), f.path("dane.kvx")));
+        QVERIFY(f.start());
+        QVERIFY(f.program().ended());
+        QCOMPARE(f.program().exitCode(), 1);
+        QCOMPARE(f.messages.shown.size(), 1);
+        const QString text = f.messages.shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("jest dowiązaniem do pliku „/nie-ma-takiego-dysku/"
+                                              "dane.kvx”, którego nie ma")) &&
+                     text.contains(f.path("dane.kvx")),
+                 qPrintable(text));
+        QVERIFY(!f.zor().isVisible());
+        QCOMPARE(QFileInfo(f.path("dane.kvx")).symLinkTarget(),
+                 QStringLiteral("/nie-ma-takiego-dysku/dane.kvx"));
+        QCOMPARE(
+            QDir(f.path("."))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"dane.kvx"});
+    }
+#endif
 };
 
 QTEST_MAIN(TestStartup)
