@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -37,8 +36,13 @@ QString quoted(const QString& fileName) {
     return QStringLiteral("„") + fileName + QStringLiteral("”");
 }
 
+// A count as Polish writes it: the digits in threes, kept together by no-break spaces.
 QString number(qint64 n) {
-    return QLocale(QLocale::Polish).toString(n);
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
 }
 
 // What the user can do about a save the folder refused.
@@ -78,7 +82,7 @@ StoreError tooLarge(const QString& fileName, qint64 size) {
     return {StoreError::Kind::TooLarge,
             QStringLiteral("Plik %1 ma %2 bajtów, a plik bazy haseł ma najwyżej %3 bajtów (%4 "
                            "haseł i %5 autorów o najdłuższych tekstach), więc nie jest plikiem "
-                           "bazy haseł")
+                           "bazy haseł.")
                 .arg(quoted(fileName), number(size), number(EntryTables::LargestFileBytes))
                 .arg(EntryTables::PhraseCapacity)
                 .arg(EntryTables::AuthorCapacity)};

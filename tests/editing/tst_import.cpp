@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include <malloc.h>
 
 using toolkit::MessageIcon;
 
@@ -49,6 +53,59 @@ QStringList authorsOf(const store::EntryTables& t) {
     }
     return out;
 }
+
+// A count as the messages write it: its digits in threes, with no-break spaces between.
+QString number(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
+}
+
+// A text of exactly `length` characters, Polish letters among them (one byte each in the file).
+QString textOf(qsizetype length) {
+    const QString pattern = QStringLiteral("Źdźbło żółwia ");
+    return pattern.repeated(length / pattern.size() + 1).left(length);
+}
+
+// The first line of /proc/self/status that starts with `field`, in kB; -1 if there is none.
+qint64 memoryKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Starts the process's peak resident memory (VmHWM) again from what it uses now, once what
+// was freed has gone back to the system.
+bool resetPeakMemory() {
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Notes how long after the clock was started the first message box came up.
+class StopWatchBoxes : public toolkit::MessageBoxes {
+public:
+    toolkit::MessageAnswer show(QWidget*, const QString&, const QString&, toolkit::MessageIcon,
+                                toolkit::MessageButtons) override {
+        if (firstBoxMs < 0) {
+            firstBoxMs = clock.elapsed();
+        }
+        return toolkit::MessageAnswer::Ok;
+    }
+
+    QElapsedTimer clock;
+    qint64 firstBoxMs = -1;
+};
 
 } // namespace
 
@@ -192,6 +249,150 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
         QVERIFY(dialog->isVisible());
+        QVERIFY(!QFile::exists(f->path("hasla.xxx")));
+    }
+
+    // A file far larger than any database, or with a text longer than the database holds, is
+    // turned away at once, without being read whole; texts right at the limits are merged.
+    void hugeAndAbsurdFilesThroughTheImportDialog_data() {
+        QTest::addColumn<QString>("kind"); // line feeds, sparse (only its size), records
+        QTest::addColumn<qint64>("size");  // of the line feeds and sparse files
+        // Of the records' one entry and one author after a first author and a first entry;
+        // 0: that text is not in the file.
+        QTest::addColumn<int>("headword");
+        QTest::addColumn<int>("description");
+        QTest::addColumn<int>("author");
+        QTest::addColumn<QString>("reason"); // empty: merged
+
+        const qint64 largest = store::EntryTables::LargestFileBytes;
+        const auto tooLarge = [largest](qint64 size) {
+            return QStringLiteral("ma %1 bajtów, a plik bazy haseł ma najwyżej %2 bajtów (1000 "
+                                  "haseł i 100 autorów o najdłuższych tekstach), więc nie jest "
+                                  "plikiem bazy haseł")
+                .arg(number(size), number(largest));
+        };
+        // The first author takes lines 1 and 2, the first entry 3 to 5.
+        const auto tooLong = [](int line, const QString& what, qint64 length, qint64 longest) {
+            return QStringLiteral("nie jest poprawnym plikiem bazy haseł (wiersz %1): %2 ma %3 "
+                                  "znaków, a baza haseł mieści najwyżej %4.")
+                .arg(line)
+                .arg(what, number(length), number(longest));
+        };
+        const int headwordLength = store::EntryTables::HeadwordLength;
+        const int textLength = store::EntryTables::TextLength;
+
+        QTest::newRow("100 MB of line feeds")
+            << "line feeds" << qint64(100'000'000) << 0 << 0 << 0 << tooLarge(100'000'000);
+        QTest::newRow("1 GB, sparse")
+            << "sparse" << (qint64(1) << 30) << 0 << 0 << 0 << tooLarge(qint64(1) << 30);
+        QTest::newRow("one byte over the largest database")
+            << "sparse" << largest + 1 << 0 << 0 << 0 << tooLarge(largest + 1);
+        QTest::newRow("10 MB headword")
+            << "records" << qint64(0) << 10'000'000 << 5 << 0
+            << tooLong(6, QStringLiteral("wiersz"), 10'000'000, textLength);
+        QTest::newRow("headword of 201 characters")
+            << "records" << qint64(0) << headwordLength + 1 << 5 << 0
+            << tooLong(6, QStringLiteral("hasło"), headwordLength + 1, headwordLength);
+        QTest::newRow("description of 32 767 characters")
+            << "records" << qint64(0) << 5 << textLength + 1 << 0
+            << tooLong(7, QStringLiteral("opis"), textLength + 1, textLength);
+        QTest::newRow("author of 32 767 characters")
+            << "records" << qint64(0) << 0 << 0 << textLength + 1
+            << tooLong(6, QStringLiteral("wiersz"), textLength + 1, textLength);
+        QTest::newRow("every text at its longest")
+            << "records" << qint64(0) << headwordLength << textLength << textLength << QString();
+    }
+
+    void hugeAndAbsurdFilesThroughTheImportDialog() {
+        QFETCH(QString, kind);
+        QFETCH(qint64, size);
+        QFETCH(int, headword);
+        QFETCH(int, description);
+        QFETCH(int, author);
+        QFETCH(QString, reason);
+        start();
+        const QString name = QStringLiteral("obcy.kvx");
+        QFile file(f->path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QString newHeadword, newDescription, newAuthor;
+        if (kind == QLatin1String("line feeds")) {
+            const QByteArray block(1 << 20, '\n');
+            for (qint64 left = size; left > 0; left -= block.size()) {
+                const qint64 part = std::min(left, qint64(block.size()));
+                QCOMPARE(file.write(block.constData(), part), part);
+            }
+        } else if (kind == QLatin1String("sparse")) {
+            QVERIFY(file.resize(size));
+        } else {
+            QStringList plain{"Piotr Lis", "", "Wisła", "Rzeka.", ""};
+            if (headword > 0) {
+                newHeadword = textOf(headword);
+                newDescription = textOf(description);
+                plain << newHeadword << newDescription << QString();
+            }
+            if (author > 0) {
+                newAuthor = textOf(author);
+                plain << newAuthor << QString();
+            }
+            file.write(scrambledDatabase(plain));
+        }
+        file.close();
+        if (kind != QLatin1String("records")) {
+            QCOMPARE(QFileInfo(f->path(name)).size(), size);
+        }
+
+        const QByteArray before = f->databaseBytes();
+        const auto tablesBefore = tablesOf(f->program().model());
+        const QStringList listBefore = listItems(*zor);
+        open();
+        QVERIFY(ui::File(dialog)->selectFile(name));
+        StopWatchBoxes stopWatch;
+        f->messages.passThrough = &stopWatch;
+        const bool peakReset = resetPeakMemory();
+        const qint64 residentKb = memoryKb("VmRSS");
+        stopWatch.clock.start();
+        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        const qint64 tookMs = stopWatch.clock.elapsed();
+        const qint64 peakGrowthKb = peakReset ? memoryKb("VmHWM") - residentKb : -1;
+        qInfo("%lld ms to the %s, peak memory %lld kB over what was in use before",
+              reason.isEmpty() ? tookMs : stopWatch.firstBoxMs,
+              reason.isEmpty() ? "merge" : "refusal", peakGrowthKb);
+        if (peakReset) {
+            // A file refused for its size is not read at all; another is held at most three
+            // times over while it is read.
+            const qint64 fileKb = QFileInfo(f->path(name)).size() / 1024;
+            const qint64 allowedKb = 4 * 1024 + (kind == QLatin1String("records") ? 3 * fileKb : 0);
+            QVERIFY2(peakGrowthKb < allowedKb,
+                     qPrintable(QStringLiteral("%1 kB").arg(peakGrowthKb)));
+        }
+
+        if (reason.isEmpty()) {
+            QVERIFY(f->messages.shown.isEmpty());
+            const auto& tables = tablesOf(f->program().model());
+            QCOMPARE(tables.PhraseCount, 4);
+            QCOMPARE(tables.PhraseNames[4], newHeadword);
+            QCOMPARE(tables.PhraseTexts[4], newDescription);
+            QCOMPARE(tables.AuthorCount, 3);
+            QCOMPARE(tables.AuthorNames[3], newAuthor);
+            // The database the program wrote with them reads back whole.
+            QVERIFY(tablesOnDisk(f->path(".")) == tables);
+            QVERIFY(listItems(*zor).contains(newHeadword));
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(zor->isEnabled());
+            return;
+        }
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY2(stopWatch.firstBoxMs < 1000, qPrintable(QString::number(stopWatch.firstBoxMs)));
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Z pliku"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Plik „obcy.kvx” ") + reason),
+                 qPrintable(box.text));
+        QCOMPARE(f->databaseBytes(), before);
+        QVERIFY(tablesOf(f->program().model()) == tablesBefore);
+        QCOMPARE(listItems(*zor), listBefore);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
     }
 

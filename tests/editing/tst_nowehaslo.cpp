@@ -4,6 +4,7 @@
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
 #include "support/Controls.h"
+#include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/ProgramFixture.h"
@@ -13,13 +14,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using toolkit::MessageIcon;
 
@@ -296,6 +304,111 @@ private slots:
         QTest::keyClicks(ui::Text(dialog), QString(201, QLatin1Char('y')));
         QCOMPARE(ui::Text(dialog)->text().size(), 200);
     }
+
+    // A description one character longer than the database holds is refused with a message
+    // and nothing is saved; one at the limit is saved whole.
+    void descriptionAtAndOverTheLongest_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("32 766 characters") << 32766;
+        QTest::newRow("32 767 characters") << 32767;
+    }
+
+    void descriptionAtAndOverTheLongest() {
+        QFETCH(int, length);
+        startWithSample();
+        const QByteArray file = f->databaseBytes();
+        const QString description = QStringLiteral("Źdźbło żółwia ").repeated(3000).left(length);
+        QCOMPARE(description.size(), length);
+        fill(QStringLiteral("Trawa"), description, QStringLiteral("Anna Kowal"));
+        clickOk();
+        if (length <= 32766) {
+            QVERIFY(f->messages.shown.isEmpty());
+            const auto& tables = tablesOf(f->program().model());
+            QCOMPARE(tables.PhraseCount, 3);
+            QCOMPARE(tables.PhraseTexts[3], description);
+            QCOMPARE(tablesOnDisk(f->path(".")).PhraseTexts[3], description);
+            expectClosedAfterSaving();
+            return;
+        }
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QCOMPARE(box.text, QStringLiteral("Pole „Opis”: tekst ma 32767 znaków, a baza haseł mieści "
+                                          "w tym polu najwyżej 32766 znaków."));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Trawa"));
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
+        QCOMPARE(ui::Autorzy(dialog)->text(), QStringLiteral("Anna Kowal"));
+        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
+#ifndef Q_OS_WIN
+    // Root adding an entry to another user's database keeps it theirs: owner, group and mode
+    // are those the file had.
+    void aSaveKeepsTheDatabasesOwnerGroupAndMode() {
+        if (::geteuid() != 0) {
+            QSKIP("giving a file to another user needs root");
+        }
+        startWithSample();
+        const QByteArray database = QFile::encodeName(f->path("dane.kvx"));
+        QVERIFY(::chown(database.constData(), 4321, 4322) == 0);
+        QVERIFY(::chmod(database.constData(), 0660) == 0);
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QVERIFY(f->messages.shown.isEmpty());
+        expectClosedAfterSaving();
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        struct stat saved {};
+        QVERIFY(::stat(database.constData(), &saved) == 0);
+        QCOMPARE(int(saved.st_uid), 4321);
+        QCOMPARE(int(saved.st_gid), 4322);
+        QCOMPARE(int(saved.st_mode & 07777), 0660);
+    }
+
+    // The database is a link, and the file it leads to goes away while the program runs (its
+    // disk unmounted): an entry added then is refused with where the link points, the link
+    // stays a link, and once the file is back the same OK saves it there.
+    void aLinkWhoseFileIsGoneIsNeverReplaced() {
+        QTemporaryDir disk;
+        const QString real = disk.filePath(QStringLiteral("real.kvx"));
+        writeDatabaseFile(real, ProgramFixture::database({{"Dąb", "Drzewo."}}, Authors));
+        f = std::make_unique<ProgramFixture>();
+        QVERIFY(QFile::remove(f->path("dane.kvx")));
+        QVERIFY(QFile::link(real, f->path("dane.kvx")));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QCOMPARE(listItems(*zor), QStringList{"Dąb"});
+        dialog = &f->program().noweHaslo();
+        ui::mnuNowe(zor)->trigger();
+        QVERIFY(dialog->isVisible());
+
+        QVERIFY(QFile::rename(real, real + QStringLiteral(".odłączony")));
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString text = f->messages.shown.first().text;
+        QVERIFY2(text.contains(
+                     QStringLiteral("jest dowiązaniem do pliku „%1”, którego nie ma").arg(real)),
+                 qPrintable(text));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(QFileInfo(f->path("dane.kvx")).symLinkTarget(), real);
+        QVERIFY(!QFileInfo::exists(real));
+
+        QVERIFY(QFile::rename(real + QStringLiteral(".odłączony"), real));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        expectClosedAfterSaving();
+        QVERIFY(QFileInfo(f->path("dane.kvx")).isSymLink());
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 2);
+        QCOMPARE(
+            QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"real.kvx"});
+    }
+#endif
 
     void emptyFieldRefusesSilently_data() {
         QTest::addColumn<QString>("headword");

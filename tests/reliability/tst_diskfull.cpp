@@ -92,12 +92,20 @@ private:
         QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
     }
 
-    void expectNothingChanged(ProgramFixture& f, const QByteArray& before, const QString& reason) {
+    // The message names the database's folder, the reason and what the user can do about
+    // it, and not the temporary file the save goes through, which the user never sees.
+    void expectNothingChanged(ProgramFixture& f, const QByteArray& before, const QString& reason,
+                              const QString& whatToDo) {
         QCOMPARE(f.messages.shown.size(), 1);
         const auto& box = f.messages.shown.first();
         QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
         QVERIFY2(box.text.contains(reason), qPrintable(box.text));
         QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
+        const QString folder = QStringLiteral("„%1”").arg(m_mountPoint.path());
+        QVERIFY2(box.text.contains(folder), qPrintable(box.text));
+        QVERIFY2(box.text.contains(whatToDo), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("hasla.xxx"), Qt::CaseInsensitive),
+                 qPrintable(box.text));
         QCOMPARE(f.databaseBytes(), before);
         const auto onDisk = tablesOnDisk(m_mountPoint.path());
         QVERIFY(tablesOf(f.program().model()) == onDisk);
@@ -132,7 +140,8 @@ private slots:
         QVERIFY(before.size() > 40 * 1024);
         fillUpTo(left);
         addThroughTheDialog(f);
-        expectNothingChanged(f, before, QStringLiteral("brak miejsca na dysku"));
+        expectNothingChanged(f, before, QStringLiteral("brak miejsca na dysku"),
+                             QStringLiteral("Zwolnij miejsce na dysku i spróbuj ponownie."));
         QVERIFY(!QFile::exists(f.path("hasla.xxx")));
     }
 
@@ -146,7 +155,9 @@ private slots:
         QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
         const QByteArray before = f.databaseBytes();
         addThroughTheDialog(f);
-        expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"));
+        expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"),
+                             QStringLiteral("Zmiany można zapisać, gdy dysk znów będzie można "
+                                            "zapisywać"));
     }
 };
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,11 +84,6 @@ QStringList entriesFile(int entries, int authors) {
               << QString();
     }
     return plain;
-}
-
-// A number as the messages write it, its digits grouped in the Polish way.
-QString pl(qint64 n) {
-    return QLocale(QLocale::Polish).toString(n);
 }
 
 void fillSample(store::EntryTables& t) {
@@ -716,7 +710,8 @@ private slots:
         const QString text32767(32767, QLatin1Char('o'));
         QTest::newRow("1 GB, almost all of it a hole")
             << QByteArray() << (qint64(1) << 30)
-            << QStringLiteral("bajtów, a plik bazy haseł ma najwyżej");
+            << QStringLiteral("ma 1\u00A0073\u00A0741\u00A0824 bajtów, a plik bazy haseł ma "
+                              "najwyżej 36\u00A0249\u00A0000 bajtów");
         QTest::newRow("one byte over the largest database")
             << QByteArray() << store::EntryTables::LargestFileBytes + 1
             << QStringLiteral("bajtów, a plik bazy haseł ma najwyżej");
@@ -725,13 +720,14 @@ private slots:
             << QStringLiteral("(wiersz 3): hasło ma 201 znaków, a baza haseł mieści najwyżej 200.");
         QTest::newRow("a description of 32767 characters")
             << scrambledDatabase({"Dąb", text32767, ""}) << qint64(0)
-            << QStringLiteral("(wiersz 2): opis ma %1 znaków").arg(pl(32767));
-        QTest::newRow("10 MB of line feeds")
-            << QByteArray(10 << 20, '\n') << qint64(0)
-            << QStringLiteral("(wiersz 1): wiersz ma %1 znaków").arg(pl(10 << 20));
+            << QStringLiteral("(wiersz 2): opis ma %1 znaków").arg(QStringLiteral("32\u00A0767"));
+        QTest::newRow("10 MB of line feeds") << QByteArray(10 << 20, '\n') << qint64(0)
+                                             << QStringLiteral("(wiersz 1): wiersz ma %1 znaków")
+                                                    .arg(QStringLiteral("10\u00A0485\u00A0760"));
         QTest::newRow("a headword of 10 MB")
             << scrambledDatabase({QString(10 << 20, QLatin1Char('h')), "Opis.", ""}) << qint64(0)
-            << QStringLiteral("(wiersz 1): wiersz ma %1 znaków").arg(pl(10 << 20));
+            << QStringLiteral("(wiersz 1): wiersz ma %1 znaków")
+                   .arg(QStringLiteral("10\u00A0485\u00A0760"));
     }
 
     void tooLargeOrTooLongIsRefusedAtOnce() {
