@@ -14,8 +14,8 @@
 namespace store {
 namespace {
 
-// This user's account, as the process's access token names it.
-std::vector<BYTE> currentUser() {
+// The security identifier of this user's account, as the process's access token names it.
+std::vector<BYTE> currentUserSid() {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
         return {};
@@ -25,7 +25,16 @@ std::vector<BYTE> currentUser() {
     std::vector<BYTE> user(size);
     const bool got = size > 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
     ::CloseHandle(token);
-    return got ? user : std::vector<BYTE>{};
+    if (!got) {
+        return {};
+    }
+    // The token's buffer holds the identifier by a pointer into itself: copied out whole.
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    std::vector<BYTE> copy(::GetLengthSid(sid));
+    if (!::CopySid(DWORD(copy.size()), copy.data(), sid)) {
+        return {};
+    }
+    return copy;
 }
 
 } // namespace
@@ -33,16 +42,16 @@ std::vector<BYTE> currentUser() {
 bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     // For this user alone: an access list with one entry, protected from the entries the
     // folder would hand down to it.
-    std::vector<BYTE> user;
+    std::vector<BYTE> sidBytes;
     std::vector<BYTE> aclBytes;
     SECURITY_DESCRIPTOR descriptor;
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     if (access == NewFileAccess::OwnerOnly) {
-        user = currentUser();
-        if (user.empty()) {
+        sidBytes = currentUserSid();
+        if (sidBytes.empty()) {
             return false;
         }
-        PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        PSID sid = sidBytes.data();
         const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
         aclBytes.resize(aclSize);
         auto* acl = reinterpret_cast<PACL>(aclBytes.data());

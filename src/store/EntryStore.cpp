@@ -621,7 +621,7 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
     };
     if (replacing) {
 #ifdef Q_OS_WIN
-        temporary.setPermissions(QFile::permissions(finalPath));
+        QFile::setPermissions(name, QFile::permissions(finalPath));
 #else
         if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
             temporary.close();
