@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -30,7 +31,26 @@ QElapsedTimer& sinceLastRelease() {
 }
 constexpr qint64 TurnMs = 8;
 
+#ifndef Q_OS_WIN
+// Whether the name still leads to the folder that was opened.
+bool stillTheFolder(const QByteArray& path, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+#endif
+
+std::function<void()>& betweenOpenAndLock() {
+    static std::function<void()> step;
+    return step;
+}
+
 } // namespace
+
+void DatabaseLock::setBetweenOpenAndLockForTesting(std::function<void()> step) {
+    betweenOpenAndLock() = std::move(step);
+}
 
 #ifdef Q_OS_WIN
 
@@ -87,31 +107,40 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
     m_error = m_file.error() == QLockFile::PermissionError ? EACCES : 0;
     return State::Unavailable;
 #else
-    m_fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) {
-        m_error = errno;
-        return State::Unavailable;
-    }
+    const QByteArray path = QFile::encodeName(m_folder);
     for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = errno;
+            return State::Unavailable;
+        }
+        if (const auto step = betweenOpenAndLock()) {
+            step();
+        }
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                m_error = error; // a file system without locks
+                ::close(m_fd);
+                m_fd = -1;
+                return State::Unavailable;
+            }
+            if (deadline.hasExpired()) {
+                ::close(m_fd);
+                m_fd = -1;
+                return State::Busy;
+            }
+            QThread::msleep(2);
+        }
+        if (stillTheFolder(path, m_fd)) {
             m_held = true;
             return State::Held;
         }
-        const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            m_error = error; // a file system without locks
-            break;
-        }
-        if (deadline.hasExpired()) {
-            ::close(m_fd);
-            m_fd = -1;
-            return State::Busy;
-        }
-        QThread::msleep(2);
+        // Locked a folder that no longer has this name (moved away, another made in its
+        // place): the copies working there lock the new one, so this one does too.
+        ::close(m_fd);
+        m_fd = -1;
     }
-    ::close(m_fd);
-    m_fd = -1;
-    return State::Unavailable;
 #endif
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #ifdef Q_OS_WIN
 #include <QLockFile>
 #endif
@@ -43,6 +45,10 @@ public:
     int errorNumber() const {
         return m_error;
     }
+
+    // Runs a step between the opening of the folder and its locking, as another program
+    // might move the folder in between. For tests.
+    static void setBetweenOpenAndLockForTesting(std::function<void()> step);
 
     // What a copy that cannot get the lock tells the user.
     static QString busyMessage();

@@ -16,8 +16,7 @@ class TestDatabaseLock : public QObject {
     Q_OBJECT
 
 private slots:
-    // Copies that take and let go the lock as fast as they can never hold it at once: one
-    // that took it on a file its holder was just removing starts again.
+    // Copies that take and let go the lock as fast as they can never hold it at once.
     void neverTwoHoldersAtOnce() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -49,8 +48,13 @@ private slots:
         QCOMPARE(overlaps.load(), 0);
         QCOMPARE(busy.load(), 0);
         QCOMPARE(held.load(), 4 * 60);
-        // The lock file goes with the last holder.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+#ifndef Q_OS_WIN
+        // Nothing is made in the folder for it.
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+#endif
     }
 
     void aSecondCopyIsToldItIsBusy() {
@@ -71,6 +75,29 @@ private slots:
         store::DatabaseLock lock(dir.filePath(QStringLiteral("brak")));
         QCOMPARE(lock.acquire(0), store::DatabaseLock::State::Unavailable);
     }
+
+#ifndef Q_OS_WIN
+    // Another program moves the folder away and makes a new one of the same name between this
+    // copy's opening of the folder and its locking, and another copy locks the new one: this
+    // copy does not hold a lock of the old folder in the belief that it holds the lock; it
+    // waits for the new folder's, as every copy working there does.
+    void aFolderReplacedWhileBeingLockedIsLockedAnew() {
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        const QString folder = top.filePath(QStringLiteral("baza"));
+        QVERIFY(QDir().mkdir(folder));
+        store::DatabaseLock other(folder);
+        store::DatabaseLock::setBetweenOpenAndLockForTesting([&] {
+            store::DatabaseLock::setBetweenOpenAndLockForTesting({});
+            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".stary")));
+            QVERIFY(QDir().mkdir(folder));
+            QCOMPARE(other.acquire(0), store::DatabaseLock::State::Held);
+        });
+        store::DatabaseLock lock(folder);
+        QCOMPARE(lock.acquire(300), store::DatabaseLock::State::Busy);
+        store::DatabaseLock::setBetweenOpenAndLockForTesting({});
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseLock)
