@@ -19,11 +19,6 @@ const QString Title = QStringLiteral("Z pliku");
 QString refusalOf(const model::Refusal& refusal, const QString& fileName) {
     using Reason = model::Refusal::Reason;
     switch (refusal.reason) {
-    case Reason::BadText:
-        return QStringLiteral("Plik „%1” nie jest poprawnym plikiem bazy haseł (wiersz %2): %3")
-            .arg(fileName)
-            .arg(refusal.line)
-            .arg(store::describe(*refusal.problem));
     case Reason::EntriesOver:
         return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
                               "najwyżej %2. Nic nie zostało zmienione.")

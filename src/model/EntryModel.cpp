@@ -232,10 +232,6 @@ Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void(
                 return refused(Reason::FileRefused, merged.error().message);
             }
             store::MergeResult& merge = merged.value();
-            if (merge.badText) {
-                return refused(
-                    Refusal{Reason::BadText, Field::Headword, merge.badText, merge.badLine, {}});
-            }
             if (merge.entriesOver) {
                 return refused(Reason::EntriesOver);
             }

@@ -35,7 +35,6 @@ struct Refusal {
         AuthorsFull,   // add: a new author, and the author list is full
         NotFound,      // delete: no headword equals the one given
         FileRefused,   // merge: the file cannot be read or is damaged (message)
-        BadText,       // merge: the file holds text the database cannot carry (problem, line)
         EntriesOver,   // merge: the entries would not fit
         AuthorsOver,   // merge: the authors would not fit
         LoadFailed,    // the database cannot be read (message); it will not be overwritten

@@ -7,23 +7,14 @@ namespace store {
 
 Merger::Merger(const EntryTables& current)
     : m_current(current)
-    , m_result{current, std::nullopt, 0, false, false} {}
+    , m_result{current, false, false} {}
 
 bool Merger::add(const Record& record) {
     if (!m_result.ok()) {
         return false;
     }
-    // A record's name stands on its first line, an entry's description on the next.
-    if (const auto problem = findUnstorable(record.name)) {
-        m_result.badText = problem;
-        m_result.badLine = record.line;
-        return false;
-    }
-    if (const auto problem = findUnstorable(record.text)) {
-        m_result.badText = problem;
-        m_result.badLine = record.line + 1;
-        return false;
-    }
+    // The texts are taken as the file holds them, as a load of the same file takes them: what
+    // a database file can hold, the database can.
     EntryTables& t = m_result.tables;
     // Each comparison meets what this merge appended before it.
     if (record.kind == Record::Kind::Author) {

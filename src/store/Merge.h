@@ -3,7 +3,6 @@
 
 #pragma once
 
-#include "store/CodePage.h"
 #include "store/EntryTables.h"
 #include "store/RecordFile.h"
 
@@ -13,19 +12,16 @@ namespace store {
 
 // What merging another database file into the tables gives: every entry whose headword is
 // not in use and every author not yet known are appended, in the file's order; names are
-// matched exactly, and a name the file holds twice is taken once. All or nothing: a file
-// with text the database cannot carry, or one that would not fit, changes nothing.
+// matched exactly, and a name the file holds twice is taken once. All or nothing: a file that
+// would not fit changes nothing.
 struct MergeResult {
     EntryTables tables;
-    // Text that cannot be stored, and the file's line that holds it.
-    std::optional<TextProblem> badText;
-    int badLine = 0;
     // The merge would need more entries or authors than the tables hold; it stopped at the
     // first record that did not fit.
     bool entriesOver = false;
     bool authorsOver = false;
 
-    bool ok() const { return !badText && !entriesOver && !authorsOver; }
+    bool ok() const { return !entriesOver && !authorsOver; }
 };
 
 // The merge fed one record at a time, as the file is read; it stops taking records at the

@@ -219,12 +219,34 @@ private slots:
         QVERIFY(!dialog->isVisible());
     }
 
+    // A file that loads as the database is taken by an import too, as it is: a control
+    // character in a description (made by another program) included.
+    void anImportTakesWhatALoadTakes() {
+        const QStringList plain = {"Ewa Sowa", "", "Buk", "Drzewo\u0001 liściaste.", ""};
+        {
+            ProgramFixture loaded(plain);
+            QVERIFY(loaded.start());
+            QVERIFY(!loaded.program().ended());
+            QCOMPARE(tablesOf(loaded.program().model()).PhraseTexts[1],
+                     QStringLiteral("Drzewo\u0001 liściaste."));
+        }
+        start();
+        writeDatabaseFile(f->path("inne.kvx"), plain);
+        open();
+        importFile(QStringLiteral("inne.kvx"));
+        QVERIFY2(f->messages.shown.isEmpty(),
+                 f->messages.shown.isEmpty() ? "" : qPrintable(f->messages.shown.first().text));
+        QVERIFY(!dialog->isVisible());
+        const store::EntryTables onDisk = tablesOnDisk(f->path("."));
+        const int slot = onDisk.findPhrase(QStringLiteral("Buk"));
+        QVERIFY(slot > 0);
+        QCOMPARE(onDisk.PhraseTexts[slot], QStringLiteral("Drzewo\u0001 liściaste."));
+        QVERIFY(onDisk.findAuthor(QStringLiteral("Ewa Sowa")) > 0);
+    }
+
     void badFilesAreRefusedAndChangeNothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("text");
-        QTest::newRow("garbage") << QByteArray("\x01\x02\x03\x04\xff\xfe garbage\r\n\x05\x06\r\n",
-                                               20)
-                                 << "nie jest poprawnym plikiem bazy haseł";
         QTest::newRow("cut after a first line")
             << QByteArray("Ann\r\n\r\nDqb\r\n") << "kończy się w połowie rekordu";
     }
@@ -589,11 +611,11 @@ private slots:
     void theImportAndCheckNameTheSameLine_data() {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<int>("line");
-        QTest::newRow("lone CR in a description")
-            << QByteArray("Ann\r\n\r\nOak\r\nA tree\rof ours.\r\n\r\n") << 4;
-        QTest::newRow("bell in a headword")
-            << QByteArray("Ann\r\n\r\nOak\r\nA tree.\r\n\r\nE\x07lm\r\nTree.\r\n") << 6;
-        QTest::newRow("lone LF in an author") << QByteArray("Ann\nBob\r\n\r\n") << 1;
+        QTest::newRow("a description too long")
+            << QByteArray("Ann\r\n\r\nOak\r\n" + QByteArray(32767, 'o') + "\r\n\r\n") << 4;
+        QTest::newRow("a headword too long") << QByteArray("Ann\r\n\r\nOak\r\nA tree.\r\n\r\n" +
+                                                           QByteArray(201, 'E') + "\r\nTree.\r\n")
+                                             << 6;
         QTest::newRow("cut after a first line")
             << QByteArray("Ann\r\n\r\nOak\r\nA tree.\r\n\r\nElm\r\n") << 6;
     }
