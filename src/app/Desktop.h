@@ -118,7 +118,7 @@ public:
 
 private:
     toolkit::QtMessageBoxes m_messages;
-    toolkit::DesktopAddressOpener m_opener;
+    toolkit::DesktopAddressOpener m_opener{m_messages};
     QString m_musicModule;
     // The player made for the main window, which owns it and lives as long as the Program.
     toolkit::DeferredMidiPlayer* m_player = nullptr;

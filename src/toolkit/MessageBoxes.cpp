@@ -94,6 +94,8 @@ MessageAnswer QtMessageBoxes::show(QWidget* parent, const QString& title, const 
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
+    // What a box says can be selected and copied (an address, a folder's path).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setText(text);
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));

@@ -17,6 +17,9 @@
 #    (screenshots into OUTPUT_DIR), OK closes the first; the update link and the first
 #    e-mail link hand their addresses to xdg-open and close their windows;
 # 3. Ctrl+Q, Return: exit status 0, the program folder unchanged.
+# 4. Again with nothing on PATH that opens addresses: the banner and the update link each bring
+#    a refusal "Otwieranie adresu" (screenshot), Return closes it, the update window closes
+#    after it, and the program goes on.
 
 # The helpers below are called through poll, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -138,6 +141,77 @@ run_links() {
     check_folder_untouched "$dir"
 }
 
+# ---------------------------------------------------------------------------------------------
+# Expects the refusal for an address nothing opens, keeps a picture of it and closes it.
+expect_no_opener_refusal() {
+    local what=$1 picture=$2 box
+    box=$(poll 10 named_window "Otwieranie adresu")
+    if [ -z "$box" ]; then
+        fail "$what: no refusal 'Otwieranie adresu' within 10 s"
+        screenshot "$OUT_DIR/$picture-missing.png"
+        return 1
+    fi
+    pass "$what: the refusal 'Otwieranie adresu' is up"
+    screenshot "$OUT_DIR/$picture.png"
+    send_keys "$box" Return
+    if poll 10 no_named_window "Otwieranie adresu"; then
+        pass "$what: Return closed the refusal"
+    else
+        fail "$what: the refusal is still up after Return"
+        return 1
+    fi
+}
+
+run_without_opener() {
+    echo "== 800x600: links with nothing that opens them"
+    local dir="$WORK/program-no-opener" main height menubar
+    if ! prepare_copy "$dir"; then
+        fail "could not prepare the program folder"
+        return
+    fi
+    mkdir -p "$WORK/empty-bin"
+    start_app "$dir" "$OUT_DIR/links-no-opener.log" -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+        -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DBUS_SESSION_BUS_ADDRESS \
+        -u BROWSER -u DEFAULT_BROWSER PATH="$WORK/empty-bin"
+    main=$(poll 20 main_window)
+    if [ -z "$main" ]; then
+        fail "no visible window '$TITLE' within 20 s"
+        kill_app
+        return
+    fi
+    height=$(window_height "$main")
+    menubar=$((height - FORM_HEIGHT))
+    click_in "$main" 536 $((497 + menubar))
+    expect_no_opener_refusal "banner" links-no-opener-banner
+    # The refusal comes while the window is still up; answered, the window closes as always.
+    if open_dialog "$main" 354x214 aktualizacja-no-opener alt+o k; then
+        click_in "$DIALOG" 60 120
+        expect_no_opener_refusal "update link" links-no-opener-update
+        if poll 5 no_window_sized 354x214; then
+            pass "update link: the window closes once the refusal is answered"
+        else
+            fail "update link: the window is still up after the refusal"
+        fi
+    fi
+    send_keys "$main" ctrl+q
+    local box
+    box=$(poll 10 other_small_window "$main")
+    if [ -z "$box" ]; then
+        fail "no question appeared after Ctrl+Q"
+        kill_app
+        return
+    fi
+    answer_and_time_exit "$box" Return
+    if [ "${APP_STATUS:-}" = 0 ]; then
+        pass "without an opener: exit status 0"
+    else
+        fail "without an opener: exit status ${APP_STATUS:-none}, expected 0"
+        kill_app
+    fi
+    check_folder_untouched "$dir"
+}
+
 run_links
+run_without_opener
 stop_xvfb
 finish "e2e links"
