@@ -32,19 +32,40 @@ const char* const Version = "korvalen " KORVALEN_VERSION "\n"
                             "Copyright (c) 2026 Korvalen developers\n"
                             "Licencja MIT.\n";
 
+int usageError(const char* what, const char* argument) {
+    std::fprintf(stderr,
+                 "korvalen: %s „%s”.\n"
+                 "Użycie: korvalen [--help | --version]\n"
+                 "Program nie przyjmuje nazw plików ani innych opcji; pomoc: korvalen --help\n",
+                 what, argument);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Answered before the application object exists, so they need no display.
+    // Answered, or refused, before the application object exists, so they need no display.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             std::printf("%s", Usage);
             return 0;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(argument, "--version") == 0) {
             std::printf("%s", Version);
             return 0;
         }
+        // A session manager restoring the desktop starts the program again as Qt told it to,
+        // with Qt's own option and the session's name; Qt takes both.
+        if (std::strcmp(argument, "-session") == 0 || std::strcmp(argument, "--session") == 0) {
+            if (++i == argc) {
+                return usageError("brak nazwy sesji po opcji", argument);
+            }
+            continue;
+        }
+        return usageError(argument[0] == '-' && argument[1] != '\0' ? "nieznana opcja"
+                                                                    : "nieoczekiwany argument",
+                          argument);
     }
 
     QApplication app(argc, argv);

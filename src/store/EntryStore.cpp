@@ -4,6 +4,7 @@
 #include "store/EntryStore.h"
 
 #include "store/Durable.h"
+#include "store/DurableReplace.h"
 #include "store/FileError.h"
 #include "store/LineFile.h"
 #include "store/Merge.h"
@@ -14,20 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-
-#ifndef Q_OS_WIN
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <vector>
-#endif
 
 namespace store {
 namespace {
@@ -111,60 +102,6 @@ StoreError overLong(const QString& fileName, const RecordList& records) {
                 .arg(what, number(records.overLongLength), number(longest))};
 }
 
-#ifndef Q_OS_WIN
-
-bool belongsToGroup(uid_t user, gid_t group) {
-    const passwd* account = ::getpwuid(user);
-    if (!account) {
-        return false;
-    }
-    if (account->pw_gid == group) {
-        return true;
-    }
-    int count = 64;
-    std::vector<gid_t> groups(64);
-    const QByteArray name(account->pw_name);
-    while (::getgrouplist(name.constData(), account->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(size_t(count));
-    }
-    groups.resize(size_t(count));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
-// The new database takes the old one's owner, group and mode. Where the system does not let
-// this user keep the owner (a user saving another user's database), the group is kept, and
-// the old owner keeps what the file gave them through the group: the group gets the owner's
-// rights when the owner belongs to it. A save after which the old owner or the old group would
-// have less than before is refused, so nobody who could read and write the database before
-// loses that by a save. Returns the error number of a refusal, or 0.
-int keepOwnerAndMode(int fd, const struct stat& old) {
-    mode_t mode = old.st_mode & 0777;
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // The group alone, as a member of it; whether that worked is looked at below.
-        [[maybe_unused]] const int groupKept = ::fchown(fd, uid_t(-1), old.st_gid);
-        struct stat now {};
-        if (::fstat(fd, &now) != 0) {
-            return errno;
-        }
-        const mode_t readWrite = 06;
-        const mode_t ownerRights = (mode >> 6) & readWrite;
-        const mode_t groupRights = (mode >> 3) & readWrite;
-        if (now.st_gid != old.st_gid && (groupRights & ~mode) != 0) {
-            return EPERM; // the old group would lose its rights
-        }
-        if (now.st_uid != old.st_uid) {
-            if (now.st_gid == old.st_gid && belongsToGroup(old.st_uid, old.st_gid)) {
-                mode |= ownerRights << 3;
-            } else if ((ownerRights & ~mode) != 0) {
-                return EPERM; // the old owner would be left out
-            }
-        }
-    }
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
-}
-
-#endif
-
 StoreError unreadable(const QString& fileName, const QString& reason) {
     return {StoreError::Kind::Unreadable,
             QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
@@ -202,37 +139,36 @@ std::optional<StoreError> EntryStore::beginOperation() {
     return error;
 }
 
-// Follows dane.kvx link by link (each may be relative to its own folder) to the file itself.
+// Follows dane.kvx link by link to the file itself.
 std::optional<StoreError> EntryStore::locate() {
     const QString named = pathOf(DatabaseName);
-    QString path = named;
-    for (int links = 0; links < 40; ++links) {
-        const QFileInfo info(path);
-        if (!info.isSymbolicLink()) {
-            if (path != named && !info.exists()) {
-                m_saveAllowed = false;
-                return StoreError{
-                    StoreError::Kind::BrokenLink,
-                    QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nie "
-                                   "ma: być może jego folder przeniesiono albo dysk, na którym "
-                                   "leży, nie jest podłączony. Program nie założy w tym miejscu "
-                                   "nowej bazy, żeby nie odciąć tamtej. Podłącz dysk albo przywróć "
-                                   "plik, albo usuń dowiązanie, i spróbuj ponownie.")
-                        .arg(quoted(QDir::toNativeSeparators(named)),
-                             quoted(QDir::toNativeSeparators(path)))};
-            }
-            m_placePath = path;
-            m_placeFolder = info.absolutePath();
-            return std::nullopt;
-        }
-        path = info.symLinkTarget();
+    const LinkEnd end = followLinks(named);
+    switch (end.state) {
+    case LinkEnd::State::Reached:
+        m_placePath = end.path;
+        m_placeFolder = QFileInfo(end.path).absolutePath();
+        return std::nullopt;
+    case LinkEnd::State::Missing:
+        m_saveAllowed = false;
+        return StoreError{
+            StoreError::Kind::BrokenLink,
+            QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nie "
+                           "ma: być może jego folder przeniesiono albo dysk, na którym "
+                           "leży, nie jest podłączony. Program nie założy w tym miejscu "
+                           "nowej bazy, żeby nie odciąć tamtej. Podłącz dysk albo przywróć "
+                           "plik, albo usuń dowiązanie, i spróbuj ponownie.")
+                .arg(quoted(QDir::toNativeSeparators(named)),
+                     quoted(QDir::toNativeSeparators(end.path)))};
+    case LinkEnd::State::TooDeep:
+        break;
     }
     m_saveAllowed = false;
     return StoreError{StoreError::Kind::BrokenLink,
-                      QStringLiteral("Plik bazy haseł %1 jest dowiązaniem, które po 40 krokach "
+                      QStringLiteral("Plik bazy haseł %1 jest dowiązaniem, które po %2 krokach "
                                      "wciąż prowadzi do dowiązania. Usuń zbędne dowiązania i "
                                      "spróbuj ponownie.")
-                          .arg(quoted(QDir::toNativeSeparators(named)))};
+                          .arg(quoted(QDir::toNativeSeparators(named)))
+                          .arg(LinkEnd::MaxLinks)};
 }
 
 QString EntryStore::pathToRead(const QString& fileName) const {
@@ -564,95 +500,61 @@ std::optional<StoreError> EntryStore::Codefile() {
     if (m_plain->error() != QFileDevice::NoError) {
         return fail(lastFileError());
     }
-    return replaceDatabase(scrambleFile(std::move(plain), m_codeKey));
-}
-
-namespace {
-
-QString randomName(int length) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString out;
-    for (int i = 0; i < length; ++i) {
-        out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    QByteArray scrambled = scrambleFile(plain, m_codeKey);
+    // A database that would not read back is never written.
+    if (const int line = firstLineSplitByScrambling(plain, scrambled)) {
+        return splitLine(line);
     }
-    return out;
+    return replaceDatabase(scrambled);
 }
 
-} // namespace
+// Which text of the tables stands on a line of the plain file, in its writer's layout.
+StoreError EntryStore::splitLine(int line) const {
+    const EntryTables& t = *m_tables;
+    const bool author = line <= 2 * t.AuthorCount;
+    const int slot = author ? (line + 1) / 2 : (line - 2 * t.AuthorCount - 1) / 3 + 1;
+    const QString name = author ? t.AuthorNames[slot] : t.PhraseNames[slot];
+    return {StoreError::Kind::NotStorable,
+            QStringLiteral("Nie można zapisać bazy haseł: %1 %2 zawiera znaki sterujące, które "
+                           "w tym miejscu pliku zamieniłyby się w koniec wiersza, więc plik nie "
+                           "dałby się odczytać. %3 Baza haseł na dysku nie została zmieniona.")
+                .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"), quoted(name),
+                     author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
+                            : QStringLiteral("Usuń to hasło albo popraw je narzędziem "
+                                             "korvalen-kvx."))};
+}
 
-// The new database goes into a temporary file of the save's own (a hidden name with the
-// program's marker) beside the file really written, is flushed to the disk and then put in
-// its place in one step; the folder is synced so that the replacement itself lasts. Until
-// then the old file is whole. A database that is a link is written where the link points,
-// and the link stays.
+// The new database replaces the file really written (a database that is a link is written
+// where the link points, and the link stays), the one way every database file is replaced.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
-    const QString finalPath = m_placePath;
-    const QString folder = m_placeFolder;
-#ifdef Q_OS_WIN
-    const bool replacing = QFileInfo::exists(finalPath);
-    // The new file takes what the folder hands down, as the old one did.
-    const NewFileAccess access = NewFileAccess::Usual;
-#else
-    struct stat old {};
-    const bool replacing = ::stat(QFile::encodeName(finalPath).constData(), &old) == 0;
-    // Nobody may open it before it has the old file's owner and mode.
-    const NewFileAccess access = replacing ? NewFileAccess::OwnerOnly : NewFileAccess::Usual;
-#endif
-
-    QFile temporary;
-    QString name;
-    bool created = false;
-    for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-        name = folder + QLatin1Char('/') + SaveFilePrefix + randomName(SaveFileRandomLength);
-        clearFileError();
-        created = createNewFile(temporary, name, access);
-        const int error = lastFileError();
-        if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
-            return cannotSave(error); // not a name taken: the folder refuses
-        }
+    const auto failure = replaceFileDurably(
+        m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); });
+    if (!failure) {
+        synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
+        return std::nullopt;
     }
-    if (!created) {
-        return cannotSave(EEXIST);
+    switch (failure->step) {
+    case ReplaceFailure::Step::NotRegular:
+        return StoreError{
+            StoreError::Kind::WriteFailed,
+            QStringLiteral("Nie można zapisać bazy haseł: plik %1 nie został zastąpiony, bo %2. "
+                           "Baza haseł na dysku nie została zmieniona.")
+                .arg(quoted(QDir::toNativeSeparators(m_placePath)), failure->what)};
+    case ReplaceFailure::Step::KeepOwner:
+        return StoreError{
+            StoreError::Kind::WriteFailed,
+            QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swojego "
+                           "właściciela i grupę (%2): jego właściciel albo członkowie jego "
+                           "grupy straciliby do niego dostęp. Baza haseł na dysku nie została "
+                           "zmieniona. Poproś właściciela pliku o zapisanie tej zmiany albo "
+                           "o dodanie cię do grupy pliku.")
+                .arg(quoted(m_placePath), polishReason(failure->errorNumber))};
+    case ReplaceFailure::Step::Create:
+    case ReplaceFailure::Step::Write:
+    case ReplaceFailure::Step::Rename:
+        break;
     }
-    const auto fail = [&](int errorNumber) {
-        temporary.close();
-        QFile::remove(name);
-        return cannotSave(errorNumber);
-    };
-    if (replacing) {
-#ifdef Q_OS_WIN
-        QFile::setPermissions(name, QFile::permissions(finalPath));
-#else
-        if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
-            temporary.close();
-            QFile::remove(name);
-            return StoreError{
-                StoreError::Kind::WriteFailed,
-                QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swojego "
-                               "właściciela i grupę (%2): jego właściciel albo członkowie jego "
-                               "grupy straciliby do niego dostęp. Baza haseł na dysku nie została "
-                               "zmieniona. Poproś właściciela pliku o zapisanie tej zmiany albo "
-                               "o dodanie cię do grupy pliku.")
-                    .arg(quoted(finalPath), polishReason(error))};
-        }
-#endif
-    }
-    clearFileError();
-    if (temporary.write(content) != content.size() || !temporary.flush() ||
-        !flushToDisk(temporary)) {
-        return fail(lastFileError());
-    }
-    if (const int fault = injectedFault(FileStep::WriteDatabase)) {
-        return fail(fault);
-    }
-    temporary.close();
-    clearFileError();
-    if (!replaceFile(name, finalPath)) {
-        return fail(lastFileError());
-    }
-    synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
-    syncFolder(folder);
-    return std::nullopt;
+    return cannotSave(failure->errorNumber);
 }
 
 std::optional<StoreError> EntryStore::removePlainFile() {

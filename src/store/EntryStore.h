@@ -113,6 +113,7 @@ private:
                                              QFile& file) const;
     Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
+    StoreError splitLine(int line) const;
     std::optional<StoreError> writePlainFile(const QByteArray& content);
     void discardPlainFile();
     StoreError cannotSave(int errorNumber) const;

@@ -75,4 +75,17 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
     return transform(std::move(content), CodeKey, Direction::Unscramble);
 }
 
+int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled) {
+    // Both have their line ends in the same places; a CR LF anywhere else is one too many.
+    int line = 1;
+    for (qsizetype start = 0; start < plain.size(); ++line) {
+        const qsizetype end = findLineEnd(plain, start);
+        if (findLineEnd(scrambled.sliced(start, end - start), 0) != end - start) {
+            return line;
+        }
+        start = end + 2;
+    }
+    return 0;
+}
+
 } // namespace store

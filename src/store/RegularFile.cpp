@@ -38,11 +38,25 @@ QString notRegular(mode_t mode) {
 
 } // namespace
 
-std::optional<QString> openRegularFile(const QString& path, QFile& file) {
+std::optional<QString> notRegularFile(const QString& path) {
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         return info.isDir() ? polishReason(EISDIR) : QStringLiteral("to nie jest zwykły plik");
+    }
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return notRegular(status.st_mode);
+    }
+#endif
+    return std::nullopt;
+}
+
+std::optional<QString> openRegularFile(const QString& path, QFile& file) {
+#ifdef Q_OS_WIN
+    if (auto reason = notRegularFile(path)) {
+        return reason;
     }
     file.setFileName(path);
     clearFileError();

@@ -15,4 +15,9 @@ namespace store {
 // or a folder is turned away at once, with the reason in Polish.
 std::optional<QString> openRegularFile(const QString& path, QFile& file);
 
+// What stands at path, in Polish as above, when something stands there that is not a regular
+// file once links are followed; nothing when it is a regular file or nothing is there. Looks
+// without opening it, so a FIFO or a device is never waited on or touched.
+std::optional<QString> notRegularFile(const QString& path);
+
 } // namespace store

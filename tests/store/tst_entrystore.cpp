@@ -4,6 +4,7 @@
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
+#include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
 
 #include "support/NonRegularFiles.h"
@@ -674,6 +675,30 @@ private slots:
             QStringList{"dane.kvx"});
     }
 #endif
+
+    // Control characters that a file made elsewhere brought in may scramble to a line end of
+    // their own where a save puts them; such a save is refused, naming the text, and the
+    // database stays as it was.
+    void aSaveThatWouldNotReadBackIsRefused() {
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        const QByteArray before = readBytes(path("dane.kvx"));
+        // The first line is scrambled: bytes 4 and 5 shift by 9 and 5, onto CR and LF.
+        store.tables().AuthorNames[1] = QStringLiteral("abc\u0004\u0005");
+        const auto error = store.save();
+        QVERIFY(error);
+        QCOMPARE(error->kind, StoreError::Kind::NotStorable);
+        QVERIFY2(error->message.contains(QStringLiteral("autor „abc\u0004\u0005” zawiera znaki "
+                                                        "sterujące")),
+                 qPrintable(error->message));
+        QCOMPARE(readBytes(path("dane.kvx")), before);
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+        QCOMPARE(store::firstLineSplitByScrambling(
+                     "ab\r\nabc\x04\x05\r\n",
+                     store::scrambleFile("ab\r\nabc\x04\x05\r\n", store::ProgramCodeKey)),
+                 0); // the second line passes through unscrambled after a line of 2
+    }
 
     // No file the program writes is larger than its database of the longest texts, which
     // reads back whole; a file larger than that, or with a text longer than the database

@@ -5,6 +5,7 @@
 
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
+#include "store/DurableReplace.h"
 #include "store/EntryTables.h"
 #include "store/FileError.h"
 #include "store/LineFile.h"
@@ -15,59 +16,219 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kvx {
 namespace {
 
-void print(FILE* stream, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stream);
+// Once a write to standard output has failed, nothing more is written there.
+bool outputFailed = false;
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-void printLine(FILE* stream, const QString& text) {
-    print(stream, text + QLatin1Char('\n'));
+bool printLine(const QString& text) {
+    return writeOut((text + QLatin1Char('\n')).toUtf8());
 }
 
-std::optional<QByteArray> readAll(const QString& path) {
-    QFile file;
-    if (const auto reason = store::openRegularFile(path, file)) {
-        printLine(
-            stderr,
-            QStringLiteral("korvalen-kvx: nie można odczytać pliku „%1”: %2.").arg(path, *reason));
+QString quoted(const QString& text) {
+    return QStringLiteral("„") + text + QStringLiteral("”");
+}
+
+// A count as Polish writes it: the digits in threes, kept together by no-break spaces.
+QString grouped(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
+}
+
+// The reason of a failed read or write, with the cases the store's files never meet.
+QString reasonOf(int errorNumber, bool writing) {
+    switch (errorNumber) {
+    case EBADF:
+        return writing ? QStringLiteral("nie jest otwarte do zapisu")
+                       : QStringLiteral("nie jest otwarte do odczytu");
+    case EPIPE:
+        return QStringLiteral("program, który je czytał, już się zakończył");
+    default:
+        return store::polishReason(errorNumber);
+    }
+}
+
+void reportOutputFailure(int errorNumber) {
+    outputFailed = true;
+    printError(QStringLiteral("korvalen-kvx: nie można pisać na standardowe wyjście (%1), więc "
+                              "to, co zostało na nie wypisane, jest niepełne.")
+                   .arg(reasonOf(errorNumber, true)));
+}
+
+// What a command reads from, for the messages: "pliku „X”" or "standardowego wejścia" (the
+// genitive) and "plik „X”" or "standardowe wejście".
+QString sourceOf(const FileName& name) {
+    return name.standard ? QStringLiteral("standardowego wejścia")
+                         : QStringLiteral("pliku ") + quoted(name.text);
+}
+QString sourceNamed(const FileName& name) {
+    return name.standard ? QStringLiteral("standardowe wejście")
+                         : QStringLiteral("plik ") + quoted(name.text);
+}
+
+enum class Input { Database, Text };
+
+// Opens what a command reads: standard input, or the file of the name's bytes. A FIFO is read
+// as a pipe is; a folder is refused.
+std::optional<QString> openInput(const FileName& name, QFile& file) {
+    if (name.standard) {
+        store::clearFileError();
+        if (!file.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                       QFileDevice::DontCloseHandle)) {
+            return reasonOf(store::lastFileError(), false);
+        }
         return std::nullopt;
     }
-    return file.readAll();
+#ifdef Q_OS_WIN
+    if (QFileInfo(name.text).isDir()) {
+        return store::polishReason(EISDIR);
+    }
+    file.setFileName(name.text);
+    store::clearFileError();
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return store::polishReason(store::lastFileError());
+    }
+#else
+    const int fd = ::open(name.native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return store::polishReason(errno);
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return store::polishReason(EISDIR);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return store::polishReason(0);
+    }
+#endif
+    return std::nullopt;
 }
 
-std::optional<QList<QByteArray>> plainLinesOf(const QString& kvxPath) {
-    const auto content = readAll(kvxPath);
+QString tooLarge(const FileName& name, Input input, qint64 bytes, bool exactly) {
+    const bool database = input == Input::Database;
+    return QStringLiteral("korvalen-kvx: nie można odczytać %1: to %2%3 bajtów, a %4 ma najwyżej "
+                          "%5 bajtów (%6 haseł i %7 autorów o najdłuższych tekstach), więc to "
+                          "nie jest %8.")
+        .arg(sourceOf(name), exactly ? QString() : QStringLiteral("ponad "), grouped(bytes),
+             database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"),
+             grouped(database ? largestDatabaseBytes() : largestTextBytes()),
+             QString::number(store::EntryTables::PhraseCapacity),
+             QString::number(store::EntryTables::AuthorCapacity),
+             database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"));
+}
+
+// Reads all of an input, and stops as soon as it is longer than any the command can take, so
+// a device that never ends (/dev/zero) is refused too.
+std::optional<QByteArray> readAll(const FileName& name, Input input) {
+    const qint64 largest = input == Input::Database ? largestDatabaseBytes() : largestTextBytes();
+    QFile file;
+    if (const auto reason = openInput(name, file)) {
+        printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
+                       .arg(sourceOf(name), *reason));
+        return std::nullopt;
+    }
+    if (!file.isSequential() && file.size() > largest) {
+        printError(tooLarge(name, input, file.size(), true));
+        return std::nullopt;
+    }
+    QByteArray content;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        store::clearFileError();
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
+                           .arg(sourceOf(name), reasonOf(store::lastFileError(), false)));
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return content;
+        }
+        if (content.size() + got > largest) {
+            printError(tooLarge(name, input, largest, false));
+            return std::nullopt;
+        }
+        content.append(chunk.constData(), got);
+    }
+}
+
+std::optional<QList<QByteArray>> plainLinesOf(const FileName& kvxFile) {
+    const auto content = readAll(kvxFile, Input::Database);
     if (!content) {
         return std::nullopt;
     }
     return store::splitLines(store::unscrambleFile(*content, store::ProgramCodeKey));
 }
 
-// A UTF-8 text file with LF or CR LF line ends, split into lines.
-QStringList textLines(const QByteArray& utf8) {
-    QString text = QString::fromUtf8(utf8);
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);
+// A UTF-8 text file with LF or CR LF line ends, split into lines; or, for text that is not
+// UTF-8, what is wrong with it and where.
+struct TextLines {
+    QStringList lines;
+    QString notUtf8;
+};
+
+TextLines textLines(const QByteArray& utf8, const FileName& from) {
+    const auto refuse = [&](int line, const QString& why) {
+        return TextLines{
+            {},
+            QStringLiteral(
+                "korvalen-kvx: %1 nie jest tekstem w kodowaniu UTF-8 (wiersz %2)%3. "
+                "Zapisz ten tekst w UTF-8 (w edytorze: „Zapisz jako”, kodowanie UTF-8) i "
+                "spróbuj ponownie.")
+                .arg(sourceNamed(from), QString::number(line), why)};
+    };
+    if (utf8.startsWith("\xFF\xFE") || utf8.startsWith("\xFE\xFF")) {
+        return refuse(1, QStringLiteral(", tylko w UTF-16"));
     }
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    TextLines text;
+    qsizetype start = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int line = 1; start < utf8.size(); ++line) {
+        qsizetype end = utf8.indexOf('\n', start);
+        if (end < 0) {
+            end = utf8.size();
         }
+        const QByteArrayView bytes(utf8.constData() + start, end - start);
+        if (bytes.contains('\0')) {
+            return refuse(line, QStringLiteral(": zawiera bajt zerowy, jak tekst w UTF-16"));
+        }
+        // Each line on its own, so that an error names its line; a U+FEFF within the text
+        // stays (and is refused as a character the database cannot carry).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        QString decoded = decoder(bytes);
+        if (decoder.hasError()) {
+            return refuse(line, QString());
+        }
+        if (decoded.endsWith(QLatin1Char('\r'))) {
+            decoded.chop(1);
+        }
+        text.lines.append(decoded);
+        start = end + 1;
     }
-    return lines;
+    return text;
 }
 
 QStringList structureProblems(const store::RecordList& records) {
@@ -110,9 +271,8 @@ QStringList duplicateProblems(const store::RecordList& records) {
         if (record.kind == store::Record::Kind::Author) {
             if (const int earlier = authorLines.value(record.name)) {
                 problems << QStringLiteral("wiersz %1: autor „%2” powtarza autora z wiersza %3.")
-                                .arg(record.line)
-                                .arg(record.name)
-                                .arg(earlier);
+                                .arg(QString::number(record.line), record.name,
+                                     QString::number(earlier));
             } else {
                 authorLines.insert(record.name, record.line);
             }
@@ -122,9 +282,8 @@ QStringList duplicateProblems(const store::RecordList& records) {
         if (const int earlier = headwordLines.value(key)) {
             problems << QStringLiteral("wiersz %1: hasło „%2” powtarza hasło z wiersza %3 "
                                        "(bez względu na wielkość liter).")
-                            .arg(record.line)
-                            .arg(record.name)
-                            .arg(earlier);
+                            .arg(QString::number(record.line), record.name,
+                                 QString::number(earlier));
         } else {
             headwordLines.insert(key, record.line);
         }
@@ -132,25 +291,215 @@ QStringList duplicateProblems(const store::RecordList& records) {
     return problems;
 }
 
+// Where encode writes a file: the file itself once links are followed, or why it cannot write
+// there. Nothing is written and nothing is waited on before the answer.
+struct Target {
+    QString path;
+    QString refusal;
+};
+
+Target targetOf(const FileName& name) {
+    const QString refused =
+        QStringLiteral("korvalen-kvx: nie zapisano pliku %1: ").arg(quoted(name.text));
+    if (name.text.isEmpty()) {
+        return {{},
+                refused + QStringLiteral("nazwa pliku jest pusta. Podaj nazwę pliku albo „-”, "
+                                         "żeby wypisać bazę na standardowe wyjście.")};
+    }
+    if (!name.utf8) {
+        // Qt's file functions, and the save's with them, know a name by its text, which
+        // would name another file here.
+        return {{},
+                refused +
+                    QStringLiteral("jego nazwa nie jest zapisana w kodowaniu UTF-8 (znak „�” "
+                                   "stoi tu w miejscu bajtów spoza UTF-8), a korvalen-kvx "
+                                   "zapisuje tylko pliki o nazwach w UTF-8. Podaj nazwę w UTF-8 "
+                                   "albo podaj „-” i skieruj standardowe wyjście do tego pliku "
+                                   "(korvalen-kvx encode TEKST.txt - > PLIK.kvx). Nic nie "
+                                   "zostało zapisane.")};
+    }
+    if (const auto what = store::notRegularFile(name.text)) {
+        return {{},
+                refused + QStringLiteral("%1; nic w nim nie zostało zmienione. Podaj nazwę "
+                                         "zwykłego pliku albo „-”, żeby wypisać bazę na "
+                                         "standardowe wyjście.")
+                              .arg(*what)};
+    }
+    const store::LinkEnd end = store::followLinks(name.text);
+    switch (end.state) {
+    case store::LinkEnd::State::Reached:
+        return {end.path, {}};
+    case store::LinkEnd::State::Missing:
+        return {{},
+                refused + QStringLiteral("to dowiązanie do pliku %1, którego nie ma. Przywróć "
+                                         "ten plik albo usuń dowiązanie i spróbuj ponownie. Nic "
+                                         "nie zostało zapisane.")
+                              .arg(quoted(end.path))};
+    case store::LinkEnd::State::TooDeep:
+        break;
+    }
+    return {{},
+            refused + QStringLiteral("to dowiązanie, które po %1 krokach wciąż prowadzi do "
+                                     "dowiązania. Usuń zbędne dowiązania i spróbuj ponownie. Nic "
+                                     "nie zostało zapisane.")
+                          .arg(store::LinkEnd::MaxLinks)};
+}
+
+// Writes the database file as the program's own saves do, under the lock of the folder of the
+// file really written: a program that loads or saves there meanwhile waits, as for another
+// copy of the program, and its load never clears this save's temporary file.
+int writeDatabase(const FileName& name, const QString& path, const QByteArray& content) {
+    const QString file = quoted(name.text);
+    const auto cannotWrite = [&](const QString& reason) {
+        printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1: %2. Nic nie zostało "
+                                  "zmienione.")
+                       .arg(file, reason));
+        return 1;
+    };
+    const QString folder = QFileInfo(path).path();
+    if (!QFileInfo(folder).isDir()) {
+        return cannotWrite(store::polishReason(ENOENT)); // nothing there to lock or write in
+    }
+    store::DatabaseLock lock(folder);
+    switch (lock.acquire()) {
+    case store::DatabaseLock::State::Held:
+        break;
+    case store::DatabaseLock::State::Busy:
+        printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
+                       .arg(file, store::DatabaseLock::busyMessage()));
+        return 1;
+    case store::DatabaseLock::State::Unavailable:
+        printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
+                       .arg(file, lock.unavailableMessage()));
+        return 1;
+    }
+    const auto failure = store::replaceFileDurably(path, content);
+    if (!failure) {
+        return 0;
+    }
+    switch (failure->step) {
+    case store::ReplaceFailure::Step::NotRegular:
+        printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2; nic w nim nie zostało "
+                                  "zmienione.")
+                       .arg(file, failure->what));
+        return 1;
+    case store::ReplaceFailure::Step::KeepOwner:
+        printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
+                                  "swojego właściciela i grupę (%2): jego właściciel albo "
+                                  "członkowie jego grupy straciliby do niego dostęp. Nic nie "
+                                  "zostało zmienione. Poproś właściciela pliku o jego zapisanie "
+                                  "albo o dodanie cię do grupy pliku.")
+                       .arg(file, store::polishReason(failure->errorNumber)));
+        return 1;
+    case store::ReplaceFailure::Step::Create:
+    case store::ReplaceFailure::Step::Write:
+    case store::ReplaceFailure::Step::Rename:
+        break;
+    }
+    return cannotWrite(store::polishReason(failure->errorNumber));
+}
+
 } // namespace
 
-int decode(const QString& kvxPath) {
-    const auto lines = plainLinesOf(kvxPath);
+FileName fileNameOf(const QByteArray& argument) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    FileName name;
+    name.text = decoder(argument);
+    name.utf8 = !decoder.hasError();
+    name.native = argument;
+    name.standard = argument == "-";
+    return name;
+}
+
+FileName fileNameOf(const QString& argument) {
+    FileName name;
+    name.text = argument;
+    name.native = QFile::encodeName(argument);
+    name.standard = argument == QLatin1String("-");
+    return name;
+}
+
+qint64 largestDatabaseBytes() {
+    return store::EntryTables::LargestFileBytes;
+}
+
+qint64 largestTextBytes() {
+    // Every byte of a database becomes at most three of UTF-8 (as „ or € do), and CR LF one LF;
+    // the text may start with a byte-order mark.
+    return 3 * store::EntryTables::LargestFileBytes + 3;
+}
+
+bool writeOut(const QByteArray& bytes) {
+    if (outputFailed) {
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())) {
+        reportOutputFailure(errno);
+        return false;
+    }
+    return true;
+}
+
+bool closeStandardOutput() {
+    if (outputFailed) {
+        return false;
+    }
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    if (!flushed || !closed) {
+        reportOutputFailure(!flushed ? flushError : errno);
+        return false;
+    }
+    return true;
+}
+
+int decode(const FileName& kvxFile) {
+    const auto lines = plainLinesOf(kvxFile);
     if (!lines) {
         return 1;
     }
     for (const QByteArray& line : *lines) {
-        printLine(stdout, store::fromCodePage(line));
+        if (!printLine(store::fromCodePage(line))) {
+            return 1;
+        }
     }
     return 0;
 }
 
-int encode(const QString& plainPath, const QString& kvxPath) {
-    const auto content = readAll(plainPath);
-    if (!content) {
+int encode(const FileName& plainFile, const FileName& kvxFile) {
+    const auto refused = [&] {
+        const Target target = targetOf(kvxFile);
+        if (!target.refusal.isEmpty()) {
+            printError(target.refusal);
+        }
+        return target;
+    };
+    // Looked at before the text is read, which may take long from a pipe, so that a wrong
+    // target is said at once; and again once it is read, to write where the name leads then.
+    if (!kvxFile.standard && refused().path.isEmpty()) {
         return 1;
     }
-    const QStringList lines = textLines(*content);
+    const QString notWritten =
+        kvxFile.standard
+            ? QStringLiteral("korvalen-kvx: niczego nie wypisano na standardowe wyjście.")
+            : QStringLiteral("korvalen-kvx: nie zapisano pliku %1.").arg(quoted(kvxFile.text));
+    const auto content = readAll(plainFile, Input::Text);
+    if (!content) {
+        printError(notWritten);
+        return 1;
+    }
+    const TextLines text = textLines(*content, plainFile);
+    if (!text.notUtf8.isEmpty()) {
+        printError(text.notUtf8);
+        printError(notWritten);
+        return 1;
+    }
+    const QStringList& lines = text.lines;
     QStringList problems;
     QList<QByteArray> plain;
     for (int i = 0; i < lines.size(); ++i) {
@@ -165,40 +514,18 @@ int encode(const QString& plainPath, const QString& kvxPath) {
     }
     if (!problems.isEmpty()) {
         for (const QString& problem : problems) {
-            printLine(stderr, problem);
+            printError(problem);
         }
-        printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”.").arg(kvxPath));
+        printError(notWritten);
         return 1;
     }
-    // Writing over a database the program may be using waits for its load or save to end,
-    // as another copy of the program would.
-    std::optional<store::DatabaseLock> lock;
-    if (QFileInfo::exists(kvxPath)) {
-        lock.emplace(QFileInfo(kvxPath).absolutePath());
-        switch (lock->acquire()) {
-        case store::DatabaseLock::State::Held:
-            break;
-        case store::DatabaseLock::State::Busy:
-            printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”: %2")
-                                  .arg(kvxPath, store::DatabaseLock::busyMessage()));
-            return 1;
-        case store::DatabaseLock::State::Unavailable:
-            printLine(stderr, QStringLiteral("korvalen-kvx: nie zapisano pliku „%1”: %2")
-                                  .arg(kvxPath, lock->unavailableMessage()));
-            return 1;
-        }
-    }
-    QSaveFile out(kvxPath);
     const QByteArray scrambled =
         store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
-    store::clearFileError();
-    if (!out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size() ||
-        !out.commit()) {
-        printLine(stderr, QStringLiteral("korvalen-kvx: nie można zapisać pliku „%1”: %2.")
-                              .arg(kvxPath, store::polishReason(store::lastFileError())));
-        return 1;
+    if (kvxFile.standard) {
+        return writeOut(scrambled) ? 0 : 1;
     }
-    return 0;
+    const Target target = refused();
+    return target.path.isEmpty() ? 1 : writeDatabase(kvxFile, target.path, scrambled);
 }
 
 CheckReport checkContent(const QByteArray& kvxContent) {
@@ -230,23 +557,25 @@ CheckReport checkContent(const QByteArray& kvxContent) {
     return report;
 }
 
-int check(const QString& kvxPath) {
-    const auto content = readAll(kvxPath);
+int check(const FileName& kvxFile) {
+    const auto content = readAll(kvxFile, Input::Database);
     if (!content) {
         return 1;
     }
     const CheckReport report = checkContent(*content);
-    printLine(stdout, QStringLiteral("hasła: %1").arg(report.entries));
-    printLine(stdout, QStringLiteral("autorzy: %1").arg(report.authors));
+    QStringList out{QStringLiteral("hasła: %1").arg(report.entries),
+                    QStringLiteral("autorzy: %1").arg(report.authors)};
     if (report.problems.isEmpty()) {
-        printLine(stdout, QStringLiteral("bez problemów"));
-        return 0;
+        out << QStringLiteral("bez problemów");
+    } else {
+        out << QStringLiteral("problemy: %1").arg(report.problems.size()) << report.problems;
     }
-    printLine(stdout, QStringLiteral("problemy: %1").arg(report.problems.size()));
-    for (const QString& problem : report.problems) {
-        printLine(stdout, problem);
+    for (const QString& line : out) {
+        if (!printLine(line)) {
+            return 1;
+        }
     }
-    return 1;
+    return report.problems.isEmpty() ? 0 : 1;
 }
 
 } // namespace kvx

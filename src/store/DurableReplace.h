@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace store {
+
+// Where a name that may be a link really leads: link by link (each may be relative to its own
+// folder) to the file itself. A file is replaced there, and the links stay links.
+struct LinkEnd {
+    static constexpr int MaxLinks = 40;
+    enum class State {
+        Reached, // path is the file itself, or the name given, at which nothing stands
+        Missing, // the name is a link to a file that is not there; path is where it leads
+        TooDeep, // still a link after MaxLinks steps
+    };
+    State state;
+    QString path;
+};
+LinkEnd followLinks(const QString& path);
+
+// Why replaceFileDurably left the file as it was.
+struct ReplaceFailure {
+    enum class Step {
+        NotRegular, // what stands there is not a regular file; what says what it is
+        Create,     // the temporary file could not be made
+        KeepOwner,  // the new file could not keep the old one's owner, group and mode
+        Write,      // writing the temporary file or pushing it to the disk failed
+        Rename,     // the temporary file could not be put in the file's place
+    };
+    Step step;
+    int errorNumber = 0; // the system's, captured at the call
+    QString what;
+};
+
+// The one way a database file is replaced, by the program's saves and by korvalen-kvx: the
+// content goes into a new temporary file of the save's own (EntryStore::SaveFilePrefix and
+// random letters or digits, beside the file), which takes the old file's owner, group and mode,
+// is flushed to the disk and put in the file's place in one step; then the folder is synced so
+// that the replacement itself lasts. Until then the old file is whole, and after any failure it
+// is exactly as before and no temporary file is left. path is the file itself (see
+// followLinks). Something that is not a regular file standing there is never replaced.
+// faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
+// error number it returns (0: no failure).
+// The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
+// saves.
+std::optional<ReplaceFailure>
+replaceFileDurably(const QString& path, const QByteArray& content,
+                   const std::function<int()>& faultBeforeRename = {});
+
+} // namespace store
