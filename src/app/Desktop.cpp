@@ -3,6 +3,11 @@
 
 #include "app/Desktop.h"
 
+#include "store/DatabaseLock.h"
+#include "store/DurableReplace.h"
+#include "store/EntryTables.h"
+#include "store/RegularFile.h"
+
 #ifdef Q_OS_WIN
 #include "toolkit/MciMidiPlayer.h"
 #endif
@@ -267,8 +272,15 @@ bool folderWritable(const QString& dir) {
 }
 
 Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
-    if (!QDir().mkpath(dataFolder)) {
+    // Each folder made, and the copy itself, outlast a power cut before the program goes on.
+    if (!store::makeFoldersDurably(dataFolder)) {
         qWarning("korvalen: cannot create the data folder %s", qUtf8Printable(dataFolder));
+        return Seeding::Failed;
+    }
+    // Under the database's lock: a second copy starting at the same moment finds the
+    // database this one put there, and never has it replaced.
+    store::DatabaseLock lock(dataFolder);
+    if (lock.acquire() != store::DatabaseLock::State::Held) {
         return Seeding::Failed;
     }
     const QString target = dataFolder + QLatin1Char('/') + databaseName;
@@ -276,19 +288,22 @@ Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
     if (existing.exists() || existing.isSymLink()) {
         return existing.exists() ? Seeding::AlreadyThere : Seeding::Failed;
     }
-    const QString sample = sampleFolder + QLatin1Char('/') + databaseName;
-    if (!QFileInfo::exists(sample)) {
+    QFile sample;
+    if (store::openRegularFile(sampleFolder + QLatin1Char('/') + databaseName, sample) ||
+        sample.size() > store::EntryTables::LargestFileBytes) {
         return Seeding::Failed;
     }
-    // QFile::copy writes into a temporary file beside the target and renames it, so a copy
-    // that fails half-way leaves no partial database behind.
-    if (!QFile::copy(sample, target)) {
+    const QByteArray content = sample.readAll();
+    if (sample.error() != QFileDevice::NoError) {
+        return Seeding::Failed;
+    }
+    // Written as every save writes a database: a temporary file of the save's own, synced and
+    // renamed, the folder synced; a copy cut off half-way leaves nothing the next start keeps.
+    if (const auto failure = store::replaceFileDurably(target, content);
+        failure && failure->step != store::ReplaceFailure::Step::FolderSync) {
         qWarning("korvalen: cannot copy the sample database to %s", qUtf8Printable(target));
         return Seeding::Failed;
     }
-    // The copy takes the installed file's permissions, which may be read-only.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner |
-                                      QFileDevice::WriteOwner);
     return Seeding::Copied;
 }
 
@@ -303,6 +318,9 @@ void Desktop::prepareApplication() {
     // title; an empty one is added to the titles instead, which leaves every title as it is.
     // (A title of "" rather than none would bring the file name back.)
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
+    // The name of the desktop file (without ".desktop"), which a Wayland compositor takes as
+    // the windows' app id to find the program's menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvalen.Korvalen"));
 #ifndef Q_OS_WIN
     // Windows has the look's font itself; Linux gets one of the same metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

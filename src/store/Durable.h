@@ -32,8 +32,9 @@ bool flushToDisk(QFileDevice& file);
 // file whole or the new one. False when the system refused; lastFileError() says why.
 bool replaceFile(const QString& from, const QString& to);
 
-// Makes the rename that replaced a file of the folder itself durable, where the system
-// allows that. Best effort: the new file is whole either way.
-void syncFolder(const QString& folder);
+// Makes the names of the folder (a rename that replaced a file in it, a file or folder made in
+// it) durable. 0, or the system's error number when the disk did not confirm it: the new file
+// is whole either way, but after a power cut the folder may show what it held before.
+int syncFolder(const QString& folder);
 
 } // namespace store

@@ -8,6 +8,7 @@
 #include "store/FileError.h"
 #include "store/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -166,8 +167,31 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     if (!replaceFile(name, path)) {
         return fail(Step::Rename, lastFileError());
     }
-    syncFolder(folder);
+    if (const int error = syncFolder(folder)) {
+        return ReplaceFailure{Step::FolderSync, error, {}};
+    }
     return std::nullopt;
+}
+
+bool makeFoldersDurably(const QString& folder) {
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    for (QString at = path; !QFileInfo(at).exists();) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at) {
+            break;
+        }
+        at = parent;
+    }
+    for (const QString& made : std::as_const(missing)) {
+        // Another copy making it at the same moment is as good.
+        if (!QDir().mkdir(made) && !QFileInfo(made).isDir()) {
+            return false;
+        }
+        syncFolder(QFileInfo(made).path());
+    }
+    return QFileInfo(path).isDir();
 }
 
 } // namespace store

@@ -33,6 +33,7 @@ struct ReplaceFailure {
         KeepOwner,  // the new file could not keep the old one's owner, group and mode
         Write,      // writing the temporary file or pushing it to the disk failed
         Rename,     // the temporary file could not be put in the file's place
+        FolderSync, // the file WAS replaced, but the disk did not confirm the folder's sync
     };
     Step step;
     int errorNumber = 0; // the system's, captured at the call
@@ -44,7 +45,8 @@ struct ReplaceFailure {
 // random letters or digits, beside the file), which takes the old file's owner, group and mode,
 // is flushed to the disk and put in the file's place in one step; then the folder is synced so
 // that the replacement itself lasts. Until then the old file is whole, and after any failure it
-// is exactly as before and no temporary file is left. path is the file itself (see
+// is exactly as before and no temporary file is left (but for FolderSync, which comes after
+// the replacement). path is the file itself (see
 // followLinks). Something that is not a regular file standing there is never replaced.
 // faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
 // error number it returns (0: no failure).
@@ -53,5 +55,10 @@ struct ReplaceFailure {
 std::optional<ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
                    const std::function<int()>& faultBeforeRename = {});
+
+// Makes the folder and every missing folder above it, each made durable in its parent (a new
+// folder's name outlasts a power cut only once its parent is synced). False when the folder
+// is not there at the end.
+bool makeFoldersDurably(const QString& folder);
 
 } // namespace store

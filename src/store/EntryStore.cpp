@@ -529,11 +529,26 @@ StoreError EntryStore::splitLine(int line) const {
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); });
-    if (!failure) {
+    if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
         synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
+    }
+    if (!failure) {
         return std::nullopt;
     }
     switch (failure->step) {
+    case ReplaceFailure::Step::FolderSync:
+        // The new database is in place and whole; what the disk did not confirm is that the
+        // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
+        // screen shows what the file holds.
+        return StoreError{
+            StoreError::Kind::Unconfirmed,
+            QStringLiteral("Baza haseł została zapisana, ale dysk nie potwierdził zapisu folderu "
+                           "%1 (%2). Gdyby teraz zabrakło zasilania, po ponownym uruchomieniu "
+                           "mogłaby się pojawić poprzednia wersja bazy. Sprawdź dysk; zmiana "
+                           "zostanie utrwalona przy następnym zapisie.")
+                .arg(quoted(QDir::toNativeSeparators(m_placeFolder)),
+                     polishReason(failure->errorNumber)),
+            true};
     case ReplaceFailure::Step::NotRegular:
         return StoreError{
             StoreError::Kind::WriteFailed,

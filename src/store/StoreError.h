@@ -23,10 +23,11 @@ struct StoreError {
         TooLarge,     // a file larger than any database the program can write
         TooLong,      // a line longer than any text the database holds
         BrokenLink,   // dane.kvx is a link to a file that is not there
+        Unconfirmed,  // saved, but the disk did not confirm that the save outlasts a power cut
     };
     Kind kind;
     QString message; // a Polish sentence for the user
-    // True when dane.kvx holds the new state despite the error (only Leftover).
+    // True when dane.kvx holds the new state despite the error (Leftover, Unconfirmed).
     bool databaseWritten = false;
 };
 

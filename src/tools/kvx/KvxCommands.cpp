@@ -391,6 +391,14 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "albo o dodanie cię do grupy pliku.")
                        .arg(file, store::polishReason(failure->errorNumber)));
         return 1;
+    case store::ReplaceFailure::Step::FolderSync:
+        // Written and whole, but not known to outlast a power cut: not reported as done.
+        printError(QStringLiteral("korvalen-kvx: plik %1 został zapisany, ale dysk nie potwierdził "
+                                  "zapisu jego folderu (%2): po nagłym wyłączeniu zasilania "
+                                  "mogłaby wrócić jego poprzednia wersja. Sprawdź dysk i zapisz "
+                                  "plik ponownie.")
+                       .arg(file, store::polishReason(failure->errorNumber)));
+        return 1;
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
     case store::ReplaceFailure::Step::Rename:
