@@ -366,8 +366,12 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         return player ? std::max(0, fluid_player_get_total_ticks(player)) : 0;
     }
 
+    // The piece is over at its last event (the end of its longest track), not when its last
+    // voice has died away: FluidSynth's player says it is done only seconds after that, once
+    // the releases and the reverberation have faded, which would make every loop wait.
     bool playedToEnd() const {
-        return state == State::Playing && fluid_player_get_status(player) == FLUID_PLAYER_DONE;
+        return state == State::Playing && (fluid_player_get_current_tick(player) >= totalTicks() ||
+                                           fluid_player_get_status(player) == FLUID_PLAYER_DONE);
     }
 
     // Called with the mutex held: no sound from here on, at once.
@@ -480,7 +484,7 @@ qint32 FluidMidiPlayer::position() const {
     if (total == 0) {
         return 0;
     }
-    // The tick can run past the total once the piece is over; the status is what tells.
+    // The tick runs on past the total while the last notes die away.
     if (m_engine->playedToEnd()) {
         return total;
     }

@@ -30,7 +30,7 @@ public:
     enum class Output { Device, Memory };
     static constexpr int SampleRate = 22050;
     static constexpr int Polyphony = 64;
-    // 1024 frames at 44.1 kHz: 23 ms a period.
+    // 1280 frames at 22.05 kHz: 58 ms a period.
     static constexpr int PeriodFrames = 1280;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());

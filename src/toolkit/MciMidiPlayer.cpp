@@ -88,7 +88,13 @@ qint32 MciMidiPlayer::position() const {
         return 0;
     }
     const qint32 position = status(QStringLiteral("position"));
-    return position < 0 ? 0 : position;
+    if (position < 0) {
+        return 0;
+    }
+    // The sequencer stops at the last event, where its place is its length; one that reads
+    // a little past it is at the end as well.
+    const qint32 end = length();
+    return end > 0 && position >= end ? end : position;
 }
 
 qint32 MciMidiPlayer::length() const {

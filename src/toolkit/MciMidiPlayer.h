@@ -8,7 +8,8 @@
 namespace toolkit {
 
 // A MIDI sequencer on the Windows multimedia system (MCI, "type sequencer"), which plays the
-// piece on the system's own MIDI synthesizer. Position and length are in milliseconds.
+// piece on the system's own MIDI synthesizer. Position and length are in milliseconds; the
+// length is the time of the piece's last event, and the position reaches it there.
 // Without a MIDI output device or the file, opening fails and the player stays silent:
 // length() is then -1, so a piece that never started is never taken as played to its end.
 class MciMidiPlayer : public MidiPlayer {

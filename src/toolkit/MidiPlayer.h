@@ -10,8 +10,9 @@ namespace toolkit {
 // What the program asks of a MIDI sequencer. Commands are text and letter case does not
 // matter: "open", "play" (from the current place, at once, without blocking), "pause",
 // "next" (back to the beginning). position() equals length() once the piece has played to
-// its end. A player never fails loudly: without a device, a soundfont or the file it stays
-// silent.
+// its end, which is its last event (the end of its longest track), not the moment its last
+// note has died away; before that it is less. A player never fails loudly: without a device,
+// a soundfont or the file it stays silent.
 class MidiPlayer {
 public:
     virtual ~MidiPlayer() = default;

@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QVBoxLayout>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -75,6 +76,16 @@ public:
         : QListWidget(parent)
         , m_changingFromCode(changingFromCode) {}
 
+    // The height of a row: a line of text in the list's font, whatever the items say.
+    int rowHeight() const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("Ag");
+        return std::max(
+            1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+    }
+
 protected:
     void focusInEvent(QFocusEvent* event) override {
         if (currentRow() >= 0) {
@@ -90,6 +101,22 @@ private:
     bool& m_changingFromCode;
 };
 
+// Every row is as high as ChoiceList::rowHeight() and asks for no width, so the rows are as
+// wide as the list and a text too long for it ends in an ellipsis.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ChoiceList* list)
+        : QStyledItemDelegate(list)
+        , m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {1, m_list->rowHeight()};
+    }
+
+private:
+    ChoiceList* m_list;
+};
+
 } // namespace
 
 SimpleComboBox::SimpleComboBox(QWidget* parent)
@@ -102,13 +129,13 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
         return true;
     }();
     Q_UNUSED(installed);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_edit);
-    layout->addWidget(m_list, 1);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new RowDelegate(static_cast<ChoiceList*>(m_list)));
+    // Whole rows: the list scrolls by rows and its height is a number of rows (fitRows), and
+    // no horizontal scroll bar ever covers one.
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
@@ -133,10 +160,26 @@ int SimpleComboBox::sortedPosition(const QString& text) const {
     return low;
 }
 
+int SimpleComboBox::firstShownRow() const {
+    return m_list->count() > 0 ? m_list->verticalScrollBar()->value() : -1;
+}
+
+void SimpleComboBox::showFromRow(int row) {
+    if (row >= 0 && row < m_list->count()) {
+        m_list->scrollToItem(m_list->item(row), QAbstractItemView::PositionAtTop);
+    }
+}
+
 void SimpleComboBox::AddItem(const QString& text) {
     const CodeChange change(m_changingFromCode);
     m_found = -1;
-    m_list->insertItem(sortedPosition(text), text);
+    const int top = firstShownRow();
+    const int row = sortedPosition(text);
+    m_list->insertItem(row, text);
+    // An item added above the rows shown does not push them down.
+    if (top >= 0 && row <= top) {
+        showFromRow(top + 1);
+    }
 }
 
 void SimpleComboBox::AddItems(const QStringList& texts) {
@@ -169,8 +212,13 @@ void SimpleComboBox::RemoveItem(int index) {
     }
     const CodeChange change(m_changingFromCode);
     m_found = -1;
+    const int top = firstShownRow();
     delete m_list->takeItem(index);
     m_list->setCurrentRow(-1);
+    // Nor does one taken away above them pull them up.
+    if (index < top) {
+        showFromRow(top - 1);
+    }
 }
 
 void SimpleComboBox::Clear() {
@@ -287,7 +335,34 @@ bool SimpleComboBox::stepFromFound(int key) {
     return true;
 }
 
+// The edit field on top, as high as it asks, and below it the list, as many whole rows high
+// as the rest of the box holds (at least one); what is left below the list stays empty.
+void SimpleComboBox::fitRows() {
+    const int editHeight = std::min(m_edit->sizeHint().height(), height());
+    m_edit->setGeometry(0, 0, width(), editHeight);
+    const int frames = m_list->height() - m_list->contentsRect().height();
+    const int row = static_cast<ChoiceList*>(m_list)->rowHeight();
+    const int rows = std::max(1, (height() - editHeight - frames) / row);
+    m_list->setGeometry(0, editHeight, width(), frames + rows * row);
+}
+
+void SimpleComboBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRows();
+}
+
 bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event) {
+    // The rows' height and the parts' frames follow the fonts and the styles.
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+    case QEvent::Polish:
+        fitRows();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress && isStepKey(static_cast<QKeyEvent*>(event))) {
         // In the edit field the keys always step the list; in the list only while it has no
         // current item, to go on from what typing found (otherwise the list steps itself).

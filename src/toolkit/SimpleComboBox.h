@@ -22,6 +22,11 @@ namespace toolkit {
 // else one that does ignoring letter case and the Polish letters' marks ("zolw" finds
 // "Żółw", "lodz" finds "Łódź"). Down, in the edit field or in the list, then chooses the item
 // found and Up the one before it; once an item is chosen they step from it.
+//
+// The list shows whole rows only: it scrolls by rows, its height is rounded down to whole
+// rows of the box's height under the edit field (the strip left below it is empty), and it
+// has no horizontal scroll bar; a text wider than the list ends in an ellipsis. An item added
+// or removed above the rows shown leaves the same items shown.
 class SimpleComboBox : public QWidget {
     Q_OBJECT
 
@@ -55,8 +60,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitRows();
+    int firstShownRow() const;
+    void showFromRow(int row);
     int sortedPosition(const QString& text) const;
     void userChoseRow(int row);
     void userTyped(const QString& text);

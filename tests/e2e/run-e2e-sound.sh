@@ -14,6 +14,10 @@
 #    fails only above 10 % of one core for either (a loaded machine slows everything).
 # 3. Ctrl+M: silent (every 100 ms stretch below 0.001) from half a second after it on.
 # 4. Ctrl+M again: heard again within a second.
+# 5. A short piece in place of probe.mid (a string note of half a second, then a rest to the
+#    end at 2 s): the window's two-second tick starts it again at most a tick after its end,
+#    so over 14 s it starts at least three times, each start within 4.4 s of the one before.
+#    The loops' periods and the silences between them are printed.
 
 set -u
 
@@ -82,10 +86,60 @@ print((last + 1) * 10)
 PY
 }
 
+# The starts of the loops of a piece in the recording from the mark on, and the silences
+# before them: a silence is at least 100 ms of 10 ms stretches below 0.001 RMS, a start the
+# first stretch heard after one (or the first heard at all). Prints the number of starts, then
+# the periods from start to start and the silences before the starts after the first, in
+# seconds, each list joined with commas ("-" when empty).
+loops() {
+    python3 - "$REC" "$1" "$RATE" <<'PY'
+import array, math, sys
+path, start, rate = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(path, "rb").read()
+start -= start % 2
+samples = array.array("h")
+samples.frombytes(data[start:start + (len(data) - start) // 2 * 2])
+step = rate // 100
+heard = [math.sqrt(sum(x * x for x in samples[i:i + step]) / step) / 32768 >= 0.001
+         for i in range(0, len(samples) - step + 1, step)]
+starts, silences = [], []
+quiet = None  # stretches since the last one heard; none heard yet
+for i, h in enumerate(heard):
+    if h:
+        if quiet is None:
+            starts.append(i / 100)
+        elif quiet >= 10:
+            silences.append(quiet / 100)
+            starts.append(i / 100)
+        quiet = 0
+    elif quiet is not None:
+        quiet += 1
+periods = [b - a for a, b in zip(starts, starts[1:])]
+show = lambda values: ",".join("%.2f" % v for v in values) or "-"
+print(len(starts), show(periods), show(silences))
+PY
+}
+
+# A Standard MIDI File of one track (96 ticks a quarter note at 120 beats a minute): a slow
+# string note from the start to 0.5 s, a rest, the end of the track at 2 s.
+write_short_piece() {
+    python3 - "$1" <<'PY'
+import struct, sys
+track = bytes([0x00, 0xC0, 49, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0,
+               0x82, 0x20, 0xFF, 0x2F, 0x00])
+header = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)
+open(sys.argv[1], "wb").write(header + b"MTrk" + struct.pack(">I", len(track)) + track)
+PY
+}
+
+# shellcheck disable=SC2317 # called through poll
+recorded_at_least() { [ "$(mark)" -ge "$1" ]; }
+
 # Waits until the recording holds the given number of seconds past the mark.
 wait_past() {
-    local target=$(($1 + $(awk -v s="$2" -v b="$BYTES_PER_SECOND" 'BEGIN { printf "%d", s * b }')))
-    poll 10 test "$(mark)" -ge "$target"
+    local bytes=$(($1 + $(awk -v s="$2" -v b="$BYTES_PER_SECOND" 'BEGIN { printf "%d", s * b }')))
+    # The recording grows in real time: as long as the stretch, and more on a loaded machine.
+    poll "$(awk -v s="$2" 'BEGIN { printf "%d", s + 10 }')" recorded_at_least "$bytes"
 }
 
 run() {
@@ -166,6 +220,27 @@ run() {
         pass "Ctrl+M again: heard again within a second (loudest 100 ms: RMS $loud)"
     else
         fail "Ctrl+M again: not heard within a second (loudest of $count stretches: RMS $loud)"
+    fi
+    kill_app
+
+    local starts periods silences
+    write_short_piece "$dir/probe.mid"
+    start_app "$dir" "$OUT_DIR/program-loop.log" PULSE_SERVER="$SOUND_SERVER" \
+        PULSE_COOKIE="$WORK/sound/cookie"
+    main=$(poll 20 main_window)
+    m=$(mark)
+    if [ -z "$main" ]; then
+        fail "the short piece: no main window within 20 s"
+    else
+        wait_past "$m" 14
+        read -r starts periods silences <<<"$(loops "$m")"
+        echo "the short piece (2 s) over 14 s: $starts starts, every $periods s, silent $silences s between"
+        if [ "$starts" -ge 3 ] && awk -v p="$periods" 'BEGIN {
+            n = split(p, v, ","); for (i = 1; i <= n; i++) if (v[i] + 0 > 4.4) exit 1 }'; then
+            pass "the short piece starts again within a tick of its end (every $periods s)"
+        else
+            fail "the short piece waits more than a tick at its end ($starts starts, every $periods s)"
+        fi
     fi
     kill_app
     stop_recording

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +37,17 @@ void pressTimes(QWidget* widget, int n) {
         QTest::mousePress(widget, Qt::LeftButton, {}, centre, 5);
         QTest::mouseRelease(widget, Qt::LeftButton, {}, centre, 5);
     }
+}
+
+// What the list box shows of the row, cut to the list box.
+QImage rowPixels(QListWidget* list, int row) {
+    const QRect inViewport = list->visualItemRect(list->item(row));
+    const QRect inList(list->viewport()->mapTo(list, inViewport.topLeft()), inViewport.size());
+    return list->grab().toImage().copy(inList & list->rect());
+}
+
+int lastShownRow(const QListWidget* list) {
+    return list->indexAt(QPoint(1, list->viewport()->height() - 1)).row();
 }
 
 } // namespace
@@ -388,6 +400,50 @@ private slots:
         QCOMPARE(ui::List(zor)->ListIndex(), -1);
         QCOMPARE(shownPicture(ui::ImgPrawo(zor)), shownPicture(ui::ImgPrawo1(zor)));
         QVERIFY(!f->program().ended());
+    }
+
+    // The headword list shows whole rows: the one at its bottom edge looks as it does a row
+    // higher up, a headword of 200 characters brings no horizontal scroll bar, and the list
+    // keeps its place, within a row of its height. An entry added above the rows shown leaves
+    // them where they are.
+    void theListShowsWholeRowsAndStaysPut() {
+        QList<QPair<QString, QString>> entries;
+        for (int i = 0; i < 40; ++i) {
+            entries.append({QStringLiteral("Góra %1").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("Szczyt.")});
+        }
+        const QString longest = QStringLiteral("Żuraw ") + QString(194, QLatin1Char('w'));
+        entries.append({longest, QStringLiteral("Ptak.")});
+        startWith(ProgramFixture::database(entries));
+        QListWidget* list = ui::List(zor)->listBox();
+        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListCount() - 1), longest);
+
+        const QRect place = ui::List(zor)->geometry();
+        QCOMPARE(place, QRect(24, 72, 273, 380));
+        const int row = list->visualItemRect(list->item(0)).height();
+        const int listBottom = list->geometry().bottom() + 1;
+        QVERIFY2(listBottom <= place.height() && place.height() - listBottom < row,
+                 qPrintable(QString::number(listBottom)));
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->viewport()->height() % row, 0);
+
+        const int last = lastShownRow(list);
+        const QImage atTheEdge = rowPixels(list, last);
+        list->verticalScrollBar()->setValue(1);
+        QCOMPARE(lastShownRow(list), last + 1);
+        QCOMPARE(rowPixels(list, last), atTheEdge);
+
+        list->verticalScrollBar()->setValue(10);
+        const QString first = ui::List(zor)->List(list->indexAt(QPoint(1, 1)).row());
+        const QImage before = list->viewport()->grab().toImage();
+        QVERIFY(f->program()
+                    .model()
+                    .addEntry(QStringLiteral("Babia Góra"), QStringLiteral("Szczyt."), QString())
+                    .ok());
+        QCOMPARE(ui::List(zor)->ListCount(), 42);
+        QCoreApplication::processEvents();
+        QCOMPARE(ui::List(zor)->List(list->indexAt(QPoint(1, 1)).row()), first);
+        QVERIFY(list->viewport()->grab().toImage() == before);
     }
 
     void musicRepeatsAtTheEnd() {

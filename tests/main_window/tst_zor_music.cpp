@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // The main window's music with the real synthesizer, rendering into memory.
+#include "../toolkit/ShortPiece.h"
 #include "main_window/Zor.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 using toolkit::FluidMidiPlayer;
 
@@ -20,10 +23,16 @@ private:
     std::unique_ptr<ProgramFixture> f;
     FluidMidiPlayer* synth = nullptr;
 
-    void startWith(bool withPiece, const QString& soundFont = FluidMidiPlayer::findSoundFont()) {
+    // With a piece, probe.mid is the given one, or the program's own when none is given.
+    void startWith(bool withPiece, const QString& soundFont = FluidMidiPlayer::findSoundFont(),
+                   const QByteArray& piece = {}) {
         f = std::make_unique<ProgramFixture>();
-        if (withPiece) {
+        if (withPiece && piece.isEmpty()) {
             QVERIFY(QFile::copy(QStringLiteral(PROBE_MID), f->path("probe.mid")));
+        } else if (withPiece) {
+            QFile file(f->path("probe.mid"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(piece), piece.size());
         }
         f->makePlayer = [this, soundFont] {
             auto made =
@@ -78,6 +87,57 @@ private slots:
         QVERIFY(loudness(2) > 0.005);
         QVERIFY(synth->position() > 0);
         QVERIFY(synth->position() < synth->length() / 4); // from the beginning again
+    }
+
+    // The window's tick comes every two seconds and starts the piece again at the first tick
+    // after its last event, without waiting for the last note to die away: between loops the
+    // music is silent for less than the tick's interval. This piece of a single string note
+    // ends just after a tick, the longest wait there is.
+    void aLoopIsSilentForLessThanATick() {
+        const int end = 2 * shortpiece::TicksPerSecond + 10;
+        startWith(true, FluidMidiPlayer::findSoundFont(),
+                  shortpiece::shortPiece(end, end, /* strings */ 49));
+        const int interval = ui::Timer(f->zor())->interval();
+        const int step = FluidMidiPlayer::SampleRate / 50; // 20 ms
+        const int stepsPerTick = interval / 20;
+        // Which 20 ms steps of 12 s are heard, the window ticking as the time passes.
+        QList<bool> heard;
+        for (int i = 1; i <= 600; ++i) {
+            heard.append(loudness(double(step) / FluidMidiPlayer::SampleRate) >= 0.001);
+            if (i % stepsPerTick == 0) {
+                ui::tick(ui::Timer(f->zor()));
+            }
+        }
+        QList<int> starts;   // steps where the sound begins
+        QList<int> silences; // steps of silence before each start but the first
+        int quiet = 0;
+        for (int i = 0; i < heard.size(); ++i) {
+            if (heard[i] && (i == 0 || !heard[i - 1])) {
+                if (!starts.isEmpty()) {
+                    silences.append(quiet);
+                }
+                starts.append(i);
+            }
+            quiet = heard[i] ? 0 : quiet + 1;
+        }
+        const double lastEvent = double(end) / shortpiece::TicksPerSecond;
+        QString report;
+        for (int i = 0; i < starts.size(); ++i) {
+            report += QStringLiteral(" start %1 s").arg(starts[i] * 0.02);
+            if (i > 0) {
+                report += QStringLiteral(" after %1 s of silence").arg(silences[i - 1] * 0.02);
+            }
+        }
+        qInfo("last event at %.3f s, the tick every %d ms:%s", lastEvent, interval,
+              qPrintable(report));
+        QVERIFY2(starts.size() >= 3, qPrintable(report));
+        QVERIFY2(starts[0] * 0.02 < 0.1, qPrintable(report)); // heard from the start
+        for (int i = 1; i < starts.size(); ++i) {
+            // Started at the first tick after the end, from the beginning.
+            QVERIFY2((starts[i] - starts[i - 1]) * 0.02 <= lastEvent + interval / 1000.0,
+                     qPrintable(report));
+            QVERIFY2(silences[i - 1] * 0.02 < interval / 1000.0, qPrintable(report));
+        }
     }
 
     void withoutPieceOrSoundFontTheMarkStillFlips_data() {

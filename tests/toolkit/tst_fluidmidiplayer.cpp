@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
+#include "ShortPiece.h"
 #include "support/StandardError.h"
 #include "toolkit/FluidMidiPlayer.h"
 #include "toolkit/SoundFontSubset.h"
@@ -31,6 +32,8 @@ using toolkit::FluidMidiPlayer;
 namespace {
 
 const QString Piece = QStringLiteral(PROBE_MID);
+// A slow string ensemble: its notes take about a second to fade.
+constexpr int StringsProgram = 49;
 
 struct Level {
     double rms = 0;
@@ -195,6 +198,56 @@ private slots:
         QVERIFY(again.rms > 0.005);
         QVERIFY(player->position() > 0);
         QVERIFY(player->position() < player->length() / 4);
+    }
+
+    // The piece is over at its last event, though its last note may still be dying away, and
+    // stays over until it is started again.
+    void theEndIsTheLastEventNotTheLastVoice_data() {
+        QTest::addColumn<int>("noteOff");
+        QTest::addColumn<int>("end");
+        // The strings' release rings on for about a second after the end.
+        QTest::newRow("a note to the end")
+            << shortpiece::TicksPerSecond << shortpiece::TicksPerSecond;
+        QTest::newRow("a rest after the note")
+            << shortpiece::TicksPerSecond / 2 << 3 * shortpiece::TicksPerSecond / 2;
+    }
+
+    void theEndIsTheLastEventNotTheLastVoice() {
+        QFETCH(int, noteOff);
+        QFETCH(int, end);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("krotki.mid"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(shortpiece::shortPiece(noteOff, end, StringsProgram));
+        }
+        FluidMidiPlayer player(FluidMidiPlayer::Output::Memory);
+        player.setFileName(file);
+        player.setCommand(QStringLiteral("open"));
+        player.setCommand(QStringLiteral("play"));
+        QVERIFY(player.waitUntilReady());
+
+        const int step = frames(0.02);
+        qint64 rendered = 0;
+        double loudest = 0;
+        while (player.position() != player.length() && rendered < frames(10)) {
+            loudest = std::max(loudest, levelOf(player.render(step)).rms);
+            rendered += step;
+        }
+        QVERIFY(loudest > 0.01);
+        const double endsAt = double(rendered) / FluidMidiPlayer::SampleRate;
+        const double lastEvent = double(end) / shortpiece::TicksPerSecond;
+        qInfo("last event at %.3f s, reported over at %.3f s", lastEvent, endsAt);
+        QVERIFY2(endsAt >= lastEvent && endsAt <= lastEvent + 0.05,
+                 qPrintable(QString::number(endsAt)));
+
+        // Over until "next", while the release fades and after it.
+        for (int second = 0; second < 3; ++second) {
+            player.render(frames(1));
+            QCOMPARE(player.position(), player.length());
+        }
     }
 
     void thePiecePlaysFourPresets() {

@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // The Windows MIDI sequencer through MCI, on the system's own synthesizer.
+#include "ShortPiece.h"
 #include "toolkit/MciMidiPlayer.h"
 
 #include <QElapsedTimer>
@@ -18,22 +19,6 @@ using toolkit::MciMidiPlayer;
 namespace {
 
 const QString Piece = QStringLiteral(PROBE_MID);
-
-// A Standard MIDI File of one note of about half a second (96 ticks per quarter note at the
-// default 120 beats per minute).
-QByteArray shortPiece() {
-    // Note on at once, note off 96 ticks later, end of track.
-    const QByteArray track = QByteArray::fromHex("00903c60"
-                                                 "60803c00"
-                                                 "00ff2f00");
-    QByteArray file = QByteArray::fromHex("4d546864000000060000000100604d54726b");
-    const auto size = quint32(track.size());
-    file += char(size >> 24);
-    file += char(size >> 16);
-    file += char(size >> 8);
-    file += char(size);
-    return file + track;
-}
 
 // Waits up to timeoutMs for the condition.
 template <typename Condition> bool within(int timeoutMs, Condition condition) {
@@ -122,7 +107,9 @@ private slots:
         {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(shortPiece());
+            // One note of half a second, the end of the track with it.
+            out.write(shortpiece::shortPiece(shortpiece::TicksPerSecond / 2,
+                                             shortpiece::TicksPerSecond / 2));
         }
         MciMidiPlayer player;
         player.setFileName(file);

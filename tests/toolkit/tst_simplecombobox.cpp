@@ -3,9 +3,12 @@
 
 #include "toolkit/SimpleComboBox.h"
 
+#include "toolkit/Look.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +80,55 @@ struct Fixture {
     }
 };
 
+// "Hasło 000", "Hasło 001", ...: more than any list shows at once.
+QStringList numbered(int count) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        texts.append(QStringLiteral("Hasło %1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    return texts;
+}
+
+// A box as the main window has it: white on black, the list framed, shown at the given size.
+struct ShownBox {
+    SimpleComboBox box;
+
+    ShownBox(const QStringList& texts, QSize size) {
+        toolkit::blackAndWhite(box.editField());
+        toolkit::blackAndWhite(box.listBox());
+        toolkit::frameField(box.editField());
+        box.listBox()->setFrameShape(QFrame::Box);
+        box.AddItems(texts);
+        box.resize(size);
+        box.show();
+    }
+
+    QListWidget* list() const { return box.listBox(); }
+    int rowHeight() const { return list()->visualItemRect(list()->item(0)).height(); }
+    int firstShown() const { return list()->indexAt(QPoint(1, 1)).row(); }
+    int lastShown() const {
+        return list()->indexAt(QPoint(1, list()->viewport()->height() - 1)).row();
+    }
+
+    // What the box shows of the row, cut to the box.
+    QImage rowPixels(int row) {
+        const QRect inList = list()->visualItemRect(list()->item(row));
+        const QRect inBox(list()->viewport()->mapTo(&box, inList.topLeft()), inList.size());
+        return box.grab().toImage().copy(inBox & box.rect());
+    }
+};
+
+bool hasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 128) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestSimpleComboBox : public QObject {
@@ -107,6 +159,11 @@ private slots:
     void downAndUpGoOnFromTheItemFound();
     void keyboardFocusOnTheListChoosesNothing_data();
     void keyboardFocusOnTheListChoosesNothing();
+
+    void theListShowsWholeRowsOnly_data();
+    void theListShowsWholeRowsOnly();
+    void itemsAddedOrRemovedAboveLeaveTheRowsShown_data();
+    void itemsAddedOrRemovedAboveLeaveTheRowsShown();
 };
 
 void TestSimpleComboBox::cleanup() {
@@ -545,6 +602,100 @@ void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     QCOMPARE(f.clicks.count(), 1);
     QCOMPARE(f.box.List(f.box.ListIndex()), down);
     QCOMPARE(f.box.text(), down);
+}
+
+void TestSimpleComboBox::theListShowsWholeRowsOnly_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("withLong");
+    QTest::addColumn<bool>("longChosen");
+    for (const int height : {380, 247, 100}) {
+        QTest::addRow("%d px", height) << height << false << false;
+    }
+    // Last, where the list takes the size of every row from (its rows are all alike).
+    QTest::newRow("380 px, a 200-character item last") << 380 << true << false;
+    QTest::newRow("100 px, a 200-character item last") << 100 << true << false;
+    QTest::newRow("380 px, a 200-character item chosen") << 380 << true << true;
+}
+
+// The row at the list's bottom edge looks as it does one row higher up, where it is
+// certainly whole; no horizontal scroll bar takes a row's place, even for an item far wider
+// than the list; the box keeps its place and size, and the list fills it to within a row.
+void TestSimpleComboBox::theListShowsWholeRowsOnly() {
+    QFETCH(int, height);
+    QFETCH(bool, withLong);
+    QFETCH(bool, longChosen);
+    QStringList texts = numbered(60);
+    const QString longest = QStringLiteral("Żaba ") + QString(195, QLatin1Char('m'));
+    if (withLong) {
+        texts.append(longest);
+    }
+    ShownBox shown(texts, QSize(273, height));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    if (longChosen) {
+        QVERIFY(shown.box.setListIndex(60));
+        QCOMPARE(shown.box.List(60), longest);
+    }
+    shown.list()->scrollToTop();
+    const int row = shown.rowHeight();
+    QVERIFY(row > 0);
+
+    QCOMPARE(shown.box.size(), QSize(273, height));
+    QVERIFY(!shown.list()->horizontalScrollBar()->isVisible());
+    QCOMPARE(shown.list()->viewport()->height() % row, 0);
+    const int listBottom = shown.list()->geometry().bottom() + 1;
+    QVERIFY2(listBottom <= height && height - listBottom < row,
+             qPrintable(QStringLiteral("list ends at %1 of %2").arg(listBottom).arg(height)));
+
+    const int last = shown.lastShown();
+    QVERIFY(last > shown.firstShown());
+    const QImage atTheEdge = shown.rowPixels(last);
+    QVERIFY(hasInk(atTheEdge));
+    shown.list()->verticalScrollBar()->setValue(shown.list()->verticalScrollBar()->value() + 1);
+    QCOMPARE(shown.lastShown(), last + 1);
+    QCOMPARE(shown.rowPixels(last), atTheEdge);
+}
+
+void TestSimpleComboBox::itemsAddedOrRemovedAboveLeaveTheRowsShown_data() {
+    QTest::addColumn<int>("firstShown"); // -1: scrolled to the end
+    QTest::addColumn<QString>("added");  // or, when empty, the row removed
+    QTest::addColumn<int>("removed");
+    QTest::newRow("added first") << 20 << QStringLiteral("Aaa") << -1;
+    QTest::newRow("added just above the rows shown") << 20 << QStringLiteral("Hasło 019a") << -1;
+    QTest::newRow("added first, scrolled to the top") << 0 << QStringLiteral("Aaa") << -1;
+    QTest::newRow("added first, scrolled to the end") << -1 << QStringLiteral("Aaa") << -1;
+    QTest::newRow("added below the rows shown") << 20 << QStringLiteral("Żaba") << -1;
+    QTest::newRow("removed above") << 20 << QString() << 3;
+    QTest::newRow("removed above, scrolled to the end") << -1 << QString() << 0;
+}
+
+void TestSimpleComboBox::itemsAddedOrRemovedAboveLeaveTheRowsShown() {
+    QFETCH(int, firstShown);
+    QFETCH(QString, added);
+    QFETCH(int, removed);
+    ShownBox shown(numbered(60), QSize(273, 200));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
+    QScrollBar* bar = shown.list()->verticalScrollBar();
+    if (firstShown < 0) {
+        shown.list()->scrollToBottom();
+    } else {
+        bar->setValue(firstShown);
+    }
+    const QString firstBefore = shown.box.List(shown.firstShown());
+    const QString lastBefore = shown.box.List(shown.lastShown());
+    const QImage before = shown.list()->viewport()->grab().toImage();
+    QVERIFY(hasInk(before));
+
+    if (added.isEmpty()) {
+        shown.box.RemoveItem(removed);
+    } else {
+        shown.box.AddItem(added);
+    }
+    QCoreApplication::processEvents(); // the list lays its rows out anew
+
+    const QImage after = shown.list()->viewport()->grab().toImage();
+    QCOMPARE(shown.box.List(shown.firstShown()), firstBefore);
+    QCOMPARE(shown.box.List(shown.lastShown()), lastBefore);
+    QVERIFY(after == before);
 }
 
 QTEST_MAIN(TestSimpleComboBox)
