@@ -721,6 +721,32 @@ private slots:
                  QStringList());
     }
 
+    // A text with more lines than any database has (here 100 MB of line feeds alone) is
+    // turned away before its lines are taken apart, at once and in little memory.
+    void aTextOfMoreLinesThanADatabaseHasIsRefused() {
+        const QTemporaryDir folder;
+        QTemporaryDir texts;
+        const QString text = texts.filePath(QStringLiteral("puste.txt"));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, '\n');
+            for (int i = 0; i < 100; ++i) {
+                QCOMPARE(file.write(block), block.size());
+            }
+        }
+        QElapsedTimer took;
+        took.start();
+        const Run r = kvxIn(folder.path(), {"encode", text, "nowe.kvx"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("ma ponad 3200 wierszy, a plik bazy haseł ma ich "
+                                               "najwyżej tyle")),
+                 qPrintable(r.err));
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     // A name whose bytes are not UTF-8 names its own file, never the one whose name Qt would
     // make of it ("z�b.kvx"); encode, which writes through Qt's file names, refuses it.
     void namesThatAreNotUtf8KeepTheirBytes() {

@@ -501,6 +501,20 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
         printError(notWritten);
         return 1;
     }
+    // No database has more lines than its authors and entries at the most, so a text with
+    // more is turned away before its lines are taken apart (a text of line feeds alone).
+    constexpr qsizetype MostLines =
+        2 * store::EntryTables::AuthorCapacity + 3 * store::EntryTables::PhraseCapacity;
+    if (content->count('\n') > MostLines) {
+        printError(QStringLiteral("korvalen-kvx: %1 ma ponad %2 wierszy, a plik bazy haseł ma "
+                                  "ich najwyżej tyle (%3 autorów po 2 wiersze i %4 haseł po 3).")
+                       .arg(sourceNamed(plainFile))
+                       .arg(MostLines)
+                       .arg(store::EntryTables::AuthorCapacity)
+                       .arg(store::EntryTables::PhraseCapacity));
+        printError(notWritten);
+        return 1;
+    }
     const TextLines text = textLines(*content, plainFile);
     if (!text.notUtf8.isEmpty()) {
         printError(text.notUtf8);
