@@ -97,15 +97,31 @@ bool flushToDisk(QFileDevice& file) {
     return ::FlushFileBuffers(handle) != 0;
 }
 
+// The file's content is on the disk already (flushToDisk, FlushFileBuffers). MoveFileEx then
+// puts it in place of the old one in one step; MOVEFILE_WRITE_THROUGH makes it return only once
+// the move is on the disk where it is done as a copy, and a flush of the moved file afterwards
+// commits the file system's own record of the move (on NTFS, its log) before the save is told
+// done.
 bool replaceFile(const QString& from, const QString& to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    return ::MoveFileExW(source.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!::MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return false;
+    }
+    const HANDLE moved = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (moved != INVALID_HANDLE_VALUE) {
+        ::FlushFileBuffers(moved);
+        ::CloseHandle(moved);
+    }
+    return true;
 }
 
-// Windows offers no way to flush a folder's entries: the replacing rename (MoveFileEx) is
-// left to the file system.
-void syncFolder(const QString&) {}
+// Windows has no sync of a folder's names of its own; replaceFile has flushed the move.
+int syncFolder(const QString&) {
+    return 0;
+}
 
 } // namespace store
