@@ -144,12 +144,14 @@ void Program::connectMainWindow(Zor& main) {
     QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
 }
 
-// Made hidden on first use, and told which window they are opened from.
+// Made hidden on first use, and told which window they are opened from, which is also the
+// window they belong to: the window system keeps them above it.
 template <typename Window>
 Window& Program::dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make) {
     if (!slot) {
         slot.reset(make());
         slot->setMainWindow(&zor());
+        slot->setOwner(&zor());
     }
     return *slot;
 }

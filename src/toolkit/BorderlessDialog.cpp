@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
 
 namespace toolkit {
 namespace {
@@ -30,7 +31,9 @@ QAccessibleInterface* dialogAccessible(const QString& className, QObject* object
 } // namespace
 
 BorderlessDialog::BorderlessDialog(int widthTwips, int heightTwips)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    // A dialog rather than a plain window: the X11 platform names the owner (WM_TRANSIENT_FOR)
+    // of dialogs only.
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     , m_dpi(layoutDpi()) {
     static const bool installed = [] {
         QAccessible::installFactory(dialogAccessible);
@@ -45,6 +48,16 @@ BorderlessDialog::BorderlessDialog(int widthTwips, int heightTwips)
 
 QRect BorderlessDialog::place(int left, int top, int width, int height) const {
     return twipsRect(left, top, width, height, m_dpi);
+}
+
+void BorderlessDialog::setOwner(QWidget* owner) {
+    if (m_owner) {
+        m_owner->removeEventFilter(this);
+    }
+    m_owner = owner;
+    if (m_owner) {
+        m_owner->installEventFilter(this);
+    }
 }
 
 void BorderlessDialog::open() {
@@ -85,6 +98,12 @@ void BorderlessDialog::setKeyButtons(LabelButton* ok, LabelButton* cancel) {
 }
 
 bool BorderlessDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_owner) {
+        if (event->type() == QEvent::WindowActivate) {
+            ownerActivated();
+        }
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && m_ok &&
         keyPressed(watched, static_cast<const QKeyEvent*>(event))) {
         return true;
@@ -125,7 +144,28 @@ bool BorderlessDialog::keyPressed(QObject* watched, const QKeyEvent* key) {
     return true;
 }
 
+// The owner is named to the window system each time the dialog is shown, before it is mapped:
+// the platform reads it then, and either window's native window may have been made anew.
+void BorderlessDialog::followOwner() {
+    QWindow* window = windowHandle();
+    if (!window) {
+        return;
+    }
+    QWidget* owner = m_owner ? m_owner->window() : nullptr;
+    window->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
+// A window manager activates the window clicked, and the disabled owner would take the
+// keyboard from the dialog that disabled it; the dialog takes it back, and comes forward.
+void BorderlessDialog::ownerActivated() {
+    if (isVisible() && !m_owner->isEnabled()) {
+        raise();
+        activateWindow();
+    }
+}
+
 void BorderlessDialog::showEvent(QShowEvent* event) {
+    followOwner();
     if (m_firstFocus) {
         m_firstFocus->setFocus();
     }

@@ -5,6 +5,7 @@
 
 #include "toolkit/MainWindowAccess.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <initializer_list>
@@ -16,7 +17,14 @@ namespace toolkit {
 class LabelButton;
 
 // The common frame of the program's dialogs: no border, no title bar, black, centred on the
-// screen when shown, an ordinary (non-modal) window without an owner. Sizes are in twips.
+// screen when shown, a non-modal window. Sizes are in twips.
+//
+// A dialog given an owner (the main window) is shown as its transient window, so the window
+// system keeps it above the owner (X11's WM_TRANSIENT_FOR, a Wayland toplevel's parent, an
+// owned window on Windows). While the dialog is open and the owner disabled, the owner that
+// is activated, by a click on it say, hands the activation to the dialog, so that the keyboard
+// stays with the dialog and the dialog comes forward.
+//
 // A close request from the window system is not obeyed; it is reported as closeRequested so
 // the dialog can close its own way.
 //
@@ -41,7 +49,10 @@ public:
     // The main window the dialog is opened from.
     void setMainWindow(MainWindowAccess* main) { m_main = main; }
 
-    // Disables the main window, then shows the dialog as an ordinary window without an owner.
+    // The window the dialog is shown over; null for none.
+    void setOwner(QWidget* owner);
+
+    // Disables the main window, then shows the dialog.
     void open();
 
     // The labels the keys stand for; cancel may be null. Called once the controls exist.
@@ -63,9 +74,12 @@ protected:
 
 private:
     bool keyPressed(QObject* watched, const QKeyEvent* key);
+    void followOwner();
+    void ownerActivated();
 
     qreal m_dpi;
     MainWindowAccess* m_main = nullptr;
+    QPointer<QWidget> m_owner;
     LabelButton* m_ok = nullptr;
     LabelButton* m_cancel = nullptr;
     QWidget* m_firstFocus = nullptr;

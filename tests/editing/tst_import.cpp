@@ -523,7 +523,8 @@ private slots:
         start();
         writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
         open();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // The dialog itself: Qt counts a dialog active also while its owner is.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::File(dialog)));
         const QByteArray file = f->databaseBytes();
         for (const QString& key : keys) {

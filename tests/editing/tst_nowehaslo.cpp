@@ -522,7 +522,8 @@ private slots:
     void eachOpeningStartsInTheHeadwordField() {
         QFETCH(bool, ok);
         startWithSample();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // The dialog itself: Qt counts a dialog active also while its owner is.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QCOMPARE(QApplication::focusWidget(), ui::Text(dialog));
         QTest::keyClicks(ui::Text(dialog), QStringLiteral("Klon"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -534,7 +535,8 @@ private slots:
         QVERIFY(!dialog->isVisible());
 
         ui::mnuNowe(zor)->trigger();
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        // The dialog itself: Qt counts a dialog active also while its owner is.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
         QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Jesion"));
         QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
