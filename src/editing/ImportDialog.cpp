@@ -4,7 +4,6 @@
 #include "editing/ImportDialog.h"
 
 #include "model/EntryModel.h"
-#include "store/EntryStore.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -84,7 +83,7 @@ void ImportDialog::showEvent(QShowEvent* event) {
 
 void ImportDialog::Label2_Click() {
     const QString name = File->fileName();
-    if (name == store::EntryStore::DatabaseName) {
+    if (name == model::EntryModel::DatabaseName) {
         return;
     }
     if (name.isEmpty()) {
@@ -93,9 +92,12 @@ void ImportDialog::Label2_Click() {
     }
     // Once the merge is saved the dialog closes; the database is then read anew, which
     // refills the windows, and last the main window comes back.
-    const model::Outcome outcome = m_model.mergeFile(name, [this] {
-        closeInOrder({Step::HideDialog, Step::EnableMain});
-    });
+    const QMetaObject::Connection closing =
+        connect(&m_model, &model::EntryModel::mergeSaved, this, [this] {
+            closeInOrder({Step::HideDialog, Step::EnableMain});
+        });
+    const model::Outcome outcome = m_model.mergeFile(name);
+    disconnect(closing);
     if (!outcome.ok()) {
         m_messages.refuse(this, Title, refusalOf(*outcome.refusal, name));
         if (!isVisible()) {

@@ -4,7 +4,7 @@
 #include "editing/NoweHaslo.h"
 
 #include "model/EntryModel.h"
-#include "store/CodePage.h"
+#include "model/EntryTexts.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
@@ -68,7 +68,7 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     Text->setObjectName(QStringLiteral("Text"));
     Text->setGeometry(place(240, 600, 3975, 375));
     Text->setAlignment(Qt::AlignCenter);
-    Text->setMaxLength(HeadwordMaxLength);
+    Text->setMaxLength(model::EntryModel::HeadwordLength);
 
     Label2 = caption(QStringLiteral("Opis:"), QStringLiteral("Label2"), this);
     Label2->setGeometry(place(1200, 1200, 2055, 255));
@@ -164,7 +164,7 @@ QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
         return QStringLiteral("Podane hasło już istnieje!");
     case Reason::NotStorable:
         return QStringLiteral("Pole „%1”: %2")
-            .arg(fieldName(refusal.field), store::describe(*refusal.problem));
+            .arg(fieldName(refusal.field), model::describe(*refusal.problem));
     case Reason::TooLong:
         return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
                               "najwyżej %3 znaków.")

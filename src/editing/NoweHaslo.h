@@ -3,7 +3,6 @@
 
 #pragma once
 
-#include "store/EntryTables.h"
 #include "toolkit/BorderlessDialog.h"
 
 class QLabel;
@@ -29,8 +28,6 @@ class NoweHaslo : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    static constexpr int HeadwordMaxLength = store::EntryTables::HeadwordLength;
-
     NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages);
 
     // Checks the fields, has the entry (and a new author) added and saved, and closes.

@@ -4,7 +4,7 @@
 #include "main_window/Zor.h"
 
 #include "model/EntryModel.h"
-#include "store/CountText.h"
+#include "model/EntryTexts.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -538,7 +538,7 @@ void Zor::lookAtTheDisk() {
 }
 
 void Zor::showCount() {
-    LblHasel->setText(store::entryCountText(m_model.count()));
+    LblHasel->setText(model::entryCountText(m_model.count()));
 }
 
 void Zor::setMainEnabled(bool enabled) {

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <tuple>
+#include <utility>
 
 namespace model {
 namespace {
@@ -88,6 +89,17 @@ void EntryModel::setFaultForTesting(std::function<int(store::FileStep)> fault) {
 }
 
 Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs, Access access) {
+    const Outcome outcome = underLock(operation, waitMs, access);
+    // Taken out before any is emitted: a slot may start another operation, which tells its own.
+    const QList<std::function<void()>> told = std::exchange(m_told, {});
+    for (const auto& emission : told) {
+        emission();
+    }
+    return outcome;
+}
+
+Outcome EntryModel::underLock(const std::function<Outcome()>& operation, int waitMs,
+                              Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
     if (const auto error = m_store.beginOperation()) {
         return refused(Reason::LoadFailed, error->message);
@@ -108,6 +120,10 @@ Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs
     return operation();
 }
 
+void EntryModel::tell(std::function<void()> emission) {
+    m_told.append(std::move(emission));
+}
+
 Outcome EntryModel::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
@@ -120,7 +136,7 @@ Outcome EntryModel::readDatabase(void (EntryModel::*told)()) {
         return refused(Reason::LoadFailed, error->message);
     }
     m_authorsAtLastLoad = authors();
-    emit(this->*told)();
+    tell([this, told] { emit(this->*told)(); });
     return {};
 }
 
@@ -190,7 +206,7 @@ Outcome EntryModel::addEntry(const QString& headword, const QString& description
             }
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
-                emit entryAdded(headword);
+                tell([this, headword] { emit entryAdded(headword); });
             }
             return outcome;
         },
@@ -214,14 +230,14 @@ Outcome EntryModel::deleteEntry(const QString& headword) {
             tables.removePhrase(slot);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
-                emit entryRemoved(headword);
+                tell([this, headword] { emit entryRemoved(headword); });
             }
             return outcome;
         },
         store::DatabaseLock::WaitMs, Access::Change);
 }
 
-Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void()>& afterSave) {
+Outcome EntryModel::mergeFile(const QString& fileName) {
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
@@ -244,9 +260,7 @@ Outcome EntryModel::mergeFile(const QString& fileName, const std::function<void(
             if (!outcome.ok()) {
                 return outcome;
             }
-            if (afterSave) {
-                afterSave();
-            }
+            tell([this] { emit mergeSaved(); });
             // The merged database is read back as it now stands on the disk.
             if (Outcome read = readDatabase(&EntryModel::reloaded); !read.ok()) {
                 return read;

@@ -68,7 +68,8 @@ struct Outcome {
 // runs under the database's lock, and an operation first reads the database again when it is
 // no longer the file this copy last loaded or saved, so the change is made to what the disk
 // holds: nothing another copy saved is lost, and a file that cannot be read is never
-// overwritten.
+// overwritten. The signals come once the operation is over and the lock is let go, so that
+// nothing a window does on them (a message box, another operation) keeps another copy waiting.
 class EntryModel : public QObject {
     Q_OBJECT
 
@@ -78,6 +79,8 @@ public:
     // The longest headword, and the longest description or author, in characters.
     static constexpr int HeadwordLength = store::EntryTables::HeadwordLength;
     static constexpr int TextLength = store::EntryTables::TextLength;
+    // The database's own file in the folder.
+    static inline const QString DatabaseName = store::EntryStore::DatabaseName;
 
     explicit EntryModel(QString folder, QObject* parent = nullptr);
 
@@ -107,8 +110,8 @@ public:
     // Removes the first entry whose headword equals this one; emits entryRemoved.
     Outcome deleteEntry(const QString& headword);
     // Merges another database file of the folder, all or nothing, then reads the database
-    // anew; emits reloaded. afterSave runs once the merge is saved, before the reading.
-    Outcome mergeFile(const QString& fileName, const std::function<void()>& afterSave = {});
+    // anew; emits mergeSaved, then reloaded once the reading succeeded.
+    Outcome mergeFile(const QString& fileName);
 
     // Makes a file step fail, as the system would. For tests.
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
@@ -116,6 +119,9 @@ public:
 signals:
     void entryAdded(const QString& headword);
     void entryRemoved(const QString& headword);
+    // A merge is saved; reloaded follows unless the database cannot be read back, which the
+    // merge's outcome then tells.
+    void mergeSaved();
     // The database was read anew in full (at start, after an import).
     void reloaded();
     // The database was read again because another copy or another program changed it; the
@@ -123,11 +129,14 @@ signals:
     void refreshed();
 
 private:
-    // Runs an operation under the database's lock, on the tables as the disk holds them. A
-    // change is never made without the lock; a read goes on without it where the folder
-    // cannot be locked.
+    // Runs an operation under the database's lock, on the tables as the disk holds them, and
+    // emits what it told once the lock is let go. A change is never made without the lock; a
+    // read goes on without it where the folder cannot be locked.
     enum class Access { Read, Change };
     Outcome locked(const std::function<Outcome()>& operation, int waitMs, Access access);
+    Outcome underLock(const std::function<Outcome()>& operation, int waitMs, Access access);
+    // Notes a signal for the end of the operation.
+    void tell(std::function<void()> emission);
     Outcome bringUpToDate();
     // Reads the tables from the disk and tells the windows with the given signal.
     Outcome readDatabase(void (EntryModel::*told)());
@@ -136,6 +145,7 @@ private:
 
     store::EntryStore m_store;
     QStringList m_authorsAtLastLoad;
+    QList<std::function<void()>> m_told; // by the operation under way, in order
 };
 
 } // namespace model

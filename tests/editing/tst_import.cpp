@@ -16,6 +16,7 @@
 #include "support/ProgramFixture.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
+#include "toolkit/MainWindowAccess.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -105,6 +107,45 @@ public:
 
     QElapsedTimer clock;
     qint64 firstBoxMs = -1;
+};
+
+// Notes the steps of a dialog's closing as they are carried out (the main window's through
+// this stand-in, which passes them on), and the message boxes among them.
+class ClosingSteps : public QObject,
+                     public toolkit::MainWindowAccess,
+                     public toolkit::MessageBoxes {
+public:
+    ClosingSteps(toolkit::MainWindowAccess& main, QWidget& dialog)
+        : m_main(main) {
+        dialog.installEventFilter(this);
+    }
+
+    void setMainEnabled(bool enabled) override {
+        steps << (enabled ? QStringLiteral("enable main") : QStringLiteral("disable main"));
+        m_main.setMainEnabled(enabled);
+    }
+    void showMain() override {
+        steps << QStringLiteral("show main");
+        m_main.showMain();
+    }
+    toolkit::MessageAnswer show(QWidget*, const QString&, const QString&, toolkit::MessageIcon,
+                                toolkit::MessageButtons) override {
+        steps << QStringLiteral("message");
+        return toolkit::MessageAnswer::Ok;
+    }
+
+    QStringList steps;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            steps << QStringLiteral("hide dialog");
+        }
+        return false;
+    }
+
+private:
+    toolkit::MainWindowAccess& m_main;
 };
 
 } // namespace
@@ -197,6 +238,53 @@ private slots:
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 5);
         QCOMPARE(tablesOf(f->program().model()).AuthorCount, 3);
         QCOMPARE(authors->ListCount(), 3);
+    }
+
+    // OK with the file merged: the dialog goes, the main window is enabled, refilled from the
+    // database read anew, and last shown. When the database cannot be read back, the main
+    // window still comes back, after the message, with what it showed.
+    void closingStepsComeInTheirOrder_data() {
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("read back")
+            << false
+            << QStringList{"hide dialog", "enable main", "refilled, haseł:  3", "show main"}
+            << QStringList{"Dąb", "Wisła", "Żubr"};
+        QTest::newRow("not read back")
+            << true << QStringList{"hide dialog", "enable main", "message", "show main"}
+            << QStringList{"Dąb", "Żubr"};
+    }
+
+    void closingStepsComeInTheirOrder() {
+        QFETCH(bool, readBackFails);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, listed);
+        start();
+        writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
+        open();
+        ClosingSteps closing(*zor, *dialog);
+        dialog->setMainWindow(&closing);
+        const auto putBack = qScopeGuard([this] {
+            dialog->setMainWindow(zor);
+            f->messages.passThrough = nullptr;
+        });
+        f->messages.passThrough = &closing;
+        // After the main window's own refilling, which was connected first.
+        connect(&f->program().model(), &model::EntryModel::reloaded, &closing,
+                [&] { closing.steps << QStringLiteral("refilled, ") + ui::LblHasel(zor)->text(); });
+        if (readBackFails) {
+            f->program().model().setFaultForTesting(
+                [](store::FileStep s) { return s == store::FileStep::ReadDatabase ? EIO : 0; });
+        }
+        importFile(QStringLiteral("nowe.kvx"));
+        QCOMPARE(closing.steps, steps);
+        QCOMPARE(f->messages.shown.size(), readBackFails ? 1 : 0);
+        QCOMPARE(listItems(*zor), listed);
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(zor->isEnabled());
+        QVERIFY(zor->isVisible());
     }
 
     void theDatabaseItselfIsRefusedSilently() {

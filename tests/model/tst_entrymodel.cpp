@@ -18,8 +18,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
 
 #ifndef Q_OS_WIN
@@ -121,14 +124,13 @@ private slots:
         QSignalSpy added(&m, &EntryModel::entryAdded);
         QSignalSpy removed(&m, &EntryModel::entryRemoved);
         QSignalSpy reloaded(&m, &EntryModel::reloaded);
-        bool afterSaveRan = false;
+        QSignalSpy mergeSaved(&m, &EntryModel::mergeSaved);
         const model::Outcome outcome =
             operation == QLatin1String("add")
                 ? m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
                              QStringLiteral("Piotr Lis"))
-            : operation == QLatin1String("delete")
-                ? m.deleteEntry(QStringLiteral("Dąb"))
-                : m.mergeFile(QStringLiteral("inne.kvx"), [&] { afterSaveRan = true; });
+            : operation == QLatin1String("delete") ? m.deleteEntry(QStringLiteral("Dąb"))
+                                                   : m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.refusal->reason, Reason::SaveFailed);
         QVERIFY2(outcome.refusal->message.contains(QStringLiteral("brak miejsca na dysku")),
@@ -137,24 +139,23 @@ private slots:
         QCOMPARE(m.authors(), authors);
         QCOMPARE(bytesOf(path("dane.kvx")), before);
         QCOMPARE(added.size() + removed.size() + reloaded.size(), 0);
-        QVERIFY(!afterSaveRan);
+        QCOMPARE(mergeSaved.size(), 0);
     }
 
-    // The merge is saved, then the caller's step runs, then the database is read anew and
-    // the windows are told.
-    void aMergeRunsTheCallersStepBetweenTheSaveAndTheReload() {
+    // The windows are told that the merge is saved, then that the database was read anew.
+    void aMergeIsToldSavedThenReloaded() {
         writeDatabaseFile(path("inne.kvx"),
                           {"Piotr Lis", "", "Klon", "Drzewo.", "", "Dąb", "Inny.", ""});
         EntryModel m(m_dir.path());
         QVERIFY(m.load().ok());
         QStringList steps;
-        connect(&m, &EntryModel::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
-        const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"), [&] {
-            // Read past the lock, which the merge holds until it is over.
+        connect(&m, &EntryModel::mergeSaved, this, [&] {
             store::EntryStore onDisk(m_dir.path());
             QVERIFY(!onDisk.load());
             steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
         });
+        connect(&m, &EntryModel::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
+        const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(outcome.ok());
         QCOMPARE(steps, (QStringList{"saved 3", "reloaded"}));
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk", "Klon"}));
@@ -235,6 +236,92 @@ private slots:
         // And the first copy follows when it looks again.
         QVERIFY(a.refresh().ok());
         QCOMPARE(a.headwords(), headwords);
+    }
+
+    // The signals come once the lock is let go: a window that takes its time over one (a
+    // message box left open) keeps no other copy out. The slot here waits for another copy's
+    // save, longer than a change waits for the lock should that save not come.
+    void aSlowSlotKeepsNoOtherCopyOut_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QStringList>("headwords"); // on the disk after both
+        QTest::newRow("add") << "add"
+                             << "entryAdded" << QStringList{"Dąb", "Buk", "Klon", "Jesion"};
+        QTest::newRow("add after another copy's change")
+            << "add"
+            << "refreshed" << QStringList{"Dąb", "Buk", "Grab", "Klon", "Jesion"};
+        QTest::newRow("delete") << "delete"
+                                << "entryRemoved" << QStringList{"Buk", "Jesion"};
+        QTest::newRow("merge, saved")
+            << "merge"
+            << "mergeSaved" << QStringList{"Dąb", "Buk", "Klon", "Jesion"};
+        QTest::newRow("merge, read anew")
+            << "merge"
+            << "reloaded" << QStringList{"Dąb", "Buk", "Klon", "Jesion"};
+        QTest::newRow("load") << "load"
+                              << "reloaded" << QStringList{"Dąb", "Buk", "Jesion"};
+        QTest::newRow("refresh") << "refresh"
+                                 << "refreshed" << QStringList{"Dąb", "Buk", "Grab", "Jesion"};
+    }
+
+    void aSlowSlotKeepsNoOtherCopyOut() {
+        QFETCH(QString, operation);
+        QFETCH(QString, signal);
+        QFETCH(QStringList, headwords);
+        constexpr std::chrono::milliseconds SlotWaits{5000};
+        static_assert(SlotWaits.count() > store::DatabaseLock::WaitMs);
+        writeDatabaseFile(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
+        EntryModel a(m_dir.path());
+        QVERIFY(a.load().ok());
+        if (signal == QLatin1String("refreshed")) {
+            EntryModel other(m_dir.path());
+            QVERIFY(other
+                        .addEntry(QStringLiteral("Grab"), QStringLiteral("Drzewo."),
+                                  QStringLiteral("Ola"))
+                        .ok());
+        }
+
+        int slowSlots = 0;
+        std::optional<model::Outcome> second; // the other copy's save, once over
+        const auto slowSlot = [&] {
+            ++slowSlots;
+            auto saving = std::async(std::launch::async, [this] {
+                EntryModel b(m_dir.path());
+                return b.addEntry(QStringLiteral("Jesion"), QStringLiteral("Drzewo."),
+                                  QStringLiteral("Ewa Sowa"));
+            });
+            if (saving.wait_for(SlotWaits) == std::future_status::ready) {
+                second = saving.get();
+            }
+        };
+        const auto on = [&](const char* name) {
+            return [&, name] {
+                if (signal == QLatin1String(name) && slowSlots == 0) {
+                    slowSlot();
+                }
+            };
+        };
+        connect(&a, &EntryModel::entryAdded, this, on("entryAdded"));
+        connect(&a, &EntryModel::entryRemoved, this, on("entryRemoved"));
+        connect(&a, &EntryModel::mergeSaved, this, on("mergeSaved"));
+        connect(&a, &EntryModel::reloaded, this, on("reloaded"));
+        connect(&a, &EntryModel::refreshed, this, on("refreshed"));
+
+        const model::Outcome first =
+            operation == QLatin1String("add")
+                ? a.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
+                             QStringLiteral("Piotr Lis"))
+            : operation == QLatin1String("delete") ? a.deleteEntry(QStringLiteral("Dąb"))
+            : operation == QLatin1String("merge")  ? a.mergeFile(QStringLiteral("inne.kvx"))
+            : operation == QLatin1String("load")   ? a.load()
+                                                   : a.refresh();
+        QVERIFY2(first.ok(), first.refusal ? qPrintable(first.refusal->message) : "");
+        QCOMPARE(slowSlots, 1);
+        QVERIFY2(second, "the other copy's save was not over while the slot waited");
+        QVERIFY2(second->ok(), second->refusal ? qPrintable(second->refusal->message) : "");
+        EntryModel onDisk(m_dir.path());
+        QVERIFY(onDisk.load().ok());
+        QCOMPARE(onDisk.headwords(), headwords);
     }
 
     void aHeadwordTheOtherCopyAddedIsInUse() {
