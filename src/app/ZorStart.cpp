@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int ZorWidthTwips = 12000;
-constexpr int ZorHeightTwips = 9000;
 // How long to wait for the splash's first paint before loading anyway (a window that is
 // never exposed is never painted).
 constexpr int NoPaintWaitMs = 500;
@@ -80,8 +79,6 @@ void ZorStart::paintEvent(QPaintEvent* event) {
 void ZorStart::Timer_Timer() {
     Timer->stop();
     Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
-    zor.setHeightTwips(ZorHeightTwips);
-    zor.setWidthTwips(ZorWidthTwips);
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {
         m_messages.refuse(nullptr, zor.windowTitle(),

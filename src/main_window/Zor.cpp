@@ -197,69 +197,113 @@ void Zor::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(formFont(9.0));
     toolkit::readableMenuBar(bar);
-    mnuPlik = bar->addMenu(QStringLiteral("&Plik"));
-    mnuHaslo = mnuPlik->addMenu(QStringLiteral("&Hasło"));
-    mnuNowe = mnuHaslo->addAction(QStringLiteral("&Nowe"));
-    mnuNowe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuZpliku = mnuHaslo->addAction(QStringLiteral("Z &pliku"));
-    mnuZpliku->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuUsun = mnuHaslo->addAction(QStringLiteral("&Usuń"));
-    mnuUsun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    mnuMuzyka = mnuPlik->addAction(QStringLiteral("&Muzyka"));
-    mnuMuzyka->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    mnuMuzyka->setCheckable(true);
-    mnuMuzyka->setChecked(true);
-    mnuKrecha1 = mnuPlik->addSeparator();
-    mnuWyjscie = mnuPlik->addAction(QStringLiteral("&Wyjście"));
-    mnuWyjscie->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    mnuOprogramie = bar->addMenu(QStringLiteral("&O programie"));
-    mnuAutorzyhasel = mnuOprogramie->addAction(QStringLiteral("A&utorzy haseł"));
-    mnuAktualizacja = mnuOprogramie->addAction(QStringLiteral("A&ktualizacja"));
-    mnuInfo = bar->addAction(QStringLiteral("&Info"));
-    mnuPlik->setObjectName(QStringLiteral("mnuPlik"));
-    mnuHaslo->setObjectName(QStringLiteral("mnuHaslo"));
-    mnuOprogramie->setObjectName(QStringLiteral("mnuOprogramie"));
-    const std::initializer_list<std::pair<QAction*, const char*>> named{
-        {mnuPlik->menuAction(), "mnuPlikAction"},
-        {mnuNowe, "mnuNowe"},
-        {mnuZpliku, "mnuZpliku"},
-        {mnuUsun, "mnuUsun"},
-        {mnuMuzyka, "mnuMuzyka"},
-        {mnuKrecha1, "mnuKrecha1"},
-        {mnuWyjscie, "mnuWyjscie"},
-        {mnuAutorzyhasel, "mnuAutorzyhasel"},
-        {mnuAktualizacja, "mnuAktualizacja"},
-        {mnuInfo, "mnuInfo"}};
-    for (const auto& [action, name] : named) {
-        action->setObjectName(QString::fromLatin1(name));
+
+    // The menus and their items, in the order they appear. A row with a menu makes a submenu
+    // of its parent (the bar when it has none); an item without a caption is a separator. An
+    // item's shortcut belongs to the window, so it works while no menu is open.
+    struct Row {
+        QMenu* Zor::*parent = nullptr;
+        QMenu* Zor::*menu = nullptr;
+        QAction* Zor::*item = nullptr;
+        const char* caption = nullptr;
+        QKeyCombination shortcut = Qt::Key_unknown;
+        const char* name = nullptr;
+        const char* menuActionName = nullptr; // a menu's own entry in its parent
+        void (Zor::*slot)() = nullptr;
+        bool mark = false; // a check mark, on at the start
+    };
+    static constexpr Row Rows[] = {
+        {.menu = &Zor::mnuPlik,
+         .caption = "&Plik",
+         .name = "mnuPlik",
+         .menuActionName = "mnuPlikAction"},
+        {.parent = &Zor::mnuPlik, .menu = &Zor::mnuHaslo, .caption = "&Hasło", .name = "mnuHaslo"},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuNowe,
+         .caption = "&Nowe",
+         .shortcut = Qt::CTRL | Qt::Key_N,
+         .name = "mnuNowe",
+         .slot = &Zor::mnuNowe_Click},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuZpliku,
+         .caption = "Z &pliku",
+         .shortcut = Qt::CTRL | Qt::Key_P,
+         .name = "mnuZpliku",
+         .slot = &Zor::mnuZpliku_Click},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuUsun,
+         .caption = "&Usuń",
+         .shortcut = Qt::CTRL | Qt::Key_D,
+         .name = "mnuUsun",
+         .slot = &Zor::mnuUsun_Click},
+        {.parent = &Zor::mnuPlik,
+         .item = &Zor::mnuMuzyka,
+         .caption = "&Muzyka",
+         .shortcut = Qt::CTRL | Qt::Key_M,
+         .name = "mnuMuzyka",
+         .slot = &Zor::mnuMuzyka_Click,
+         .mark = true},
+        {.parent = &Zor::mnuPlik, .item = &Zor::mnuKrecha1, .name = "mnuKrecha1"},
+        {.parent = &Zor::mnuPlik,
+         .item = &Zor::mnuWyjscie,
+         .caption = "&Wyjście",
+         .shortcut = Qt::CTRL | Qt::Key_Q,
+         .name = "mnuWyjscie",
+         .slot = &Zor::mnuWyjscie_Click},
+        {.menu = &Zor::mnuOprogramie, .caption = "&O programie", .name = "mnuOprogramie"},
+        {.parent = &Zor::mnuOprogramie,
+         .item = &Zor::mnuAutorzyhasel,
+         .caption = "A&utorzy haseł",
+         .name = "mnuAutorzyhasel",
+         .slot = &Zor::mnuAutorzyhasel_Click},
+        {.parent = &Zor::mnuOprogramie,
+         .item = &Zor::mnuAktualizacja,
+         .caption = "A&ktualizacja",
+         .name = "mnuAktualizacja",
+         .slot = &Zor::mnuAktualizacja_Click},
+        {.item = &Zor::mnuInfo, .caption = "&Info", .name = "mnuInfo", .slot = &Zor::mnuInfo_Click},
+    };
+
+    for (const Row& row : Rows) {
+        QMenu* parent = row.parent ? this->*row.parent : nullptr;
+        const QString caption = QString::fromUtf8(row.caption);
+        if (row.menu) {
+            QMenu* menu = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            menu->setObjectName(QString::fromLatin1(row.name));
+            if (row.menuActionName) {
+                menu->menuAction()->setObjectName(QString::fromLatin1(row.menuActionName));
+            }
+            this->*row.menu = menu;
+            continue;
+        }
+        QAction* action = !row.caption ? parent->addSeparator()
+                          : parent     ? parent->addAction(caption)
+                                       : bar->addAction(caption);
+        action->setObjectName(QString::fromLatin1(row.name));
+        this->*row.item = action;
+        if (row.shortcut.key() != Qt::Key_unknown) {
+            action->setShortcut(QKeySequence(row.shortcut));
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        if (row.mark) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!row.slot) {
+            continue;
+        }
+        const auto slot = row.slot;
+        if (action->isCheckable()) {
+            connect(action, &QAction::triggered, this, [this, action, slot] {
+                // Qt has already flipped the mark; the handler decides from the mark as it was.
+                action->setChecked(!action->isChecked());
+                (this->*slot)();
+            });
+        } else {
+            connect(action, &QAction::triggered, this, slot);
+        }
     }
-
-    // The shortcuts belong to the window, so they work while no menu is open.
-    for (QAction* action : {mnuNowe, mnuZpliku, mnuUsun, mnuMuzyka, mnuWyjscie}) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
-
-    connect(mnuMuzyka, &QAction::triggered, this, [this] {
-        // Qt has already flipped the mark; the handler decides from the mark as it was.
-        mnuMuzyka->setChecked(!mnuMuzyka->isChecked());
-        mnuMuzyka_Click();
-    });
-    connect(mnuWyjscie, &QAction::triggered, this, &Zor::mnuWyjscie_Click);
-    connect(mnuNowe, &QAction::triggered, this, &Zor::mnuNowe_Click);
-    connect(mnuZpliku, &QAction::triggered, this, &Zor::mnuZpliku_Click);
-    connect(mnuUsun, &QAction::triggered, this, &Zor::mnuUsun_Click);
-    connect(mnuAutorzyhasel, &QAction::triggered, this, &Zor::mnuAutorzyhasel_Click);
-    connect(mnuAktualizacja, &QAction::triggered, this, &Zor::mnuAktualizacja_Click);
-    connect(mnuInfo, &QAction::triggered, this, &Zor::mnuInfo_Click);
-}
-
-void Zor::setHeightTwips(int twips) {
-    m_heightTwips = twips;
-}
-
-void Zor::setWidthTwips(int twips) {
-    m_widthTwips = twips;
 }
 
 void Zor::Form_Load() {

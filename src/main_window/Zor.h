@@ -49,12 +49,6 @@ public:
     // The Load handler: the arrows' pictures, then the music.
     void Form_Load();
 
-    // Outer size in twips, as start-up sets and reads it.
-    void setHeightTwips(int twips);
-    void setWidthTwips(int twips);
-    int widthTwips() const { return m_widthTwips; }
-    int heightTwips() const { return m_heightTwips; }
-
     // For the dialogs opened from here.
     void setMainEnabled(bool enabled) override;
     void showMain() override;
@@ -134,8 +128,6 @@ private:
     static constexpr int MaxRecentrings = 4;
     QWidget* m_form;
     qreal m_dpi;
-    int m_widthTwips = 0;
-    int m_heightTwips = 0;
     bool m_ending = false;
     QTimer* m_diskWatch;
 

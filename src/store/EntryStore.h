@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class TestEntryStore;
+
 namespace store {
 
 // The file operations a test may make fail, as the system would.
@@ -70,13 +72,6 @@ public:
     // fail, before anything is handed over through the plain file.
     Result<MergeResult> mergeImportFile(const QString& fileName);
 
-    // The single steps. UnCodeFile writes the plain file of dane.kvx to hasla.xxx, and
-    // UnCodeImportFile that of another database file of the folder; both also hand it back.
-    Result<QByteArray> UnCodeFile();
-    Result<QByteArray> UnCodeImportFile(const QString& importName);
-    std::optional<StoreError> Wpisz();
-    std::optional<StoreError> Codefile();
-
     bool saveAllowed() const { return m_saveAllowed; }
 
     // True when dane.kvx is no longer the file this store last loaded or saved: another copy
@@ -89,6 +84,15 @@ public:
     void setFaultForTesting(std::function<int(FileStep)> fault) { m_fault = std::move(fault); }
 
 private:
+    friend class ::TestEntryStore; // hands a database over through the plain file
+
+    // The single steps. UnCodeFile writes the plain file of dane.kvx to hasla.xxx, and
+    // UnCodeImportFile that of another database file of the folder; both also hand it back.
+    Result<QByteArray> UnCodeFile();
+    Result<QByteArray> UnCodeImportFile(const QString& importName);
+    std::optional<StoreError> Wpisz();
+    std::optional<StoreError> Codefile();
+
     // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
     // stop before the end.
     struct PlainRead {

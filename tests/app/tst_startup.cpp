@@ -8,6 +8,7 @@
 #include "support/NonRegularFiles.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/SimpleComboBox.h"
+#include "toolkit/Twips.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,8 +112,9 @@ private slots:
         QVERIFY(f.player);
         QCOMPARE(f.player->fileName, f.path("probe.mid"));
         QCOMPARE(f.player->commands, (QStringList{"open", "play"}));
-        QCOMPARE(f.zor().widthTwips(), 12000);
-        QCOMPARE(f.zor().heightTwips(), 9000);
+        // The window fits the 12000 by 9000 twips the screen check makes room for.
+        QVERIFY(toolkit::pixelsToTwips(f.zor().width(), toolkit::layoutDpi()) <= 12000);
+        QVERIFY(toolkit::pixelsToTwips(f.zor().height(), toolkit::layoutDpi()) <= 9000);
     }
 
     void aRefusedScreenGetsNoMainWindowAndNoMusic() {
