@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editing/Deletion.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/MidiPlayer.h"
 #include "toolkit/Twips.h"
 
@@ -57,7 +57,7 @@ public:
     bool ended() const { return m_ended; }
     int exitCode() const { return m_exitCode; }
 
-    model::EntryModel& model() { return m_model; }
+    model::EntryDatabase& model() { return m_model; }
 
     // The windows, each made on first use.
     ZorStart& zorStart();
@@ -78,7 +78,7 @@ private:
     Window& dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make);
 
     ProgramServices m_services;
-    model::EntryModel m_model;
+    model::EntryDatabase m_model;
     editing::Deletion m_deletion;
     std::unique_ptr<ZorStart> m_zorStart;
     std::unique_ptr<Zor> m_zor;

@@ -4,7 +4,7 @@
 #include "app/ZorStart.h"
 
 #include "main_window/Zor.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Twips.h"
 
@@ -22,7 +22,7 @@ constexpr int NoPaintWaitMs = 500;
 
 } // namespace
 
-ZorStart::ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
+ZorStart::ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
                    std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_model(model)

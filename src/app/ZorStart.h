@@ -14,7 +14,7 @@ class QTimer;
 class Zor;
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 namespace toolkit {
 class MessageBoxes;
@@ -26,7 +26,7 @@ class ZorStart : public QWidget {
 
 public:
     // mainWindow: the main window, created on its first touch.
-    ZorStart(model::EntryModel& model, toolkit::MessageBoxes& messages,
+    ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
              std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen);
 
     // Refuses a screen too narrow for the main window, and shows the splash. Its one tick,
@@ -50,7 +50,7 @@ protected:
 private:
     void Timer_Timer();
 
-    model::EntryModel& m_model;
+    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
     std::function<Zor&()> m_mainWindow;
     std::function<toolkit::ScreenMetrics()> m_screen;

@@ -3,12 +3,12 @@
 
 #include "editing/Deletion.h"
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/MessageBoxes.h"
 
 namespace editing {
 
-Deletion::Deletion(model::EntryModel& model, toolkit::MessageBoxes& messages)
+Deletion::Deletion(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : m_model(model)
     , m_messages(messages) {}
 

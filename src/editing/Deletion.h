@@ -8,7 +8,7 @@
 class QWidget;
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 namespace toolkit {
 class MessageBoxes;
@@ -21,14 +21,14 @@ namespace editing {
 // was asked from; the model tells the windows what went.
 class Deletion {
 public:
-    Deletion(model::EntryModel& model, toolkit::MessageBoxes& messages);
+    Deletion(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
     // chosen: the text of the list's current item, empty when there is none. True when the
     // entry was deleted and saved.
     bool mnuUsun_Click(QWidget* parent, const QString& chosen);
 
 private:
-    model::EntryModel& m_model;
+    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
 };
 

@@ -3,7 +3,7 @@
 
 #include "editing/ImportDialog.h"
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -22,12 +22,12 @@ QString refusalOf(const model::Refusal& refusal, const QString& fileName) {
         return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
                               "najwyżej %2. Nic nie zostało zmienione.")
             .arg(fileName)
-            .arg(model::EntryModel::EntryCapacity);
+            .arg(model::EntryDatabase::EntryCapacity);
     case Reason::AuthorsOver:
         return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
                               "mieści najwyżej %2. Nic nie zostało zmienione.")
             .arg(fileName)
-            .arg(model::EntryModel::AuthorCapacity);
+            .arg(model::EntryDatabase::AuthorCapacity);
     default:
         return refusal.message;
     }
@@ -35,7 +35,7 @@ QString refusalOf(const model::Refusal& refusal, const QString& fileName) {
 
 } // namespace
 
-ImportDialog::ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& messages)
+ImportDialog::ImportDialog(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : BorderlessDialog(4560, 5430)
     , m_model(model)
     , m_messages(messages) {
@@ -83,7 +83,7 @@ void ImportDialog::showEvent(QShowEvent* event) {
 
 void ImportDialog::Label2_Click() {
     const QString name = File->fileName();
-    if (name == model::EntryModel::DatabaseName) {
+    if (name == model::EntryDatabase::DatabaseName) {
         return;
     }
     if (name.isEmpty()) {
@@ -93,7 +93,7 @@ void ImportDialog::Label2_Click() {
     // Once the merge is saved the dialog closes; the database is then read anew, which
     // refills the windows, and last the main window comes back.
     const QMetaObject::Connection closing =
-        connect(&m_model, &model::EntryModel::mergeSaved, this, [this] {
+        connect(&m_model, &model::EntryDatabase::mergeSaved, this, [this] {
             closeInOrder({Step::HideDialog, Step::EnableMain});
         });
     const model::Outcome outcome = m_model.mergeFile(name);

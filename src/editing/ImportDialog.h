@@ -6,7 +6,7 @@
 #include "toolkit/BorderlessDialog.h"
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 
 namespace toolkit {
@@ -22,7 +22,7 @@ class ImportDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    ImportDialog(model::EntryModel& model, toolkit::MessageBoxes& messages);
+    ImportDialog(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,7 +32,7 @@ private:
     void Label2_Click(); // OK
     void Label1_Click(); // Anuluj
 
-    model::EntryModel& m_model;
+    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
 
     toolkit::FileListBox* File;

@@ -3,7 +3,7 @@
 
 #include "editing/NoweHaslo.h"
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "model/EntryTexts.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -55,7 +55,7 @@ QString fieldName(model::Field field) {
 
 } // namespace
 
-NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
+NoweHaslo::NoweHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : BorderlessDialog(4575, 6990)
     , m_model(model)
     , m_messages(messages) {
@@ -68,7 +68,7 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     Text->setObjectName(QStringLiteral("Text"));
     Text->setGeometry(place(240, 600, 3975, 375));
     Text->setAlignment(Qt::AlignCenter);
-    Text->setMaxLength(model::EntryModel::HeadwordLength);
+    Text->setMaxLength(model::EntryDatabase::HeadwordLength);
 
     Label2 = caption(QStringLiteral("Opis:"), QStringLiteral("Label2"), this);
     Label2->setGeometry(place(1200, 1200, 2055, 255));
@@ -128,8 +128,8 @@ NoweHaslo::NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages)
     connect(this, &BorderlessDialog::closeRequested, this, &NoweHaslo::lblAnuluj_Click);
 
     // The list offers the authors of the last full load of the database.
-    connect(&m_model, &model::EntryModel::reloaded, this, &NoweHaslo::fillAuthorList);
-    connect(&m_model, &model::EntryModel::refreshed, this, &NoweHaslo::fillAuthorList);
+    connect(&m_model, &model::EntryDatabase::reloaded, this, &NoweHaslo::fillAuthorList);
+    connect(&m_model, &model::EntryDatabase::refreshed, this, &NoweHaslo::fillAuthorList);
     fillAuthorList();
 }
 
@@ -170,15 +170,15 @@ QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
                               "najwyżej %3 znaków.")
             .arg(fieldName(refusal.field))
             .arg(refusal.length)
-            .arg(refusal.field == model::Field::Headword ? model::EntryModel::HeadwordLength
-                                                         : model::EntryModel::TextLength);
+            .arg(refusal.field == model::Field::Headword ? model::EntryDatabase::HeadwordLength
+                                                         : model::EntryDatabase::TextLength);
     case Reason::EntriesFull:
         return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
-            .arg(model::EntryModel::EntryCapacity);
+            .arg(model::EntryDatabase::EntryCapacity);
     case Reason::AuthorsFull:
         return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
                               "Wybierz autora z listy.")
-            .arg(model::EntryModel::AuthorCapacity);
+            .arg(model::EntryDatabase::AuthorCapacity);
     default:
         return refusal.message;
     }

@@ -10,7 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 struct Refusal;
 } // namespace model
 
@@ -28,7 +28,7 @@ class NoweHaslo : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    NoweHaslo(model::EntryModel& model, toolkit::MessageBoxes& messages);
+    NoweHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
     // Checks the fields, has the entry (and a new author) added and saved, and closes.
     void DodajNoweHaslo();
@@ -43,7 +43,7 @@ private:
     void clearFields();
     QString refusalText(const model::Refusal& refusal) const;
 
-    model::EntryModel& m_model;
+    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
 
     QLabel* Label1;

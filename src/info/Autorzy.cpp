@@ -4,12 +4,12 @@
 #include "info/Autorzy.h"
 
 #include "info/CaptionLabel.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
-Autorzy::Autorzy(const model::EntryModel& model)
+Autorzy::Autorzy(const model::EntryDatabase& model)
     : BorderlessDialog(4575, 5430)
     , m_model(model) {
     setObjectName(QStringLiteral("Autorzy"));

@@ -7,7 +7,7 @@
 #include "toolkit/BorderlessDialog.h"
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 
 namespace toolkit {
@@ -20,7 +20,7 @@ class Autorzy : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Autorzy(const model::EntryModel& model);
+    explicit Autorzy(const model::EntryDatabase& model);
 
     // The first steps of opening the list: its text is built afresh and put into the label.
     void fillList();
@@ -28,7 +28,7 @@ public:
 private:
     void lblOK_Click();
 
-    const model::EntryModel& m_model;
+    const model::EntryDatabase& m_model;
     info::CaptionLabel* Label;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;

@@ -3,7 +3,7 @@
 
 #include "main_window/Zor.h"
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "model/EntryTexts.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
@@ -45,8 +45,9 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 
 } // namespace
 
-Zor::Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::AddressOpener& opener,
-         std::unique_ptr<toolkit::MidiPlayer> player, QString musicFolder)
+Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+         toolkit::AddressOpener& opener, std::unique_ptr<toolkit::MidiPlayer> player,
+         QString musicFolder)
     : m_model(model)
     , m_messages(messages)
     , m_opener(opener)
@@ -67,10 +68,10 @@ Zor::Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::Add
     setFixedSize(sizeHint());
     Sound = std::move(player);
 
-    connect(&m_model, &model::EntryModel::entryAdded, this, &Zor::entryAdded);
-    connect(&m_model, &model::EntryModel::entryRemoved, this, &Zor::entryRemoved);
-    connect(&m_model, &model::EntryModel::reloaded, this, &Zor::reloaded);
-    connect(&m_model, &model::EntryModel::refreshed, this, &Zor::refreshed);
+    connect(&m_model, &model::EntryDatabase::entryAdded, this, &Zor::entryAdded);
+    connect(&m_model, &model::EntryDatabase::entryRemoved, this, &Zor::entryRemoved);
+    connect(&m_model, &model::EntryDatabase::reloaded, this, &Zor::reloaded);
+    connect(&m_model, &model::EntryDatabase::refreshed, this, &Zor::refreshed);
 
     m_diskWatch = new QTimer(this);
     m_diskWatch->setInterval(1000);

@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QTimer;
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 
 namespace toolkit {
@@ -37,8 +37,9 @@ class Zor : public QMainWindow, public toolkit::MainWindowAccess {
     Q_OBJECT
 
 public:
-    Zor(model::EntryModel& model, toolkit::MessageBoxes& messages, toolkit::AddressOpener& opener,
-        std::unique_ptr<toolkit::MidiPlayer> player, QString musicFolder);
+    Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+        toolkit::AddressOpener& opener, std::unique_ptr<toolkit::MidiPlayer> player,
+        QString musicFolder);
     ~Zor() override;
 
     // The publisher's site, opened by the banner.
@@ -115,7 +116,7 @@ private:
 
     bool askToLeave();
 
-    model::EntryModel& m_model;
+    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
     toolkit::AddressOpener& m_opener;
     QString m_musicFolder;

@@ -2,7 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "main_window/Zor.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
@@ -101,7 +101,7 @@ private slots:
     // on the screen: it wraps inside the word. (What does not fit at all is cut with "…"; the
     // message boxes' own test shows that.)
     void aVeryLongHeadwordKeepsTheQuestionOnTheScreen() {
-        const QString headword = QString(model::EntryModel::HeadwordLength, QLatin1Char('W'));
+        const QString headword = QString(model::EntryDatabase::HeadwordLength, QLatin1Char('W'));
         startWith({{headword, "Opis."}});
         toolkit::QtMessageBoxes real;
         f->messages.passThrough = &real;

@@ -271,7 +271,7 @@ private slots:
         });
         f->messages.passThrough = &closing;
         // After the main window's own refilling, which was connected first.
-        connect(&f->program().model(), &model::EntryModel::reloaded, &closing,
+        connect(&f->program().model(), &model::EntryDatabase::reloaded, &closing,
                 [&] { closing.steps << QStringLiteral("refilled, ") + ui::LblHasel(zor)->text(); });
         if (readBackFails) {
             f->program().model().setFaultForTesting(

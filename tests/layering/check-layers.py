@@ -216,7 +216,7 @@ def self_test(rules):
         "tools/kvx/Tool.cpp": '#include "Tool.h"\n#include "store/Table.h"\n',
     }
     planted = {
-        "store/Up.cpp": '#include "model/EntryModel.h"\n',
+        "store/Up.cpp": '#include "model/EntryDatabase.h"\n',
         "store/Widget.cpp": "#include <QWidget>\n",
         "store/Player.h": '#include "toolkit/MidiPlayer.h"\n',
         "model/Gui.cpp": "#include <QtGui/QColor>\n",
@@ -225,7 +225,7 @@ def self_test(rules):
         "editing/Reach.cpp": '#include "store/EntryStore.h"\n',
         "main_window/Sibling.cpp": '  #  include "editing/NoweHaslo.h"\n',
         "toolkit/Up.cpp": "#include <app/Program.h>\n",
-        "tools/kvx/Up.cpp": '#include "model/EntryModel.h"\n',
+        "tools/kvx/Up.cpp": '#include "model/EntryDatabase.h"\n',
         "info/Around.cpp": '#include "../store/EntryStore.h"\n',
         "stray/File.cpp": "int stray;\n",
         "store/CMakeLists.txt": "target_link_libraries(korvalen_store PUBLIC Qt6::Widgets)\n",

@@ -14,7 +14,7 @@
 //       "why MESSAGE" for a refusal.
 // With COPIES_WORKER_USER set to UID:GID (and the worker started as root) it works as that
 // user, as a second user of a shared folder would.
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "store/CodePage.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
@@ -68,7 +68,7 @@ bool writeImport(const QString& path, int id, int n) {
     return file.flush();
 }
 
-int change(model::EntryModel& m, int id, int n, quint32 seed) {
+int change(model::EntryDatabase& m, int id, int n, quint32 seed) {
     QRandomGenerator random(seed);
     for (;; ++n) {
         const int roll = random.bounded(10);
@@ -104,7 +104,7 @@ int change(model::EntryModel& m, int id, int n, quint32 seed) {
     }
 }
 
-int grow(model::EntryModel& m, int n) {
+int grow(model::EntryDatabase& m, int n) {
     for (;; ++n) {
         const QString what = QStringLiteral("add G-%1").arg(n);
         say(QStringLiteral("begin ") + what);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: copies_worker FOLDER change|grow|load ...\n");
         return 2;
     }
-    model::EntryModel m(args[1]);
+    model::EntryDatabase m(args[1]);
     const model::Outcome loaded = m.load();
     if (args[2] == QLatin1String("load")) {
         say(loaded.ok() ? QStringLiteral("count %1").arg(m.count())

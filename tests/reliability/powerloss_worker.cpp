@@ -17,7 +17,7 @@
 // order) or "failed MESSAGE"; a change "ack" once the model says it is saved, or
 // "nack MESSAGE", and "notice MESSAGE" for what the user is told beside a success.
 #include "app/Desktop.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,7 +32,7 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-QString stateOf(const model::EntryModel& m) {
+QString stateOf(const model::EntryDatabase& m) {
     QCryptographicHash digest(QCryptographicHash::Sha1);
     for (const model::Entry& entry : m.entries()) {
         digest.addData((entry.headword + QChar(0x1f) + entry.description + QChar(0x1e)).toUtf8());
@@ -47,7 +47,7 @@ QString stateOf(const model::EntryModel& m) {
         .arg(m.authors().size());
 }
 
-bool load(model::EntryModel& m) {
+bool load(model::EntryDatabase& m) {
     const model::Outcome loaded = m.load();
     say(loaded.ok() ? stateOf(m) : QStringLiteral("failed ") + loaded.refusal->message);
     return loaded.ok();
@@ -61,7 +61,7 @@ int answer(const model::Outcome& outcome) {
     return outcome.ok() ? 0 : 1;
 }
 
-model::Outcome add(model::EntryModel& m, const QString& headword) {
+model::Outcome add(model::EntryDatabase& m, const QString& headword) {
     return m.addEntry(headword, QStringLiteral("Dopisane tuż przed odcięciem prądu."),
                       QStringLiteral("Autor próby zasilania"));
 }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         say(QStringLiteral("folder ") + folders.data);
-        model::EntryModel m(folders.data);
+        model::EntryDatabase m(folders.data);
         if (!load(m)) {
             return 1;
         }
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: powerloss_worker add|delete|import|load|start ...\n");
         return 2;
     }
-    model::EntryModel m(args[1]);
+    model::EntryDatabase m(args[1]);
     if (!load(m)) {
         return 1;
     }

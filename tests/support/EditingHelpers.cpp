@@ -5,7 +5,7 @@
 #include "support/Controls.h"
 
 #include "main_window/Zor.h"
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "toolkit/SimpleComboBox.h"
 
 store::EntryTables tablesOnDisk(const QString& folder) {
@@ -16,7 +16,7 @@ store::EntryTables tablesOnDisk(const QString& folder) {
     return reader.tables();
 }
 
-store::EntryTables tablesOf(const model::EntryModel& model) {
+store::EntryTables tablesOf(const model::EntryDatabase& model) {
     store::EntryTables tables;
     for (const QString& author : model.authors()) {
         tables.appendAuthor(author);

@@ -11,14 +11,14 @@
 class Zor;
 
 namespace model {
-class EntryModel;
+class EntryDatabase;
 }
 
 // What the database file holds now, read with a store of its own.
 store::EntryTables tablesOnDisk(const QString& folder);
 
 // What the model holds, laid out as tables, to compare with what the disk holds.
-store::EntryTables tablesOf(const model::EntryModel& model);
+store::EntryTables tablesOf(const model::EntryDatabase& model);
 
 // The headwords of the main list in display order.
 QStringList listItems(const Zor& zor);

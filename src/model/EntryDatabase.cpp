@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 
 #include "store/DatabaseLock.h"
 
@@ -32,13 +32,13 @@ std::optional<Refusal> unstorable(Field field, const QString& text) {
 
 } // namespace
 
-EntryModel::EntryModel(QString folder, QObject* parent)
+EntryDatabase::EntryDatabase(QString folder, QObject* parent)
     : QObject(parent)
     , m_store(std::move(folder)) {
     m_store.setCodeKey(store::ProgramCodeKey);
 }
 
-QStringList EntryModel::headwords() const {
+QStringList EntryDatabase::headwords() const {
     const store::EntryTables& t = m_store.tables();
     QStringList out;
     out.reserve(t.PhraseCount);
@@ -48,7 +48,7 @@ QStringList EntryModel::headwords() const {
     return out;
 }
 
-QList<Entry> EntryModel::entries() const {
+QList<Entry> EntryDatabase::entries() const {
     const store::EntryTables& t = m_store.tables();
     QList<Entry> out;
     out.reserve(t.PhraseCount);
@@ -58,11 +58,11 @@ QList<Entry> EntryModel::entries() const {
     return out;
 }
 
-int EntryModel::count() const {
+int EntryDatabase::count() const {
     return m_store.tables().PhraseCount;
 }
 
-std::optional<QString> EntryModel::descriptionOf(const QString& headword) const {
+std::optional<QString> EntryDatabase::descriptionOf(const QString& headword) const {
     const store::EntryTables& t = m_store.tables();
     if (const int slot = t.findPhrase(headword)) {
         return t.PhraseTexts[slot];
@@ -70,11 +70,11 @@ std::optional<QString> EntryModel::descriptionOf(const QString& headword) const 
     return std::nullopt;
 }
 
-bool EntryModel::contains(const QString& headword) const {
+bool EntryDatabase::contains(const QString& headword) const {
     return m_store.tables().findPhrase(headword) != 0;
 }
 
-QStringList EntryModel::authors() const {
+QStringList EntryDatabase::authors() const {
     const store::EntryTables& t = m_store.tables();
     QStringList out;
     out.reserve(t.AuthorCount);
@@ -84,11 +84,12 @@ QStringList EntryModel::authors() const {
     return out;
 }
 
-void EntryModel::setFaultForTesting(std::function<int(store::FileStep)> fault) {
+void EntryDatabase::setFaultForTesting(std::function<int(store::FileStep)> fault) {
     m_store.setFaultForTesting(std::move(fault));
 }
 
-Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs, Access access) {
+Outcome EntryDatabase::locked(const std::function<Outcome()>& operation, int waitMs,
+                              Access access) {
     const Outcome outcome = underLock(operation, waitMs, access);
     // Taken out before any is emitted: a slot may start another operation, which tells its own.
     const QList<std::function<void()>> told = std::exchange(m_told, {});
@@ -98,8 +99,8 @@ Outcome EntryModel::locked(const std::function<Outcome()>& operation, int waitMs
     return outcome;
 }
 
-Outcome EntryModel::underLock(const std::function<Outcome()>& operation, int waitMs,
-                              Access access) {
+Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int waitMs,
+                                 Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
     if (const auto error = m_store.beginOperation()) {
         return refused(Reason::LoadFailed, error->message);
@@ -120,18 +121,18 @@ Outcome EntryModel::underLock(const std::function<Outcome()>& operation, int wai
     return operation();
 }
 
-void EntryModel::tell(std::function<void()> emission) {
+void EntryDatabase::tell(std::function<void()> emission) {
     m_told.append(std::move(emission));
 }
 
-Outcome EntryModel::bringUpToDate() {
+Outcome EntryDatabase::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
     }
-    return readDatabase(&EntryModel::refreshed);
+    return readDatabase(&EntryDatabase::refreshed);
 }
 
-Outcome EntryModel::readDatabase(void (EntryModel::*told)()) {
+Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
     if (const auto error = m_store.load()) {
         return refused(Reason::LoadFailed, error->message);
     }
@@ -140,19 +141,19 @@ Outcome EntryModel::readDatabase(void (EntryModel::*told)()) {
     return {};
 }
 
-Outcome EntryModel::load() {
-    return locked([this] { return readDatabase(&EntryModel::reloaded); },
+Outcome EntryDatabase::load() {
+    return locked([this] { return readDatabase(&EntryDatabase::reloaded); },
                   store::DatabaseLock::WaitMs, Access::Read);
 }
 
-Outcome EntryModel::refresh() {
+Outcome EntryDatabase::refresh() {
     if (!m_store.diskChanged()) {
         return {};
     }
     return locked([this] { return bringUpToDate(); }, 0, Access::Read);
 }
 
-Outcome EntryModel::save(const store::EntryTables& snapshot) {
+Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
     const auto error = m_store.save();
     if (error && !error->databaseWritten) {
         m_store.tables() = snapshot;
@@ -165,8 +166,8 @@ Outcome EntryModel::save(const store::EntryTables& snapshot) {
     return done;
 }
 
-Outcome EntryModel::addEntry(const QString& headword, const QString& description,
-                             const QString& author) {
+Outcome EntryDatabase::addEntry(const QString& headword, const QString& description,
+                                const QString& author) {
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
@@ -213,7 +214,7 @@ Outcome EntryModel::addEntry(const QString& headword, const QString& description
         store::DatabaseLock::WaitMs, Access::Change);
 }
 
-Outcome EntryModel::deleteEntry(const QString& headword) {
+Outcome EntryDatabase::deleteEntry(const QString& headword) {
     return locked(
         [&]() -> Outcome {
             const bool wasThere = contains(headword);
@@ -237,7 +238,7 @@ Outcome EntryModel::deleteEntry(const QString& headword) {
         store::DatabaseLock::WaitMs, Access::Change);
 }
 
-Outcome EntryModel::mergeFile(const QString& fileName) {
+Outcome EntryDatabase::mergeFile(const QString& fileName) {
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
@@ -262,7 +263,7 @@ Outcome EntryModel::mergeFile(const QString& fileName) {
             }
             tell([this] { emit mergeSaved(); });
             // The merged database is read back as it now stands on the disk.
-            if (Outcome read = readDatabase(&EntryModel::reloaded); !read.ok()) {
+            if (Outcome read = readDatabase(&EntryDatabase::reloaded); !read.ok()) {
                 return read;
             }
             return outcome;

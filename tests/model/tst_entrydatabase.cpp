@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "model/EntryModel.h"
+#include "model/EntryDatabase.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
 #include "store/LineFile.h"
@@ -31,7 +31,7 @@
 #endif
 #include <memory>
 
-using model::EntryModel;
+using model::EntryDatabase;
 using model::Refusal;
 using Reason = model::Refusal::Reason;
 
@@ -46,7 +46,7 @@ QByteArray bytesOf(const QString& path) {
 
 // The operations as the windows meet them: a change is signalled only once it is saved, and a
 // failed save leaves the model as the disk holds it.
-class TestEntryModel : public QObject {
+class TestEntryDatabase : public QObject {
     Q_OBJECT
 
 private:
@@ -61,8 +61,8 @@ private slots:
     }
 
     void readsAreInTheDatabasesOrder() {
-        EntryModel m(m_dir.path());
-        QSignalSpy reloaded(&m, &EntryModel::reloaded);
+        EntryDatabase m(m_dir.path());
+        QSignalSpy reloaded(&m, &EntryDatabase::reloaded);
         QVERIFY(m.load().ok());
         QCOMPARE(reloaded.size(), 1);
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
@@ -90,10 +90,10 @@ private slots:
         QFETCH(QString, author);
         QFETCH(int, reason);
         QFETCH(int, field);
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         const QByteArray before = bytesOf(path("dane.kvx"));
-        QSignalSpy added(&m, &EntryModel::entryAdded);
+        QSignalSpy added(&m, &EntryDatabase::entryAdded);
         const model::Outcome outcome = m.addEntry(headword, QStringLiteral("Opis."), author);
         QVERIFY(!outcome.ok());
         QCOMPARE(int(outcome.refusal->reason), reason);
@@ -113,7 +113,7 @@ private slots:
     void aFailedSaveIsRolledBackToTheDisk() {
         QFETCH(QString, operation);
         writeDatabaseFile(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         const QByteArray before = bytesOf(path("dane.kvx"));
         const QList<model::Entry> entries = m.entries();
@@ -121,10 +121,10 @@ private slots:
         m.setFaultForTesting([](store::FileStep step) {
             return step == store::FileStep::WriteDatabase ? ENOSPC : 0;
         });
-        QSignalSpy added(&m, &EntryModel::entryAdded);
-        QSignalSpy removed(&m, &EntryModel::entryRemoved);
-        QSignalSpy reloaded(&m, &EntryModel::reloaded);
-        QSignalSpy mergeSaved(&m, &EntryModel::mergeSaved);
+        QSignalSpy added(&m, &EntryDatabase::entryAdded);
+        QSignalSpy removed(&m, &EntryDatabase::entryRemoved);
+        QSignalSpy reloaded(&m, &EntryDatabase::reloaded);
+        QSignalSpy mergeSaved(&m, &EntryDatabase::mergeSaved);
         const model::Outcome outcome =
             operation == QLatin1String("add")
                 ? m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
@@ -146,15 +146,15 @@ private slots:
     void aMergeIsToldSavedThenReloaded() {
         writeDatabaseFile(path("inne.kvx"),
                           {"Piotr Lis", "", "Klon", "Drzewo.", "", "Dąb", "Inny.", ""});
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         QStringList steps;
-        connect(&m, &EntryModel::mergeSaved, this, [&] {
+        connect(&m, &EntryDatabase::mergeSaved, this, [&] {
             store::EntryStore onDisk(m_dir.path());
             QVERIFY(!onDisk.load());
             steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
         });
-        connect(&m, &EntryModel::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
+        connect(&m, &EntryDatabase::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
         const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(outcome.ok());
         QCOMPARE(steps, (QStringList{"saved 3", "reloaded"}));
@@ -164,9 +164,9 @@ private slots:
     }
 
     void aNewAuthorIsOfferedOnlyAfterTheNextFullLoad() {
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
-        QSignalSpy added(&m, &EntryModel::entryAdded);
+        QSignalSpy added(&m, &EntryDatabase::entryAdded);
         QVERIFY(m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
                            QStringLiteral("Piotr Lis"))
                     .ok());
@@ -208,11 +208,11 @@ private slots:
         QFETCH(QStringList, headwords);
         QFETCH(QStringList, authors);
         writeDatabaseFile(path("inne.kvx"), {"Ewa Sowa", "", "Wiąz", "Drzewo.", ""});
-        EntryModel a(m_dir.path());
-        EntryModel b(m_dir.path());
+        EntryDatabase a(m_dir.path());
+        EntryDatabase b(m_dir.path());
         QVERIFY(a.load().ok());
         QVERIFY(b.load().ok());
-        const auto run = [](EntryModel& m, const QString& what) {
+        const auto run = [](EntryDatabase& m, const QString& what) {
             const QString name = what.section(QLatin1Char(' '), 1);
             if (what.startsWith(QLatin1String("add"))) {
                 return m.addEntry(name, QStringLiteral("Drzewo."), QStringLiteral("Piotr Lis"));
@@ -223,13 +223,13 @@ private slots:
             return m.mergeFile(QStringLiteral("inne.kvx"));
         };
         QVERIFY(run(a, first).ok());
-        QSignalSpy refreshed(&b, &EntryModel::refreshed);
+        QSignalSpy refreshed(&b, &EntryDatabase::refreshed);
         QVERIFY(b.diskChanged());
         QVERIFY(run(b, second).ok());
         QCOMPARE(refreshed.size(), 1); // the second copy saw the first one's change
         QCOMPARE(b.headwords(), headwords);
         QCOMPARE(b.authors(), authors);
-        EntryModel onDisk(m_dir.path());
+        EntryDatabase onDisk(m_dir.path());
         QVERIFY(onDisk.load().ok());
         QCOMPARE(onDisk.headwords(), headwords);
         QCOMPARE(onDisk.authors(), authors);
@@ -271,10 +271,10 @@ private slots:
         constexpr std::chrono::milliseconds SlotWaits{5000};
         static_assert(SlotWaits.count() > store::DatabaseLock::WaitMs);
         writeDatabaseFile(path("inne.kvx"), {"Piotr Lis", "", "Klon", "Drzewo.", ""});
-        EntryModel a(m_dir.path());
+        EntryDatabase a(m_dir.path());
         QVERIFY(a.load().ok());
         if (signal == QLatin1String("refreshed")) {
-            EntryModel other(m_dir.path());
+            EntryDatabase other(m_dir.path());
             QVERIFY(other
                         .addEntry(QStringLiteral("Grab"), QStringLiteral("Drzewo."),
                                   QStringLiteral("Ola"))
@@ -286,7 +286,7 @@ private slots:
         const auto slowSlot = [&] {
             ++slowSlots;
             auto saving = std::async(std::launch::async, [this] {
-                EntryModel b(m_dir.path());
+                EntryDatabase b(m_dir.path());
                 return b.addEntry(QStringLiteral("Jesion"), QStringLiteral("Drzewo."),
                                   QStringLiteral("Ewa Sowa"));
             });
@@ -301,11 +301,11 @@ private slots:
                 }
             };
         };
-        connect(&a, &EntryModel::entryAdded, this, on("entryAdded"));
-        connect(&a, &EntryModel::entryRemoved, this, on("entryRemoved"));
-        connect(&a, &EntryModel::mergeSaved, this, on("mergeSaved"));
-        connect(&a, &EntryModel::reloaded, this, on("reloaded"));
-        connect(&a, &EntryModel::refreshed, this, on("refreshed"));
+        connect(&a, &EntryDatabase::entryAdded, this, on("entryAdded"));
+        connect(&a, &EntryDatabase::entryRemoved, this, on("entryRemoved"));
+        connect(&a, &EntryDatabase::mergeSaved, this, on("mergeSaved"));
+        connect(&a, &EntryDatabase::reloaded, this, on("reloaded"));
+        connect(&a, &EntryDatabase::refreshed, this, on("refreshed"));
 
         const model::Outcome first =
             operation == QLatin1String("add")
@@ -319,14 +319,14 @@ private slots:
         QCOMPARE(slowSlots, 1);
         QVERIFY2(second, "the other copy's save was not over while the slot waited");
         QVERIFY2(second->ok(), second->refusal ? qPrintable(second->refusal->message) : "");
-        EntryModel onDisk(m_dir.path());
+        EntryDatabase onDisk(m_dir.path());
         QVERIFY(onDisk.load().ok());
         QCOMPARE(onDisk.headwords(), headwords);
     }
 
     void aHeadwordTheOtherCopyAddedIsInUse() {
-        EntryModel a(m_dir.path());
-        EntryModel b(m_dir.path());
+        EntryDatabase a(m_dir.path());
+        EntryDatabase b(m_dir.path());
         QVERIFY(a.load().ok());
         QVERIFY(b.load().ok());
         QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"))
@@ -344,7 +344,7 @@ private slots:
     // that the file's size stays and its times may be those of the save: the next change
     // still brings the outside write in and never undoes it.
     void anOutsideWriteJustAfterASaveIsSeen() {
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         const int watch = ::inotify_init1(IN_CLOEXEC);
         QVERIFY(watch >= 0);
@@ -410,7 +410,7 @@ private slots:
             QVERIFY(m.addEntry(QStringLiteral("L%1").arg(i), QStringLiteral("Opis."),
                                QStringLiteral("Ola"))
                         .ok());
-            EntryModel onDisk(m_dir.path());
+            EntryDatabase onDisk(m_dir.path());
             QVERIFY(onDisk.load().ok());
             if (onDisk.descriptionOf(QStringLiteral("Dąb")) !=
                 (wroteDrzewa ? QStringLiteral("Drzewa.") : QStringLiteral("Drzewo."))) {
@@ -430,7 +430,7 @@ private slots:
     // Another program put something in the database's place that is not a database: it is
     // never overwritten, and the change is refused with the reason.
     void aFileThatCannotBeReadIsNotOverwritten() {
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         QFile file(path("dane.kvx"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -450,7 +450,7 @@ private slots:
     }
 
     void aBusyDatabaseIsLookedAtAgainLater() {
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         writeDatabaseFile(path("dane.kvx"), {"Nowe", "Hasło.", ""});
         auto other = std::make_unique<store::DatabaseLock>(m_dir.path()); // another copy's
@@ -469,7 +469,7 @@ private slots:
     // nothing is left behind in the folder. The other copy here is util-linux's flock, holding
     // the same system lock on the folder.
     void theLockOfAKilledCopyIsTakenAtOnce() {
-        EntryModel m(m_dir.path());
+        EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         QProcess other;
         other.start(QStringLiteral("flock"),
@@ -495,5 +495,5 @@ private slots:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TestEntryModel)
-#include "tst_entrymodel.moc"
+QTEST_GUILESS_MAIN(TestEntryDatabase)
+#include "tst_entrydatabase.moc"

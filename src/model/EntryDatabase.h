@@ -70,7 +70,7 @@ struct Outcome {
 // holds: nothing another copy saved is lost, and a file that cannot be read is never
 // overwritten. The signals come once the operation is over and the lock is let go, so that
 // nothing a window does on them (a message box, another operation) keeps another copy waiting.
-class EntryModel : public QObject {
+class EntryDatabase : public QObject {
     Q_OBJECT
 
 public:
@@ -82,7 +82,7 @@ public:
     // The database's own file in the folder.
     static inline const QString DatabaseName = store::EntryStore::DatabaseName;
 
-    explicit EntryModel(QString folder, QObject* parent = nullptr);
+    explicit EntryDatabase(QString folder, QObject* parent = nullptr);
 
     QString folder() const { return m_store.folder(); }
 
@@ -139,7 +139,7 @@ private:
     void tell(std::function<void()> emission);
     Outcome bringUpToDate();
     // Reads the tables from the disk and tells the windows with the given signal.
-    Outcome readDatabase(void (EntryModel::*told)());
+    Outcome readDatabase(void (EntryDatabase::*told)());
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
