@@ -5,11 +5,11 @@
 
 #include "model/EntryDatabase.h"
 #include "model/EntryTexts.h"
+#include "music/MidiPlayer.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
-#include "toolkit/MidiPlayer.h"
 #include "toolkit/Outline.h"
 #include "toolkit/SimpleComboBox.h"
 #include "toolkit/Twips.h"
@@ -46,7 +46,7 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 } // namespace
 
 Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-         toolkit::AddressOpener& opener, std::unique_ptr<toolkit::MidiPlayer> player,
+         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
          QString musicFolder)
     : m_model(model)
     , m_messages(messages)

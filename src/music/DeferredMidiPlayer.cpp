@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/DeferredMidiPlayer.h"
+#include "music/DeferredMidiPlayer.h"
 
 #include <QLibrary>
 
-namespace toolkit {
+namespace music {
 
 DeferredMidiPlayer::~DeferredMidiPlayer() {
     if (m_maker.joinable()) {
@@ -97,4 +97,4 @@ std::unique_ptr<MidiPlayer> loadMusicModule(const QString& path) {
     return std::unique_ptr<MidiPlayer>(make());
 }
 
-} // namespace toolkit
+} // namespace music

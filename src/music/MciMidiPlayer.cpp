@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/MciMidiPlayer.h"
+#include "music/MciMidiPlayer.h"
 
 #include <QDir>
 
@@ -12,7 +12,7 @@
 #include <array>
 #include <atomic>
 
-namespace toolkit {
+namespace music {
 
 MciMidiPlayer::MciMidiPlayer() {
     // Each player has its own device alias, so two players never share a piece.
@@ -105,4 +105,4 @@ qint32 MciMidiPlayer::length() const {
     return length > 0 ? length : -1;
 }
 
-} // namespace toolkit
+} // namespace music

@@ -3,9 +3,9 @@
 
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
 #include "ShortPiece.h"
+#include "music/FluidMidiPlayer.h"
+#include "music/SoundFontSubset.h"
 #include "support/StandardError.h"
-#include "toolkit/FluidMidiPlayer.h"
-#include "toolkit/SoundFontSubset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +27,7 @@
 #include <thread>
 #include <unistd.h>
 
-using toolkit::FluidMidiPlayer;
+using music::FluidMidiPlayer;
 
 namespace {
 
@@ -253,7 +253,7 @@ private slots:
     void thePiecePlaysFourPresets() {
         QFile midi(Piece);
         QVERIFY(midi.open(QIODevice::ReadOnly));
-        const auto presets = toolkit::soundfont::presetsPlayedBy(midi.readAll());
+        const auto presets = music::soundfont::presetsPlayedBy(midi.readAll());
         QVERIFY(presets);
         QList<std::pair<int, int>> found;
         for (const auto& preset : *presets) {
@@ -262,15 +262,14 @@ private slots:
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (QList<std::pair<int, int>>{{0, 4}, {0, 24}, {0, 32}, {0, 49}}));
         // The font's own preset data is 205 kB; the piece's presets and instruments are a few.
-        const auto subset =
-            toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), *presets);
+        const auto subset = music::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), *presets);
         QVERIFY(subset);
         QVERIFY2(subset->presetData.size() < 40000,
                  qPrintable(QString::number(subset->presetData.size())));
-        QVERIFY(!toolkit::soundfont::presetsPlayedBy("not a MIDI file"));
-        QVERIFY(!toolkit::soundfont::subsetOf(QStringLiteral(__FILE__), *presets));
+        QVERIFY(!music::soundfont::presetsPlayedBy("not a MIDI file"));
+        QVERIFY(!music::soundfont::subsetOf(QStringLiteral(__FILE__), *presets));
         // No preset of the font is asked for: nothing to cut down to.
-        QVERIFY(!toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), {{7, 7}}));
+        QVERIFY(!music::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), {{7, 7}}));
     }
 
     // The player reads only the presets the piece plays, and sounds exactly as FluidSynth

@@ -3,7 +3,7 @@
 
 // The Windows MIDI sequencer through MCI, on the system's own synthesizer.
 #include "ShortPiece.h"
-#include "toolkit/MciMidiPlayer.h"
+#include "music/MciMidiPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +14,7 @@
 
 #include <mmsystem.h>
 
-using toolkit::MciMidiPlayer;
+using music::MciMidiPlayer;
 
 namespace {
 

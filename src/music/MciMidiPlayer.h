@@ -3,9 +3,9 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
-namespace toolkit {
+namespace music {
 
 // A MIDI sequencer on the Windows multimedia system (MCI, "type sequencer"), which plays the
 // piece on the system's own MIDI synthesizer. Position and length are in milliseconds; the
@@ -37,4 +37,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace toolkit
+} // namespace music

@@ -3,9 +3,9 @@
 
 // The player that keeps its commands until its engine is made, and the music module that
 // makes the engine.
-#include "support/Recorders.h"
+#include "music/DeferredMidiPlayer.h"
+#include "support/RecordingMidiPlayer.h"
 #include "support/StandardError.h"
-#include "toolkit/DeferredMidiPlayer.h"
 
 #include <QFile>
 #include <QTest>
@@ -13,7 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 
-using toolkit::DeferredMidiPlayer;
+using music::DeferredMidiPlayer;
 
 namespace {
 
@@ -51,7 +51,7 @@ private slots:
 
         Gate gate;
         RecordingMidiPlayer* engine = nullptr;
-        player.makeEngine([&]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        player.makeEngine([&]() -> std::unique_ptr<music::MidiPlayer> {
             gate.pass();
             auto made = std::make_unique<RecordingMidiPlayer>();
             engine = made.get();
@@ -77,7 +77,7 @@ private slots:
     void onlyTheFirstMakingCounts() {
         DeferredMidiPlayer player;
         int made = 0;
-        const auto maker = [&made]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        const auto maker = [&made]() -> std::unique_ptr<music::MidiPlayer> {
             ++made;
             return std::make_unique<RecordingMidiPlayer>();
         };
@@ -92,7 +92,7 @@ private slots:
         DeferredMidiPlayer player;
         player.setFileName(QStringLiteral("/music/probe.mid"));
         player.setCommand(QStringLiteral("open"));
-        player.makeEngine([] { return std::unique_ptr<toolkit::MidiPlayer>(); });
+        player.makeEngine([] { return std::unique_ptr<music::MidiPlayer>(); });
         QVERIFY(!player.waitForEngine());
         player.setCommand(QStringLiteral("play"));
         // Like a player without a file: its place is its length, and starting over does
@@ -102,10 +102,10 @@ private slots:
 
     void theModuleBesideTheProgramMakesAPlayer() {
         const QString module = QStringLiteral(FLUID_MODULE);
-        QVERIFY(module.endsWith(toolkit::musicModuleFileName()));
-        std::unique_ptr<toolkit::MidiPlayer> player;
+        QVERIFY(module.endsWith(music::musicModuleFileName()));
+        std::unique_ptr<music::MidiPlayer> player;
         const QByteArray printed = standardErrorOf([&] {
-            player = toolkit::loadMusicModule(module);
+            player = music::loadMusicModule(module);
             QVERIFY(player);
             // No piece and, here, no sound device: silent and quiet.
             player->setFileName(QStringLiteral("/nonexistent/probe.mid"));
@@ -126,9 +126,8 @@ private slots:
 
     void aMissingOrForeignModuleMakesNoPlayer() {
         QFETCH(QString, path);
-        std::unique_ptr<toolkit::MidiPlayer> player;
-        const QByteArray printed =
-            standardErrorOf([&] { player = toolkit::loadMusicModule(path); });
+        std::unique_ptr<music::MidiPlayer> player;
+        const QByteArray printed = standardErrorOf([&] { player = music::loadMusicModule(path); });
         QVERIFY(!player);
         QCOMPARE(printed, QByteArray());
     }

@@ -3,14 +3,14 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
 
-namespace toolkit {
+namespace music {
 
 // A MIDI sequencer on FluidSynth with a General MIDI soundfont.
 //
@@ -58,4 +58,4 @@ private:
     std::shared_ptr<Engine> m_engine;
 };
 
-} // namespace toolkit
+} // namespace music

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/SoundFontSubset.h"
+#include "music/SoundFontSubset.h"
 
 #include <QFile>
 #include <QHash>
@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-namespace toolkit::soundfont {
+namespace music::soundfont {
 namespace {
 
 quint32 le32(const char* p) {
@@ -330,4 +330,4 @@ std::optional<Subset> subsetOf(const QString& soundFont, const QList<Preset>& pr
     return subset;
 }
 
-} // namespace toolkit::soundfont
+} // namespace music::soundfont

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-namespace toolkit {
+namespace music {
 
 // A MIDI player whose engine comes later. Until makeEngine() has made it, the player keeps
 // the file name and the commands it is given, and carries them out in their order once the
@@ -56,4 +56,4 @@ QString musicModuleFileName();
 // module is missing or not a music module. The module stays loaded for the rest of the run.
 std::unique_ptr<MidiPlayer> loadMusicModule(const QString& path);
 
-} // namespace toolkit
+} // namespace music

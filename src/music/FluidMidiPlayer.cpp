@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/FluidMidiPlayer.h"
+#include "music/FluidMidiPlayer.h"
 
-#include "toolkit/SoundFontSubset.h"
+#include "music/SoundFontSubset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-namespace toolkit {
+namespace music {
 namespace {
 
 void silentLog(int, const char*, void*) {}
@@ -530,4 +530,4 @@ QString FluidMidiPlayer::findSoundFont() {
     return {};
 }
 
-} // namespace toolkit
+} // namespace music

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace toolkit {
+namespace music {
 
 // What the program asks of a MIDI sequencer. Commands are text and letter case does not
 // matter: "open", "play" (from the current place, at once, without blocking), "pause",
@@ -31,4 +31,4 @@ public:
     qint32 length() const override { return 0; }
 };
 
-} // namespace toolkit
+} // namespace music
