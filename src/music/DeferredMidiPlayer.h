@@ -5,8 +5,8 @@
 
 #include "music/MidiPlayer.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,7 +35,7 @@ public:
     bool waitForEngine();
 
     void setFileName(const QString& fileName) override;
-    void setCommand(const QString& command) override;
+    void setCommand(MidiCommand command) override;
     qint32 position() const override;
     qint32 length() const override;
 
@@ -45,7 +45,7 @@ private:
     bool m_settled = false; // the engine is made, or cannot be
     QString m_fileName;
     bool m_fileNameGiven = false;
-    QStringList m_pending;
+    QList<MidiCommand> m_pending;
     std::thread m_maker;
 };
 

@@ -20,7 +20,7 @@ public:
     MciMidiPlayer& operator=(const MciMidiPlayer&) = delete;
 
     void setFileName(const QString& fileName) override;
-    void setCommand(const QString& command) override;
+    void setCommand(MidiCommand command) override;
     qint32 position() const override;
     qint32 length() const override;
 
@@ -30,6 +30,9 @@ public:
 private:
     bool send(const QString& command) const;
     qint32 status(const QString& item) const;
+    // Sends the command, its %1 the piece's alias, when a piece is open.
+    void sendToPiece(const QString& command) const;
+    void open();
     void close();
 
     QString m_alias;

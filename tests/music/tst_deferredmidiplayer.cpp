@@ -14,6 +14,7 @@
 #include <mutex>
 
 using music::DeferredMidiPlayer;
+using music::MidiCommand;
 
 namespace {
 
@@ -43,8 +44,8 @@ private slots:
     void commandsWaitForTheEngineAndArriveInTheirOrder() {
         DeferredMidiPlayer player;
         player.setFileName(QStringLiteral("/music/probe.mid"));
-        player.setCommand(QStringLiteral("open"));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
         // Nothing read yet: not at an end, so the main window's tick starts nothing over.
         QCOMPARE(player.position(), 0);
         QCOMPARE(player.length(), -1);
@@ -58,16 +59,17 @@ private slots:
             return made;
         });
         // Commands given while the engine is being made are kept too.
-        player.setCommand(QStringLiteral("pause"));
+        player.setCommand(MidiCommand::Pause);
         QCOMPARE(player.length(), -1);
         gate.release();
         QVERIFY(player.waitForEngine());
 
         QCOMPARE(engine->fileName, QStringLiteral("/music/probe.mid"));
-        QCOMPARE(engine->commands, (QStringList{"open", "play", "pause"}));
+        QCOMPARE(engine->commands,
+                 (QList<MidiCommand>{MidiCommand::Open, MidiCommand::Play, MidiCommand::Pause}));
         // From now on everything goes straight through.
-        player.setCommand(QStringLiteral("Play"));
-        QCOMPARE(engine->commands.last(), QStringLiteral("Play"));
+        player.setCommand(MidiCommand::Play);
+        QCOMPARE(engine->commands.last(), MidiCommand::Play);
         engine->currentPosition = 250;
         engine->pieceLength = 900;
         QCOMPARE(player.position(), 250);
@@ -91,10 +93,10 @@ private slots:
     void withoutAnEngineItStaysSilent() {
         DeferredMidiPlayer player;
         player.setFileName(QStringLiteral("/music/probe.mid"));
-        player.setCommand(QStringLiteral("open"));
+        player.setCommand(MidiCommand::Open);
         player.makeEngine([] { return std::unique_ptr<music::MidiPlayer>(); });
         QVERIFY(!player.waitForEngine());
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         // Like a player without a file: its place is its length, and starting over does
         // nothing.
         QCOMPARE(player.position(), player.length());
@@ -109,9 +111,9 @@ private slots:
             QVERIFY(player);
             // No piece and, here, no sound device: silent and quiet.
             player->setFileName(QStringLiteral("/nonexistent/probe.mid"));
-            player->setCommand(QStringLiteral("open"));
-            player->setCommand(QStringLiteral("play"));
-            player->setCommand(QStringLiteral("pause"));
+            player->setCommand(MidiCommand::Open);
+            player->setCommand(MidiCommand::Play);
+            player->setCommand(MidiCommand::Pause);
             player.reset();
         });
         QCOMPARE(printed, QByteArray());

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 using music::FluidMidiPlayer;
+using music::MidiCommand;
 
 namespace {
 
@@ -117,8 +118,8 @@ AbandonedPlayer abandonPlayer(const QString& folder, QElapsedTimer* clock) {
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
     auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Device);
     player->setFileName(Piece);
-    player->setCommand(QStringLiteral("open"));
-    player->setCommand(QStringLiteral("play"));
+    player->setCommand(MidiCommand::Open);
+    player->setCommand(MidiCommand::Play);
     const bool reached = server.waitForClient(10000);
     if (saved.isNull()) {
         qunsetenv("PULSE_SERVER");
@@ -139,8 +140,8 @@ private:
     std::unique_ptr<FluidMidiPlayer> playing() {
         auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Memory);
         player->setFileName(Piece);
-        player->setCommand(QStringLiteral("open"));
-        player->setCommand(QStringLiteral("play"));
+        player->setCommand(MidiCommand::Open);
+        player->setCommand(MidiCommand::Play);
         return player;
     }
 
@@ -166,13 +167,13 @@ private slots:
         const qint32 before = player->position();
         QVERIFY(before > 0);
 
-        player->setCommand(QStringLiteral("PAUSE")); // letter case does not matter
-        player->render(frames(1));                   // the last notes die away
+        player->setCommand(MidiCommand::Pause);
+        player->render(frames(1)); // the last notes die away
         const Level paused = levelOf(player->render(frames(1)));
         QVERIFY2(paused.rms < 0.001, qPrintable(QString::number(paused.rms)));
         QCOMPARE(player->position(), before);
 
-        player->setCommand(QStringLiteral("play"));
+        player->setCommand(MidiCommand::Play);
         const Level resumed = levelOf(player->render(frames(2)));
         QVERIFY(resumed.rms > 0.005);
         QVERIFY(player->position() > before); // on from the place, not from the beginning
@@ -191,8 +192,8 @@ private slots:
         const Level ended = levelOf(player->render(frames(1)));
         QVERIFY(ended.rms < 0.001);
 
-        player->setCommand(QStringLiteral("Next"));
-        player->setCommand(QStringLiteral("Play"));
+        player->setCommand(MidiCommand::Rewind);
+        player->setCommand(MidiCommand::Play);
         QVERIFY(player->position() != player->length()); // not over any more
         const Level again = levelOf(player->render(frames(3)));
         QVERIFY(again.rms > 0.005);
@@ -225,8 +226,8 @@ private slots:
         }
         FluidMidiPlayer player(FluidMidiPlayer::Output::Memory);
         player.setFileName(file);
-        player.setCommand(QStringLiteral("open"));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
         QVERIFY(player.waitUntilReady());
 
         const int step = frames(0.02);
@@ -243,7 +244,7 @@ private slots:
         QVERIFY2(endsAt >= lastEvent && endsAt <= lastEvent + 0.05,
                  qPrintable(QString::number(endsAt)));
 
-        // Over until "next", while the release fades and after it.
+        // Over until it is rewound, while the release fades and after it.
         for (int second = 0; second < 3; ++second) {
             player.render(frames(1));
             QCOMPARE(player.position(), player.length());
@@ -330,8 +331,10 @@ private slots:
         const QByteArray printed = standardErrorOf([&] {
             FluidMidiPlayer player(FluidMidiPlayer::Output::Memory, soundFont);
             player.setFileName(piece);
-            for (const char* command : {"open", "play", "pause", "play", "Next", "Play"}) {
-                player.setCommand(QString::fromLatin1(command));
+            for (const MidiCommand command :
+                 {MidiCommand::Open, MidiCommand::Play, MidiCommand::Pause, MidiCommand::Play,
+                  MidiCommand::Rewind, MidiCommand::Play}) {
+                player.setCommand(command);
             }
             level = levelOf(player.render(frames(1)));
             position = player.position();
@@ -347,10 +350,10 @@ private slots:
         const QByteArray printed = standardErrorOf([] {
             FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
             player.setFileName(QStringLiteral("/nonexistent/probe.mid"));
-            player.setCommand(QStringLiteral("open"));
-            player.setCommand(QStringLiteral("play"));
+            player.setCommand(MidiCommand::Open);
+            player.setCommand(MidiCommand::Play);
             player.waitUntilReady();
-            player.setCommand(QStringLiteral("pause"));
+            player.setCommand(MidiCommand::Pause);
         });
         QCOMPARE(printed, QByteArray());
     }
