@@ -114,7 +114,7 @@ bool readTrack(const QByteArray& data, qsizetype pos, qsizetype end, QList<Prese
     return true;
 }
 
-// A chunk of the RIFF list: its four-letter name and where its content lies.
+// A chunk of the preset data: where its content lies.
 struct Chunk {
     qsizetype offset = 0;
     qsizetype size = 0;
@@ -122,6 +122,238 @@ struct Chunk {
 
 constexpr int PresetHeader = 38, Bag = 4, Modulator = 10, Generator = 4, InstrumentHeader = 22;
 constexpr quint16 InstrumentGenerator = 41;
+
+// A sound font's preset data: the "LIST pdta" chunk, the last of the file, and its sub-chunks.
+struct PresetData {
+    qint64 listOffset = 0; // where the list starts in the file
+    QByteArray content;    // the list's content after its name
+    QMap<QByteArray, Chunk> chunks;
+
+    const char* record(const char* name, qsizetype index, int recordSize) const {
+        return content.constData() + chunks.value(name).offset + index * recordSize;
+    }
+    qsizetype count(const char* name, int recordSize) const {
+        return chunks.value(name).size / recordSize;
+    }
+    // The last header of each list only ends it.
+    qsizetype presetCount() const { return count("phdr", PresetHeader) - 1; }
+    qsizetype instrumentCount() const { return count("inst", InstrumentHeader) - 1; }
+};
+
+// The presets and the instruments are each a level of the same shape: headers, each with its
+// zones (bags), each zone with its modulators and generators.
+struct LevelChunks {
+    const char* headers;
+    const char* bags;
+    const char* modulators;
+    const char* generators;
+    int headerSize;
+    int firstBagAt; // where in a header the index of its first bag stands
+};
+constexpr LevelChunks PresetLevel{"phdr", "pbag", "pmod", "pgen", PresetHeader, 24};
+constexpr LevelChunks InstrumentLevel{"inst", "ibag", "imod", "igen", InstrumentHeader, 20};
+
+// One level's records in the cut font.
+struct Level {
+    QByteArray headers;
+    QByteArray bags;
+    QByteArray modulators;
+    QByteArray generators;
+};
+
+// The preset data list of the sound font file: the last list of the file (after the samples),
+// as the format has it. Nothing when the file is no sound font, or the list is cut short or
+// not the last.
+std::optional<PresetData> findPresetList(QFile& file) {
+    const QByteArray riff = file.read(12);
+    if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "sfbk") {
+        return std::nullopt;
+    }
+    qint64 pos = 12;
+    while (pos + 12 <= file.size()) {
+        file.seek(pos);
+        const QByteArray head = file.read(12);
+        if (head.size() != 12) {
+            return std::nullopt;
+        }
+        const qint64 size = le32(head.constData() + 4);
+        if (head.startsWith("LIST") && head.mid(8, 4) == "pdta") {
+            PresetData data;
+            data.listOffset = pos;
+            data.content = file.read(size - 4);
+            if (data.content.size() != size - 4 || pos + 8 + size + (size & 1) < file.size()) {
+                return std::nullopt;
+            }
+            return data;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// Reads the sub-chunks of the preset data; false when one runs past the list, one the format
+// requires is missing, or there is no preset or no instrument.
+bool readSubChunks(PresetData& data) {
+    const QByteArray& content = data.content;
+    for (qsizetype p = 0; p + 8 <= content.size();) {
+        const qsizetype size = le32(content.constData() + p + 4);
+        if (p + 8 + size > content.size()) {
+            return false;
+        }
+        data.chunks.insert(content.mid(p, 4), {p + 8, size});
+        p += 8 + size + (size & 1);
+    }
+    for (const char* name :
+         {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"}) {
+        if (!data.chunks.contains(name)) {
+            return false;
+        }
+    }
+    return data.presetCount() > 0 && data.instrumentCount() > 0;
+}
+
+std::optional<PresetData> readPresetData(const QString& soundFont) {
+    QFile file(soundFont);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    auto data = findPresetList(file);
+    if (!data || !readSubChunks(*data)) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+// Appends the header at index of the level, and its zones, to out, every index in them told
+// anew; each generator is passed to renumber, which may change it or refuse the font. False
+// when the font's indices do not hold together.
+template <typename Renumber>
+bool copyHeader(const PresetData& font, const LevelChunks& level, qsizetype index, Level& out,
+                Renumber renumber) {
+    const char* header = font.record(level.headers, index, level.headerSize);
+    const int firstBag = le16(header + level.firstBagAt);
+    const int endBag =
+        le16(font.record(level.headers, index + 1, level.headerSize) + level.firstBagAt);
+    if (firstBag > endBag || endBag >= font.count(level.bags, Bag)) {
+        return false;
+    }
+    QByteArray record(header, level.headerSize);
+    putLe16(record.data() + level.firstBagAt, quint32(out.bags.size() / Bag));
+    out.headers += record;
+    for (int b = firstBag; b < endBag; ++b) {
+        const char* bag = font.record(level.bags, b, Bag);
+        const char* nextBag = font.record(level.bags, b + 1, Bag);
+        const int firstGen = le16(bag), endGen = le16(nextBag);
+        const int firstMod = le16(bag + 2), endMod = le16(nextBag + 2);
+        if (firstGen > endGen || endGen > font.count(level.generators, Generator) ||
+            firstMod > endMod || endMod > font.count(level.modulators, Modulator)) {
+            return false;
+        }
+        char newBag[Bag];
+        putLe16(newBag, quint32(out.generators.size() / Generator));
+        putLe16(newBag + 2, quint32(out.modulators.size() / Modulator));
+        out.bags.append(newBag, Bag);
+        out.modulators.append(font.record(level.modulators, firstMod, Modulator),
+                              (endMod - firstMod) * Modulator);
+        for (int g = firstGen; g < endGen; ++g) {
+            QByteArray generator(font.record(level.generators, g, Generator), Generator);
+            if (!renumber(generator)) {
+                return false;
+            }
+            out.generators += generator;
+        }
+    }
+    return true;
+}
+
+// The closing records of a level: the font's end marker of the headers, its first bag told
+// anew, and the last zone's boundaries with an empty modulator and generator.
+void closeLevel(const PresetData& font, const LevelChunks& level, qsizetype endIndex, Level& out) {
+    QByteArray endHeader(font.record(level.headers, endIndex, level.headerSize), level.headerSize);
+    putLe16(endHeader.data() + level.firstBagAt, quint32(out.bags.size() / Bag));
+    out.headers += endHeader;
+    char endBag[Bag];
+    putLe16(endBag, quint32(out.generators.size() / Generator));
+    putLe16(endBag + 2, quint32(out.modulators.size() / Modulator));
+    out.bags.append(endBag, Bag);
+    out.modulators += QByteArray(Modulator, '\0');
+    out.generators += QByteArray(Generator, '\0');
+}
+
+// The presets asked for, and the font's indices of the instruments they use, in the order
+// they are first used, which is their order in the cut font.
+struct CutPresets {
+    Level presets;
+    QList<int> instruments;
+};
+
+std::optional<CutPresets> cutPresets(const PresetData& font, const QList<Preset>& wanted) {
+    CutPresets cut;
+    QHash<int, int> newInstrument; // old index -> new
+    const auto renumber = [&](QByteArray& generator) {
+        if (le16(generator.constData()) != InstrumentGenerator) {
+            return true;
+        }
+        const int old = le16(generator.constData() + 2);
+        if (old >= font.instrumentCount()) {
+            return false;
+        }
+        if (!newInstrument.contains(old)) {
+            newInstrument.insert(old, int(cut.instruments.size()));
+            cut.instruments.append(old);
+        }
+        putLe16(generator.data() + 2, quint32(newInstrument.value(old)));
+        return true;
+    };
+    for (qsizetype i = 0; i < font.presetCount(); ++i) {
+        const char* header = font.record("phdr", i, PresetHeader);
+        const Preset preset{le16(header + 22), le16(header + 20)};
+        if (wanted.contains(preset) && !copyHeader(font, PresetLevel, i, cut.presets, renumber)) {
+            return std::nullopt;
+        }
+    }
+    if (cut.presets.headers.isEmpty()) {
+        return std::nullopt;
+    }
+    closeLevel(font, PresetLevel, font.presetCount(), cut.presets);
+    return cut;
+}
+
+std::optional<Level> cutInstruments(const PresetData& font, const QList<int>& kept) {
+    Level instruments;
+    const auto unchanged = [](QByteArray&) { return true; };
+    for (const int old : kept) {
+        if (!copyHeader(font, InstrumentLevel, old, instruments, unchanged)) {
+            return std::nullopt;
+        }
+    }
+    closeLevel(font, InstrumentLevel, font.instrumentCount(), instruments);
+    return instruments;
+}
+
+// The new "LIST pdta" chunk: the cut presets and instruments, and the font's sample headers.
+QByteArray presetList(const PresetData& font, const Level& presets, const Level& instruments) {
+    QByteArray list("LIST\0\0\0\0pdta", 12);
+    const auto addChunk = [&list](const char* name, const QByteArray& content) {
+        char head[8];
+        std::memcpy(head, name, 4);
+        putLe32(head + 4, quint32(content.size()));
+        list.append(head, 8);
+        list += content;
+    };
+    addChunk("phdr", presets.headers);
+    addChunk("pbag", presets.bags);
+    addChunk("pmod", presets.modulators);
+    addChunk("pgen", presets.generators);
+    addChunk("inst", instruments.headers);
+    addChunk("ibag", instruments.bags);
+    addChunk("imod", instruments.modulators);
+    addChunk("igen", instruments.generators);
+    const Chunk samples = font.chunks.value("shdr");
+    addChunk("shdr", font.content.mid(samples.offset, samples.size));
+    putLe32(list.data() + 4, quint32(list.size() - 8));
+    return list;
+}
 
 } // namespace
 
@@ -147,186 +379,22 @@ std::optional<QList<Preset>> presetsPlayedBy(const QByteArray& midi) {
 }
 
 std::optional<Subset> subsetOf(const QString& soundFont, const QList<Preset>& presets) {
-    QFile file(soundFont);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto font = readPresetData(soundFont);
+    if (!font) {
         return std::nullopt;
     }
-    const QByteArray riff = file.read(12);
-    if (riff.size() != 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "sfbk") {
+    const auto cut = cutPresets(*font, presets);
+    if (!cut) {
         return std::nullopt;
     }
-    // The preset data is the last list of the file (after the samples), as the format has it.
-    qint64 pos = 12;
-    qint64 pdtaAt = -1;
-    QByteArray pdta;
-    while (pos + 12 <= file.size()) {
-        file.seek(pos);
-        const QByteArray head = file.read(12);
-        if (head.size() != 12) {
-            return std::nullopt;
-        }
-        const qint64 size = le32(head.constData() + 4);
-        if (head.startsWith("LIST") && head.mid(8, 4) == "pdta") {
-            pdtaAt = pos;
-            pdta = file.read(size - 4);
-            if (pdta.size() != size - 4 || pos + 8 + size + (size & 1) < file.size()) {
-                return std::nullopt; // cut short, or not the last list
-            }
-            break;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    if (pdtaAt < 0) {
+    const auto instruments = cutInstruments(*font, cut->instruments);
+    if (!instruments) {
         return std::nullopt;
     }
-
-    QMap<QByteArray, Chunk> chunks;
-    for (qsizetype p = 0; p + 8 <= pdta.size();) {
-        const qsizetype size = le32(pdta.constData() + p + 4);
-        if (p + 8 + size > pdta.size()) {
-            return std::nullopt;
-        }
-        chunks.insert(pdta.mid(p, 4), {p + 8, size});
-        p += 8 + size + (size & 1);
-    }
-    for (const char* name :
-         {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"}) {
-        if (!chunks.contains(name)) {
-            return std::nullopt;
-        }
-    }
-    const auto at = [&](const char* name, qsizetype index, int recordSize) {
-        return pdta.constData() + chunks[name].offset + index * recordSize;
-    };
-    const auto count = [&](const char* name, int recordSize) {
-        return chunks[name].size / recordSize;
-    };
-    const qsizetype presetCount = count("phdr", PresetHeader) - 1; // the last one ends the list
-    const qsizetype instrumentCount = count("inst", InstrumentHeader) - 1;
-    if (presetCount <= 0 || instrumentCount <= 0) {
-        return std::nullopt;
-    }
-
-    QByteArray phdr, pbag, pmod, pgen, inst, ibag, imod, igen;
-    QHash<int, int> newInstrument; // old index -> new
-    QList<int> keptInstruments;
-    for (qsizetype i = 0; i < presetCount; ++i) {
-        const char* header = at("phdr", i, PresetHeader);
-        const Preset preset{le16(header + 22), le16(header + 20)};
-        if (!presets.contains(preset)) {
-            continue;
-        }
-        const int firstBag = le16(header + 24);
-        const int endBag = le16(at("phdr", i + 1, PresetHeader) + 24);
-        if (firstBag > endBag || endBag >= count("pbag", Bag)) {
-            return std::nullopt;
-        }
-        QByteArray record(header, PresetHeader);
-        putLe16(record.data() + 24, quint32(pbag.size() / Bag));
-        phdr += record;
-        for (int b = firstBag; b < endBag; ++b) {
-            const char* bag = at("pbag", b, Bag);
-            const int firstGen = le16(bag), endGen = le16(at("pbag", b + 1, Bag));
-            const int firstMod = le16(bag + 2), endMod = le16(at("pbag", b + 1, Bag) + 2);
-            if (firstGen > endGen || endGen > count("pgen", Generator) || firstMod > endMod ||
-                endMod > count("pmod", Modulator)) {
-                return std::nullopt;
-            }
-            char newBag[Bag];
-            putLe16(newBag, quint32(pgen.size() / Generator));
-            putLe16(newBag + 2, quint32(pmod.size() / Modulator));
-            pbag.append(newBag, Bag);
-            pmod.append(at("pmod", firstMod, Modulator), (endMod - firstMod) * Modulator);
-            for (int g = firstGen; g < endGen; ++g) {
-                QByteArray gen(at("pgen", g, Generator), Generator);
-                if (le16(gen.constData()) == InstrumentGenerator) {
-                    const int old = le16(gen.constData() + 2);
-                    if (old >= instrumentCount) {
-                        return std::nullopt;
-                    }
-                    if (!newInstrument.contains(old)) {
-                        newInstrument.insert(old, int(keptInstruments.size()));
-                        keptInstruments.append(old);
-                    }
-                    putLe16(gen.data() + 2, quint32(newInstrument.value(old)));
-                }
-                pgen += gen;
-            }
-        }
-    }
-    if (phdr.isEmpty()) {
-        return std::nullopt;
-    }
-    // The closing records: the list's end marker and the zones' last boundaries.
-    QByteArray endPreset(at("phdr", presetCount, PresetHeader), PresetHeader);
-    putLe16(endPreset.data() + 24, quint32(pbag.size() / Bag));
-    phdr += endPreset;
-    char endBag[Bag];
-    putLe16(endBag, quint32(pgen.size() / Generator));
-    putLe16(endBag + 2, quint32(pmod.size() / Modulator));
-    pbag.append(endBag, Bag);
-    pmod += QByteArray(Modulator, '\0');
-    pgen += QByteArray(Generator, '\0');
-
-    for (const int old : std::as_const(keptInstruments)) {
-        const char* header = at("inst", old, InstrumentHeader);
-        const int firstBag = le16(header + 20);
-        const int endBag2 = le16(at("inst", old + 1, InstrumentHeader) + 20);
-        if (firstBag > endBag2 || endBag2 >= count("ibag", Bag)) {
-            return std::nullopt;
-        }
-        QByteArray record(header, InstrumentHeader);
-        putLe16(record.data() + 20, quint32(ibag.size() / Bag));
-        inst += record;
-        for (int b = firstBag; b < endBag2; ++b) {
-            const char* bag = at("ibag", b, Bag);
-            const int firstGen = le16(bag), endGen = le16(at("ibag", b + 1, Bag));
-            const int firstMod = le16(bag + 2), endMod = le16(at("ibag", b + 1, Bag) + 2);
-            if (firstGen > endGen || endGen > count("igen", Generator) || firstMod > endMod ||
-                endMod > count("imod", Modulator)) {
-                return std::nullopt;
-            }
-            char newBag[Bag];
-            putLe16(newBag, quint32(igen.size() / Generator));
-            putLe16(newBag + 2, quint32(imod.size() / Modulator));
-            ibag.append(newBag, Bag);
-            imod.append(at("imod", firstMod, Modulator), (endMod - firstMod) * Modulator);
-            igen.append(at("igen", firstGen, Generator), (endGen - firstGen) * Generator);
-        }
-    }
-    QByteArray endInstrument(at("inst", instrumentCount, InstrumentHeader), InstrumentHeader);
-    putLe16(endInstrument.data() + 20, quint32(ibag.size() / Bag));
-    inst += endInstrument;
-    char endIbag[Bag];
-    putLe16(endIbag, quint32(igen.size() / Generator));
-    putLe16(endIbag + 2, quint32(imod.size() / Modulator));
-    ibag.append(endIbag, Bag);
-    imod += QByteArray(Modulator, '\0');
-    igen += QByteArray(Generator, '\0');
-
-    QByteArray list("LIST\0\0\0\0pdta", 12);
-    const auto addChunk = [&list](const char* name, const QByteArray& content) {
-        char head[8];
-        std::memcpy(head, name, 4);
-        putLe32(head + 4, quint32(content.size()));
-        list.append(head, 8);
-        list += content;
-    };
-    addChunk("phdr", phdr);
-    addChunk("pbag", pbag);
-    addChunk("pmod", pmod);
-    addChunk("pgen", pgen);
-    addChunk("inst", inst);
-    addChunk("ibag", ibag);
-    addChunk("imod", imod);
-    addChunk("igen", igen);
-    addChunk("shdr", pdta.mid(chunks["shdr"].offset, chunks["shdr"].size));
-    putLe32(list.data() + 4, quint32(list.size() - 8));
-
     Subset subset;
-    subset.prefixLength = pdtaAt;
-    subset.riffSize = quint32(pdtaAt - 8 + list.size());
-    subset.presetData = list;
+    subset.presetData = presetList(*font, cut->presets, *instruments);
+    subset.prefixLength = font->listOffset;
+    subset.riffSize = quint32(font->listOffset - 8 + subset.presetData.size());
     return subset;
 }
 
