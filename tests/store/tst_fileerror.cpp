@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "model/Messages.h"
 #include "store/FileError.h"
 
 #include <QTest>
@@ -45,7 +46,7 @@ private slots:
     void windowsCodesGetTheirPolishReason() {
         QFETCH(uint, code);
         QFETCH(QString, reason);
-        QCOMPARE(store::polishReason(store::errorNumberOfWindowsCode(code)), reason);
+        QCOMPARE(model::reasonOf(store::errorNumberOfWindowsCode(code)), reason);
     }
 };
 
