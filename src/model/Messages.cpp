@@ -293,9 +293,9 @@ std::optional<QString> messageOf(const Refusal& refusal) {
     case Reason::TooLong:
         return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
                               "najwyżej %3 znaków.")
-            .arg(fieldName(refusal.field), QString::number(refusal.length),
-                 QString::number(refusal.field == Field::Headword ? EntryDatabase::HeadwordLength
-                                                                  : EntryDatabase::TextLength));
+            .arg(fieldName(refusal.field), number(refusal.length),
+                 number(refusal.field == Field::Headword ? EntryDatabase::HeadwordLength
+                                                         : EntryDatabase::TextLength));
     case Reason::EntriesFull:
         return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
             .arg(EntryDatabase::EntryCapacity);
