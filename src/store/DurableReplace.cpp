@@ -146,8 +146,8 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     };
     if (replacing) {
 #ifdef Q_OS_WIN
-        // Only the read-only flag, which the new file then lacks if this fails: it is no less
-        // open to anyone than the old one.
+        // Only the read-only flag is copied; should that fail, the new file is writable, which
+        // keeps nobody out.
         (void)QFile::setPermissions(name, QFile::permissions(path));
 #else
         if (const int error = keepOwnerAndMode(temporary.handle(), old)) {

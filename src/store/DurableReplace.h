@@ -35,7 +35,7 @@ struct [[nodiscard]] ReplaceFailure {
         KeepOwner,  // the new file could not keep the old one's owner, group and mode
         Write,      // writing the temporary file or pushing it to the disk failed
         Rename,     // the temporary file could not be put in the file's place
-        FolderSync, // the file WAS replaced, but the disk did not confirm the folder's sync
+        FolderSync, // the file WAS replaced, but the disk did not confirm it (syncReplacement)
     };
     Step step;
     FileFault fault; // the system's error number, taken at the call that failed
