@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -53,15 +54,23 @@ int rewindFile(QFileDevice& file) {
 int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
     const int fd = file.handle();
     content.clear();
-    // A regular file is read in one go where the system allows it; a pipe as it comes.
-    const qint64 expected = file.isSequential() ? 0 : std::min(file.size(), largest);
-    content.reserve(qsizetype(expected + 1));
+    // A regular file is read into room made for its size, and its end found with the one byte
+    // more; a pipe, or a file that grew meanwhile, comes in chunks.
+    if (!file.isSequential()) {
+        content.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    }
+    std::array<char, 1 << 16> chunk;
     while (content.size() <= largest) {
         const qsizetype at = content.size();
-        const qint64 room =
-            std::min<qint64>(std::max<qint64>(content.capacity() - at, 1 << 16), largest + 1 - at);
-        content.resize(at + qsizetype(room));
-        const ssize_t got = ::read(fd, content.data() + at, size_t(room));
+        const qsizetype spare = content.capacity() - at;
+        const bool inPlace = spare > 0;
+        const auto wanted = qsizetype(
+            std::min<qint64>(inPlace ? spare : qsizetype(chunk.size()), largest + 1 - at));
+        if (inPlace) {
+            content.resize(at + wanted);
+        }
+        const ssize_t got =
+            ::read(fd, inPlace ? content.data() + at : chunk.data(), size_t(wanted));
         if (got < 0) {
             const int error = errno;
             content.resize(at);
@@ -70,7 +79,11 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             }
             return error;
         }
-        content.resize(at + got);
+        if (inPlace) {
+            content.resize(at + got);
+        } else {
+            content.append(chunk.data(), got);
+        }
         if (got == 0) {
             break;
         }

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 #include <io.h>
@@ -127,16 +128,24 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
         return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
     }
     content.clear();
-    // A regular file is read in one go where the system allows it; a pipe as it comes.
-    const qint64 expected = file.isSequential() ? 0 : std::min(file.size(), largest);
-    content.reserve(qsizetype(expected + 1));
+    // A regular file is read into room made for its size, and its end found with the one byte
+    // more; a pipe, or a file that grew meanwhile, comes in chunks.
+    if (!file.isSequential()) {
+        content.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    }
+    std::array<char, 1 << 16> chunk;
     while (content.size() <= largest) {
         const qsizetype at = content.size();
-        const qint64 room = std::min<qint64>(
-            {std::max<qint64>(content.capacity() - at, 1 << 16), largest + 1 - at, 1 << 30});
-        content.resize(at + qsizetype(room));
+        const qsizetype spare = content.capacity() - at;
+        const bool inPlace = spare > 0;
+        const auto wanted = DWORD(std::min<qint64>(
+            {inPlace ? spare : qsizetype(chunk.size()), largest + 1 - at, qint64(1) << 30}));
+        if (inPlace) {
+            content.resize(at + qsizetype(wanted));
+        }
         DWORD got = 0;
-        if (!::ReadFile(handle, content.data() + at, DWORD(room), &got, nullptr)) {
+        if (!::ReadFile(handle, inPlace ? content.data() + at : chunk.data(), wanted, &got,
+                        nullptr)) {
             const DWORD code = ::GetLastError();
             content.resize(at);
             // The writer of a pipe has closed it: that is its end.
@@ -145,7 +154,11 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             }
             return errorNumberOfWindowsCode(code);
         }
-        content.resize(at + qsizetype(got));
+        if (inPlace) {
+            content.resize(at + qsizetype(got));
+        } else {
+            content.append(chunk.data(), qsizetype(got));
+        }
         if (got == 0) {
             break;
         }
