@@ -37,8 +37,8 @@ public:
     bool authorsFull() const { return AuthorCount >= AuthorCapacity; }
 
     // Both refuse, returning false, when the table is full.
-    bool appendPhrase(const QString& name, const QString& text);
-    bool appendAuthor(const QString& name);
+    [[nodiscard]] bool appendPhrase(const QString& name, const QString& text);
+    [[nodiscard]] bool appendAuthor(const QString& name);
 
     // First slot whose text equals exactly (letter case counts, nothing trimmed), or 0.
     int findPhrase(const QString& name) const;
