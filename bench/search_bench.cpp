@@ -3,15 +3,25 @@
 
 // The search in the descriptions, keystroke by keystroke, over a full database: 1000 entries
 // of 300 characters of Polish-looking text, made the same way each run. A phrase is typed one
-// character at a time; each keystroke's search (the hits, and the headword and excerpt of the
-// rows a list shows) is timed, the median of many repetitions, and the worst keystroke is the
-// figure. The floor, timed the same way in the same run, is the least a search can do: one
+// character at a time, and each keystroke is timed, the median of many repetitions; the worst
+// keystroke is the figure. Twice:
+// - the dialog itself, offscreen, on a database saved and loaded as the program does: the key
+//   goes to its field, which searches, and the dialog is drawn at once, the list included;
+// - the search alone: the hits, and the headword and excerpt of the rows a list shows.
+// The floor, timed the same way in the same run, is the least a search can do: one
 // QString::contains, letter case ignored, of the typed text over every headword and
-// description; the ratio is that of the whole phrase typed.
+// description; the ratio is the search's against it over the whole phrase.
+#include "main_window/SzukajWOpisach.h"
+#include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
+#include "store/EntryStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -91,10 +101,58 @@ QList<model::Entry> entries() {
     return out;
 }
 
+// The worst keystroke of the phrase typed into the dialog's field, each drawn at once; -1 when
+// the database cannot be made.
+double dialogKeystroke(const QList<model::Entry>& database, const QString& phrase, int repetitions,
+                       QString& worstTyped) {
+    QTemporaryDir dir;
+    store::EntryStore saver(dir.path());
+    saver.tables().appendAuthor(QStringLiteral("Autor"));
+    for (const model::Entry& entry : database) {
+        saver.tables().appendPhrase(entry.headword, entry.description);
+    }
+    model::EntryDatabase model(dir.path());
+    if (!dir.isValid() || saver.save() || !model.load().ok() || model.count() != database.size()) {
+        return -1;
+    }
+    SzukajWOpisach dialog(model);
+    dialog.open();
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("Szukaj"));
+    // Drawn only once the window system shows it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(dialog.windowHandle() && dialog.windowHandle()->isExposed()) &&
+           waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    dialog.repaint();
+    double worst = 0;
+    for (qsizetype typed = 1; typed <= phrase.size(); ++typed) {
+        std::vector<double> times;
+        for (int i = 0; i < repetitions; ++i) {
+            field->setText(phrase.left(typed - 1));
+            const QString key = phrase.mid(typed - 1, 1);
+            times.push_back(elapsedMs([&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+                QCoreApplication::sendEvent(field, &press);
+                dialog.repaint();
+            }));
+        }
+        if (median(times) > worst) {
+            worst = median(times);
+            worstTyped = phrase.left(typed);
+        }
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     const QList<model::Entry> database = entries();
     const QString phrase = QStringLiteral("wzgorzem zamkowym");
     const int repetitions = 51;
@@ -165,10 +223,18 @@ int main(int argc, char** argv) {
                 static_cast<long long>(database.size()),
                 static_cast<long long>(database.first().description.size()),
                 phrase.toUtf8().constData(), repetitions);
-    std::printf("index %.3f ms once the entries change; worst keystroke \"%s\"; the excerpts of "
-                "every hit at once %.3f ms at worst\n",
-                median(builds), worstTyped.toUtf8().constData(), worstEvery);
-    std::printf("search %.3f ms per keystroke at 1000 entries (target <= 5)\n", worst);
+    std::printf("the search alone: %.3f ms at worst (\"%s\"); the index %.3f ms once the entries "
+                "change; the excerpts of every hit at once %.3f ms at worst\n",
+                worst, worstTyped.toUtf8().constData(), median(builds), worstEvery);
+    QString dialogTyped;
+    const double dialog = dialogKeystroke(database, phrase, repetitions, dialogTyped);
+    if (dialog < 0) {
+        std::fprintf(stderr, "the database cannot be made\n");
+        return 1;
+    }
+    std::printf("the dialog, its list drawn: worst keystroke \"%s\"\n",
+                dialogTyped.toUtf8().constData());
+    std::printf("search %.3f ms per keystroke at 1000 entries (target <= 5)\n", dialog);
     std::printf("search ratio %.2f x floor (the whole phrase %.3f ms, a contains scan's %.3f ms)\n",
                 total / totalFloor, total, totalFloor);
     return 0;

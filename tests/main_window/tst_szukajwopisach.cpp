@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -145,9 +146,20 @@ private slots:
     void theDialogAndItsControls() {
         startWith(Entries);
         QCOMPARE(dialog->objectName(), QStringLiteral("SzukajWOpisach"));
-        QCOMPARE(dialog->accessibleName(), QStringLiteral("Szukaj w opisach"));
-        QCOMPARE(ui::Szukaj(*dialog)->accessibleName(), QStringLiteral("Szukaj w opisach"));
-        QCOMPARE(ui::Wyniki(*dialog)->accessibleName(), QStringLiteral("Znalezione hasła"));
+        // What a screen reader announces.
+        const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
+            {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
+            {ui::Szukaj(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
+            {ui::Wyniki(*dialog), QAccessible::List, "Znalezione hasła"},
+            {ui::lblOK(*dialog), QAccessible::Button, "OK"},
+            {ui::lblAnuluj(*dialog), QAccessible::Button, "Anuluj"},
+        };
+        for (const auto& [control, role, name] : announced) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(iface && iface->isValid());
+            QCOMPARE(iface->role(), role);
+            QCOMPARE(iface->text(QAccessible::Name), name);
+        }
         QVERIFY(dialog->windowTitle().isEmpty());
         // It fits inside the main window.
         QVERIFY(dialog->width() <= 794 && dialog->height() <= 556);
