@@ -4,7 +4,9 @@
 #include "editing/NoweHaslo.h"
 
 #include "model/EntryDatabase.h"
+#include "model/HeadwordMatcher.h"
 #include "model/Messages.h"
+#include "model/PolishOrder.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
@@ -13,8 +15,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QStringListModel>
 
 namespace {
 
@@ -73,6 +76,9 @@ NoweHaslo::NoweHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& message
     Autorzy = new toolkit::SimpleComboBox(this);
     Autorzy->setObjectName(QStringLiteral("Autorzy"));
     Autorzy->setGeometry(place(240, 5040, 3975, 765));
+    m_authors = new QStringListModel(this);
+    Autorzy->setModel(m_authors);
+    Autorzy->setMatcher(model::findTyped);
     Autorzy->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
 
     for (QWidget* field :
@@ -122,11 +128,9 @@ NoweHaslo::NoweHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& message
 }
 
 void NoweHaslo::fillAuthorList() {
-    // The database may be read again while the dialog is open; what was typed stays.
-    const QString typed = Autorzy->text();
-    Autorzy->Clear();
-    Autorzy->AddItems(m_model.authorsAtLastLoad());
-    Autorzy->setText(typed);
+    // Sorted like the headwords. The database may be read again while the dialog is open;
+    // what was typed stays.
+    m_authors->setStringList(model::PolishOrder().sorted(m_model.authorsAtLastLoad()));
 }
 
 void NoweHaslo::clearFields() {

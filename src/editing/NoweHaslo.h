@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStringListModel;
 
 namespace model {
 class EntryDatabase;
@@ -45,6 +46,7 @@ private:
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
+    QStringListModel* m_authors; // what Autorzy lists
 
     QLabel* Label1;
     QLineEdit* Text;
