@@ -3,7 +3,8 @@
 
 #include "model/EntrySearch.h"
 
-#include <QCollator>
+#include "model/PolishOrder.h"
+
 #include <QCollatorSortKey>
 #include <QLocale>
 
@@ -147,12 +148,11 @@ void EntrySearch::setEntries(const QList<Entry>& entries) {
     }
 
     // The main list's order: Polish, letter case breaking ties, equal headwords as they come.
-    QCollator collator{QLocale(QLocale::Polish, QLocale::Poland)};
-    collator.setCaseSensitivity(Qt::CaseSensitive);
+    const PolishOrder polish;
     std::vector<QCollatorSortKey> keys;
     keys.reserve(m_entries.size());
     for (const Indexed& entry : m_entries) {
-        keys.push_back(collator.sortKey(entry.headword));
+        keys.push_back(polish.key(entry.headword));
     }
     std::vector<int> order(m_entries.size());
     std::iota(order.begin(), order.end(), 0);
