@@ -6,7 +6,6 @@
 #include "model/PolishOrder.h"
 
 #include <QAbstractListModel>
-#include <QCollatorSortKey>
 #include <QString>
 
 #include <vector>
@@ -42,7 +41,7 @@ private:
     struct Row {
         QString headword;
         QString description;
-        QCollatorSortKey key;
+        PolishOrder::Key key;
     };
 
     // The rows the database's entries make now, in order; keys are reused from the rows held.

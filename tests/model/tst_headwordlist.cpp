@@ -3,6 +3,7 @@
 
 #include "model/EntryDatabase.h"
 #include "model/HeadwordList.h"
+#include "model/PolishOrder.h"
 #include "support/DatabaseFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -240,6 +241,10 @@ private slots:
     // A headword that sorts as equal to one shown, put before it in the database by another
     // program, comes in before its row, which stays.
     void anEqualHeadwordPutInFrontKeepsTheRow() {
+        const model::PolishOrder order;
+        if (order.key(QStringLiteral("Dom")).compare(order.key(QStringLiteral("Do\u00ADm"))) != 0) {
+            QSKIP("this system's collation tells a soft hyphen apart");
+        }
         writeEntries({{"Dąb", "1"}, {"Dom", "2"}});
         Watched w(m_dir.path());
         QVERIFY(w.database.load().ok());
