@@ -5,8 +5,9 @@
 // sequence. A 300x120 splash with the program's picture and the hourglass pointer is shown
 // and painted; then the database beside the program is read and unscrambled and its
 // headwords sorted with the Polish collator; then an 800x600 main window with the menus, the
-// edit field over the list, the text box, the count label and the pictures is shown, and the
-// splash hidden. It stays up until it is killed (startup_bench watches it from outside).
+// edit field over a list view of the sorted headwords (a QListView over a QStringListModel),
+// the text box, the count label and the pictures is shown, and the splash hidden. It stays up
+// until it is killed (startup_bench watches it from outside).
 #include "store/CodePage.h"
 #include "store/LineScrambler.h"
 
@@ -15,10 +16,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,9 +115,9 @@ std::unique_ptr<QMainWindow> mainWindow(const QStringList& sorted) {
     window->setCentralWidget(form);
     auto* field = new QLineEdit(form);
     field->setGeometry(24, 72, 273, 22);
-    auto* list = new QListWidget(form);
+    auto* list = new QListView(form);
     list->setGeometry(24, 94, 273, 358);
-    list->addItems(sorted);
+    list->setModel(new QStringListModel(sorted, list));
     auto* text = new QPlainTextEdit(form);
     text->setGeometry(312, 70, 449, 381);
     text->setReadOnly(true);
