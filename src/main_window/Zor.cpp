@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -36,6 +38,14 @@ const QString Zor::Title = QStringLiteral("Korvalen 1.0");
 using toolkit::formFont;
 
 namespace {
+
+// The icon, read as the PNG it is: a reader left to find the format itself first loads every
+// image format plugin to ask each whether it reads PNG.
+QIcon programIcon() {
+    QImageReader reader(QStringLiteral(":/pictures/icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
 
 QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
     auto* label = new QLabel(parent);
@@ -61,7 +71,7 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(Title);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+    setWindowIcon(programIcon());
     blackAndWhite(this);
     setCentralWidget(m_form);
     m_form->setFixedSize(toolkit::twipsToPixels(11910, m_dpi), toolkit::twipsToPixels(8340, m_dpi));

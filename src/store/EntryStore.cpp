@@ -9,11 +9,12 @@
 #include "store/Merge.h"
 #include "store/RegularFile.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -30,8 +31,13 @@ qint64 nowNs() {
     return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
 }
 
+// Tells, within this process, whether a file's bytes are still the ones read: a 64-bit hash
+// with a fixed seed (the file is not anyone's adversary), many times faster than a
+// cryptographic one, which every load would pay for.
 QByteArray digestOf(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    constexpr size_t Seed = 0x6b76'616c'656eu;
+    const size_t hash = qHashBits(bytes.constData(), size_t(bytes.size()), Seed);
+    return QByteArray(reinterpret_cast<const char*>(&hash), qsizetype(sizeof hash));
 }
 
 StoreError tooLarge(const QString& fileName, qint64 size) {
@@ -310,12 +316,14 @@ void EntryStore::removeLeftoverSaveFiles() const {
     static const QRegularExpression leftover(
         QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
         QStringLiteral("[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength));
-    const QDir dir(m_placeFolder);
-    for (const QString& name :
-         dir.entryList({SaveFilePrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
-        if (leftover.match(name).hasMatch()) {
+    // Listed without a name filter, which would cost a pattern of its own on every load.
+    QDirIterator entries(m_placeFolder, QDir::Files | QDir::Hidden);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (name.startsWith(SaveFilePrefix) && leftover.match(name).hasMatch()) {
             // One that stays is only clutter, which the next load tries again.
-            (void)removeFile(dir.filePath(name));
+            (void)removeFile(entries.filePath());
         }
     }
 }

@@ -4,16 +4,67 @@
 #include "toolkit/Look.h"
 
 #include "toolkit/LabelButton.h"
+#include "toolkit/Outline.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
 namespace toolkit {
+namespace {
+
+// A one-pixel grey outline over an edit field, on its parent, that follows the field's place,
+// size and visibility.
+class FieldEdge : public QObject {
+public:
+    explicit FieldEdge(QLineEdit* edit)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_edge(new Outline(QColor(0x80, 0x80, 0x80), 1, edit->parentWidget())) {
+        follow();
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void follow() {
+        m_edge->setGeometry(m_edit->geometry());
+        m_edge->setVisible(!m_edit->isHidden());
+        m_edge->raise();
+    }
+
+    QLineEdit* m_edit;
+    Outline* m_edge;
+};
+
+} // namespace
 
 QFont formFont(qreal points, bool bold) {
+#ifdef Q_OS_WIN
     QFont font(QStringLiteral("MS Sans Serif"));
+#else
+    // Asked for by the name it is substituted with, so the font database looks up no family
+    // it does not have.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+#endif
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -53,10 +104,18 @@ void readableMenuBar(QWidget* bar) {
 void frameField(QWidget* field) {
     if (auto* frame = qobject_cast<QFrame*>(field)) {
         frame->setFrameShape(QFrame::Box);
-    } else {
-        field->setStyleSheet(QStringLiteral("border: 1px solid #808080; padding: 1px; "
-                                            "background: black; color: white;"));
+        return;
     }
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit) {
+        return;
+    }
+    // The grey line, and a pixel of room inside it, drawn over the field's edge: what a style
+    // sheet's border and padding would give, pixel for pixel and at the same height, without
+    // the price of a style sheet, which the main window would pay before it is first shown.
+    edit->setFrame(false);
+    edit->setTextMargins(2, 0, 2, 0);
+    new FieldEdge(edit);
 }
 
 LabelButton* makeButtonLabel(const QString& caption, QWidget* parent) {
