@@ -5,7 +5,6 @@
 
 #include "model/PolishOrder.h"
 
-#include <QCollatorSortKey>
 #include <QLocale>
 
 #include <algorithm>
@@ -149,7 +148,7 @@ void EntrySearch::setEntries(const QList<Entry>& entries) {
 
     // The main list's order: Polish, letter case breaking ties, equal headwords as they come.
     const PolishOrder polish;
-    std::vector<QCollatorSortKey> keys;
+    std::vector<PolishOrder::Key> keys;
     keys.reserve(m_entries.size());
     for (const Indexed& entry : m_entries) {
         keys.push_back(polish.key(entry.headword));
