@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "model/ChangeHistory.h"
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 
@@ -29,19 +30,23 @@ enum class Field { Headword, Description, Author };
 // what the disk holds.
 struct Refusal {
     enum class Reason {
-        HeadwordInUse, // add: a headword equal to it once both are in lower case is in use
-        NotStorable,   // add: field holds text the database file cannot carry (problem)
-        EntriesFull,   // add: the database holds the most entries it can
-        AuthorsFull,   // add: a new author, and the author list is full
-        NotFound,      // delete: no headword equals the one given
-        FileRefused,   // merge: the file cannot be read or is damaged (message)
-        EntriesOver,   // merge: the entries would not fit
-        AuthorsOver,   // merge: the authors would not fit
-        LoadFailed,    // the database cannot be read (message); it will not be overwritten
-        SaveFailed,    // the save failed (message)
-        Busy,          // another copy kept the database locked all the while (message)
-        Unlockable,    // the database's folder cannot be locked, so nothing is changed (message)
-        TooLong,       // add: field is longer than the database holds (length)
+        HeadwordInUse,    // add: a headword equal to it once both are in lower case is in use
+        NotStorable,      // add: field holds text the database file cannot carry (problem)
+        EntriesFull,      // add: the database holds the most entries it can
+        AuthorsFull,      // add: a new author, and the author list is full
+        NotFound,         // delete: no headword equals the one given
+        FileRefused,      // merge: the file cannot be read or is damaged (message)
+        EntriesOver,      // merge: the entries would not fit
+        AuthorsOver,      // merge: the authors would not fit
+        LoadFailed,       // the database cannot be read (message); it will not be overwritten
+        SaveFailed,       // the save failed (message)
+        Busy,             // another copy kept the database locked all the while (message)
+        Unlockable,       // the database's folder cannot be locked, so nothing is changed (message)
+        TooLong,          // add: field is longer than the database holds (length)
+        Gone,             // correct: another copy removed the entry, or renamed it
+        ChangedElsewhere, // correct: another copy changed the entry (current)
+        UndoRefused,      // undo: the change cannot be undone any more (obstacle)
+        NothingToUndo,    // undo: this copy has made no change it has not undone
     };
     Reason reason;
     Field field = Field::Headword;
@@ -49,6 +54,9 @@ struct Refusal {
     int line = 0;
     QString message; // the store's own Polish sentence, where it has one
     qsizetype length = 0;
+    // ChangedElsewhere: the entry as the other copy left it.
+    std::optional<SlotEntry> current = std::nullopt;
+    UndoObstacle obstacle = UndoObstacle::None;
 };
 
 // What became of an operation: done, or refused and nothing changed.
@@ -113,6 +121,23 @@ public:
     // anew; emits mergeSaved, then reloaded once the reading succeeded.
     Outcome mergeFile(const QString& fileName);
 
+    // The entry at a slot (from 1), as this copy last read or saved it.
+    std::optional<SlotEntry> entryAt(int slot) const;
+    // Changes the texts of the entry that was at was.slot, which keeps its slot, and adds the
+    // author when one is given and no author equals it; emits entryCorrected. Refused when
+    // another copy removed the entry (Gone) or changed it (ChangedElsewhere, with the entry as
+    // it is now: correcting that one instead overwrites the other copy's change knowingly), and
+    // when a changed headword is in use by another entry, letter case ignored.
+    Outcome correctEntry(const SlotEntry& was, const QString& headword, const QString& description,
+                         const QString& author);
+
+    // The last change this copy made and has not undone, if any.
+    std::optional<Change> lastChange() const;
+    // Undoes that change as a new saved change; emits undone. An undo that another copy's
+    // change stands in the way of changes nothing; the change is then forgotten when it never
+    // can be undone (the entry gone or changed), so that the one before it can be.
+    Outcome undoLastChange();
+
     // Makes a file step fail, as the system would. For tests.
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
 
@@ -127,6 +152,12 @@ signals:
     // The database was read again because another copy or another program changed it; the
     // windows follow it and keep what the user chose where it is still there.
     void refreshed();
+    // An entry's texts changed in its slot.
+    void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
+    // A change of this copy was undone; the windows follow it as they follow refreshed.
+    void undone();
+    // What lastChange() gives is another change.
+    void historyChanged();
 
 private:
     // Runs an operation under the database's lock, on the tables as the disk holds them, and
@@ -143,7 +174,10 @@ private:
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
+    void remember(Change change);
+
     store::EntryStore m_store;
+    QList<Change> m_history; // this copy's changes not undone, the last one last
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
 };
