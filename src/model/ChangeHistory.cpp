@@ -47,7 +47,7 @@ UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
     }
     const int slot = std::min(change.entry.slot, tables.PhraseCount + 1);
     tables.insertPhrase(slot, change.entry.headword, change.entry.description);
-    return {};
+    return {UndoObstacle::None, 0, slot};
 }
 
 UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
@@ -64,7 +64,7 @@ UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
     tables.PhraseNames[slot] = change.before.headword;
     tables.PhraseTexts[slot] = change.before.description;
     removeAddedAuthor(tables, change.authorAdded);
-    return {};
+    return {UndoObstacle::None, 0, slot};
 }
 
 UndoResult undoImport(store::EntryTables& tables, const Change& change) {

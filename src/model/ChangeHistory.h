@@ -64,6 +64,7 @@ int countIgnoringCase(const store::EntryTables& tables, const QString& name);
 struct UndoResult {
     UndoObstacle obstacle = UndoObstacle::None;
     int skipped = 0;
+    int slot = 0; // the entry brought back or put back as it was (a deletion, a correction)
 };
 UndoResult undoChange(store::EntryTables& tables, const Change& change);
 

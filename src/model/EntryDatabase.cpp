@@ -421,8 +421,8 @@ Outcome EntryDatabase::undoLastChange() {
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
                 m_history.removeLast();
-                tell([this] {
-                    emit undone();
+                tell([this, slot = undo.slot] {
+                    emit undone(slot);
                     emit historyChanged();
                 });
             }

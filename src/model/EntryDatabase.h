@@ -154,8 +154,10 @@ signals:
     void refreshed();
     // An entry's texts changed in its slot.
     void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
-    // A change of this copy was undone; the windows follow it as they follow refreshed.
-    void undone();
+    // A change of this copy was undone; the windows follow it as they follow refreshed. The
+    // slot is the entry it brought back or put back as it was (a deletion's, a correction's),
+    // or 0.
+    void undone(int slot);
     // What lastChange() gives is another change.
     void historyChanged();
 

@@ -277,6 +277,7 @@ private slots:
         QCOMPARE(a.lastChange()->before.headword, QStringLiteral("Lipa"));
         QVERIFY(a.undoLastChange().ok());
         QCOMPARE(undone.size(), 1);
+        QCOMPARE(undone.at(0), QVariantList{3});
         QCOMPARE(history.size(), 2);
         QVERIFY(!a.lastChange());
         QCOMPARE(a.headwords(), (QStringList{"Dąb", "Buk", "Lipa"}));
