@@ -9,7 +9,7 @@
 #include "store/RegularFile.h"
 
 #ifdef Q_OS_WIN
-#include "toolkit/MciMidiPlayer.h"
+#include "music/MciMidiPlayer.h"
 #endif
 
 #include <QApplication>
@@ -356,15 +356,15 @@ ProgramServices Desktop::services(bool music) {
     s.musicFolder = folders.music;
     s.messages = &m_messages;
     s.opener = &m_opener;
-    s.makePlayer = [this, music]() -> std::unique_ptr<toolkit::MidiPlayer> {
+    s.makePlayer = [this, music]() -> std::unique_ptr<music::MidiPlayer> {
         if (!music) {
-            return std::make_unique<toolkit::SilentMidiPlayer>();
+            return std::make_unique<music::SilentMidiPlayer>();
         }
 #ifdef Q_OS_WIN
-        return std::make_unique<toolkit::MciMidiPlayer>();
+        return std::make_unique<music::MciMidiPlayer>();
 #else
         // FluidSynth comes in a module of its own, loaded once the main window is shown.
-        auto player = std::make_unique<toolkit::DeferredMidiPlayer>();
+        auto player = std::make_unique<music::DeferredMidiPlayer>();
         m_player = player.get();
         return player;
 #endif
@@ -374,16 +374,16 @@ ProgramServices Desktop::services(bool music) {
     QString module = m_musicModule;
     if (module.isEmpty()) {
         const QString& appDir = facts.appDir;
-        module = appDir + QLatin1Char('/') + toolkit::musicModuleFileName();
+        module = appDir + QLatin1Char('/') + music::musicModuleFileName();
         if (!QFileInfo::exists(module)) {
             module =
                 QDir::cleanPath(appDir + QStringLiteral("/" KORVALEN_INSTALLED_MODULE_PATH "/") +
-                                toolkit::musicModuleFileName());
+                                music::musicModuleFileName());
         }
     }
     s.mainWindowShown = [this, module] {
         if (m_player) {
-            m_player->makeEngine([module] { return toolkit::loadMusicModule(module); });
+            m_player->makeEngine([module] { return music::loadMusicModule(module); });
         }
     };
     s.screen = toolkit::primaryScreenMetrics;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/Program.h"
+#include "music/DeferredMidiPlayer.h"
 #include "toolkit/AddressOpener.h"
-#include "toolkit/DeferredMidiPlayer.h"
 #include "toolkit/MessageBoxes.h"
 
 #include <QString>
@@ -121,5 +121,5 @@ private:
     toolkit::DesktopAddressOpener m_opener{m_messages};
     QString m_musicModule;
     // The player made for the main window, which owns it and lives as long as the Program.
-    toolkit::DeferredMidiPlayer* m_player = nullptr;
+    music::DeferredMidiPlayer* m_player = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include "editing/Deletion.h"
 #include "model/EntryDatabase.h"
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 #include "toolkit/Twips.h"
 
 #include <QString>
@@ -32,7 +32,7 @@ struct ProgramServices {
     QString musicFolder; // where probe.mid is read from; the folder above when empty
     toolkit::MessageBoxes* messages = nullptr;
     toolkit::AddressOpener* opener = nullptr;
-    std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
+    std::function<std::unique_ptr<music::MidiPlayer>()> makePlayer;
     // Called once the main window has first been painted: what start-up put off (the music
     // engine) may load now. May be empty.
     std::function<void()> mainWindowShown;

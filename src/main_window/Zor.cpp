@@ -5,11 +5,11 @@
 
 #include "model/EntryDatabase.h"
 #include "model/EntryTexts.h"
+#include "music/MidiPlayer.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBoxes.h"
-#include "toolkit/MidiPlayer.h"
 #include "toolkit/Outline.h"
 #include "toolkit/SimpleComboBox.h"
 #include "toolkit/Twips.h"
@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+using music::MidiCommand;
 using toolkit::blackAndWhite;
 
 const QString Zor::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
@@ -46,7 +47,7 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 } // namespace
 
 Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-         toolkit::AddressOpener& opener, std::unique_ptr<toolkit::MidiPlayer> player,
+         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
          QString musicFolder)
     : m_model(model)
     , m_messages(messages)
@@ -311,8 +312,8 @@ void Zor::Form_Load() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
     Sound->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
-    Sound->setCommand(QStringLiteral("open"));
-    Sound->setCommand(QStringLiteral("play"));
+    Sound->setCommand(MidiCommand::Open);
+    Sound->setCommand(MidiCommand::Play);
 }
 
 void Zor::closeEvent(QCloseEvent* event) {
@@ -481,10 +482,10 @@ void Zor::ImgPrawo_DblClick() {
 void Zor::mnuMuzyka_Click() {
     if (mnuMuzyka->isChecked()) {
         mnuMuzyka->setChecked(false);
-        Sound->setCommand(QStringLiteral("pause"));
+        Sound->setCommand(MidiCommand::Pause);
     } else {
         mnuMuzyka->setChecked(true);
-        Sound->setCommand(QStringLiteral("play"));
+        Sound->setCommand(MidiCommand::Play);
     }
 }
 
@@ -492,8 +493,8 @@ void Zor::Timer_Timer() {
     const qint32 position = Sound->position();
     const qint32 length = Sound->length();
     if (position == length) {
-        Sound->setCommand(QStringLiteral("Next"));
-        Sound->setCommand(QStringLiteral("Play"));
+        Sound->setCommand(MidiCommand::Rewind);
+        Sound->setCommand(MidiCommand::Play);
     }
 }
 
@@ -600,6 +601,6 @@ void Zor::shutDown() {
     m_ending = true;
     m_diskWatch->stop();
     Timer->stop();
-    Sound->setCommand(QStringLiteral("pause"));
+    Sound->setCommand(MidiCommand::Pause);
     hide();
 }

@@ -3,8 +3,8 @@
 
 #pragma once
 
+#include "music/MidiPlayer.h"
 #include "toolkit/MainWindowAccess.h"
-#include "toolkit/MidiPlayer.h"
 
 #include <QMainWindow>
 
@@ -38,7 +38,7 @@ class Zor : public QMainWindow, public toolkit::MainWindowAccess {
 
 public:
     Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-        toolkit::AddressOpener& opener, std::unique_ptr<toolkit::MidiPlayer> player,
+        toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
         QString musicFolder);
     ~Zor() override;
 
@@ -133,7 +133,7 @@ private:
     QTimer* m_diskWatch;
 
     // The controls, in the window's own order.
-    std::unique_ptr<toolkit::MidiPlayer> Sound;
+    std::unique_ptr<music::MidiPlayer> Sound;
     QTimer* Timer;
     toolkit::SimpleComboBox* List;
     QPlainTextEdit* Text;

@@ -22,7 +22,7 @@ bool mapped(const QByteArray& name) {
 }
 
 bool fluidSynthMapped() {
-    return mapped("libfluidsynth") || mapped(QFile::encodeName(toolkit::musicModuleFileName()));
+    return mapped("libfluidsynth") || mapped(QFile::encodeName(music::musicModuleFileName()));
 }
 
 class AtFirstShow : public QObject {

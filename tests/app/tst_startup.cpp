@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+using music::MidiCommand;
 using toolkit::MessageButtons;
 using toolkit::MessageIcon;
 
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.player);
         QCOMPARE(f.player->fileName, f.path("probe.mid"));
-        QCOMPARE(f.player->commands, (QStringList{"open", "play"}));
+        QCOMPARE(f.player->commands, (QList<MidiCommand>{MidiCommand::Open, MidiCommand::Play}));
         // The window fits the 12000 by 9000 twips the screen check makes room for.
         QVERIFY(toolkit::pixelsToTwips(f.zor().width(), toolkit::layoutDpi()) <= 12000);
         QVERIFY(toolkit::pixelsToTwips(f.zor().height(), toolkit::layoutDpi()) <= 9000);

@@ -96,6 +96,8 @@ start_weston() {
     mkdir -p "$WORK/runtime" && chmod 700 "$WORK/runtime" || return 1
     write_weston_config
     WESTON_SOCKET=$WORK/runtime/wayland-e2e
+    # Weston appends to its log: a line of an earlier run would name that run's display.
+    rm -f "$OUT_DIR/weston-$label.log"
     XDG_RUNTIME_DIR="$WORK/runtime" weston --config="$WORK/weston.ini" \
         --backend=x11-backend.so --use-pixman --width="${WESTON_SIZE%x*}" \
         --height="${WESTON_SIZE#*x}" --socket=wayland-e2e --debug \

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+using music::MidiCommand;
 using toolkit::MessageAnswer;
 using toolkit::MessageButtons;
 using toolkit::MessageIcon;
@@ -375,7 +376,7 @@ private slots:
         QVERIFY(!ui::mnuMuzyka(zor)->isChecked());
         QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
         QVERIFY(ui::mnuMuzyka(zor)->isChecked());
-        QCOMPARE(f->player->commands, (QStringList{"pause", "play"}));
+        QCOMPARE(f->player->commands, (QList<MidiCommand>{MidiCommand::Pause, MidiCommand::Play}));
 
         f->messages.answer({MessageAnswer::No});
         QTest::keyClick(zor, Qt::Key_Q, Qt::ControlModifier);
@@ -457,7 +458,7 @@ private slots:
         ui::mnuMuzyka(zor)->trigger(); // paused: the tick does not look at the mark
         player->commands.clear();
         ui::tick(ui::Timer(zor));
-        QCOMPARE(player->commands, (QStringList{"Next", "Play"}));
+        QCOMPARE(player->commands, (QList<MidiCommand>{MidiCommand::Rewind, MidiCommand::Play}));
         QCOMPARE(ui::Timer(zor)->interval(), 2000);
         QVERIFY(ui::Timer(zor)->isActive());
     }

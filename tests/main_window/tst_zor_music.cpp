@@ -2,11 +2,11 @@
 // Copyright (c) 2026 Korvalen developers
 
 // The main window's music with the real synthesizer, rendering into memory.
-#include "../toolkit/ShortPiece.h"
+#include "../music/ShortPiece.h"
 #include "main_window/Zor.h"
+#include "music/FluidMidiPlayer.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
-#include "toolkit/FluidMidiPlayer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-using toolkit::FluidMidiPlayer;
+using music::FluidMidiPlayer;
 
 class TestZorMusic : public QObject {
     Q_OBJECT

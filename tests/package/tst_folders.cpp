@@ -456,7 +456,7 @@ private slots:
         services.musicFolder = music.path();
         services.messages = &messages;
         services.opener = &opener;
-        services.makePlayer = [&player]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        services.makePlayer = [&player]() -> std::unique_ptr<music::MidiPlayer> {
             auto made = std::make_unique<RecordingMidiPlayer>();
             player = made.get();
             return made;
@@ -478,7 +478,7 @@ private slots:
         services.folder = QStringLiteral("/some/folder");
         services.messages = &messages;
         services.opener = &opener;
-        services.makePlayer = [&player]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        services.makePlayer = [&player]() -> std::unique_ptr<music::MidiPlayer> {
             auto made = std::make_unique<RecordingMidiPlayer>();
             player = made.get();
             return made;

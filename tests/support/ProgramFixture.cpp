@@ -19,7 +19,7 @@ ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder)
     services.folder = m_folder;
     services.messages = &messages;
     services.opener = &opener;
-    services.makePlayer = [this]() -> std::unique_ptr<toolkit::MidiPlayer> {
+    services.makePlayer = [this]() -> std::unique_ptr<music::MidiPlayer> {
         if (makePlayer) {
             return makePlayer();
         }

@@ -44,7 +44,7 @@ public:
     RecordingAddressOpener opener;
     RecordingMidiPlayer* player = nullptr; // owned by the main window once created
     // When set, the main window gets this player instead of a recording one.
-    std::function<std::unique_ptr<toolkit::MidiPlayer>()> makePlayer;
+    std::function<std::unique_ptr<music::MidiPlayer>()> makePlayer;
     toolkit::ScreenMetrics screen{1024, 96.0};
     QList<int> quitCodes;
     // Each time the program said the main window is shown: whether it was visible then.

@@ -3,24 +3,11 @@
 
 #pragma once
 
+#include "support/RecordingMidiPlayer.h"
 #include "toolkit/AddressOpener.h"
-#include "toolkit/MidiPlayer.h"
 
+#include <QList>
 #include <QStringList>
-
-// A player that remembers what it was told; its position and length are set by the test.
-class RecordingMidiPlayer : public toolkit::MidiPlayer {
-public:
-    void setFileName(const QString& name) override { fileName = name; }
-    void setCommand(const QString& command) override { commands.append(command); }
-    qint32 position() const override { return currentPosition; }
-    qint32 length() const override { return pieceLength; }
-
-    QString fileName;
-    QStringList commands;
-    qint32 currentPosition = 0;
-    qint32 pieceLength = 1000;
-};
 
 class RecordingAddressOpener : public toolkit::AddressOpener {
 public:

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/DeferredMidiPlayer.h"
+#include "music/DeferredMidiPlayer.h"
 
 #include <QLibrary>
 
-namespace toolkit {
+namespace music {
 
 DeferredMidiPlayer::~DeferredMidiPlayer() {
     if (m_maker.joinable()) {
@@ -29,7 +29,7 @@ void DeferredMidiPlayer::makeEngine(EngineMaker maker) {
         if (m_fileNameGiven) {
             engine->setFileName(m_fileName);
         }
-        for (const QString& command : std::as_const(m_pending)) {
+        for (const MidiCommand command : std::as_const(m_pending)) {
             engine->setCommand(command);
         }
         m_pending.clear();
@@ -58,7 +58,7 @@ void DeferredMidiPlayer::setFileName(const QString& fileName) {
     }
 }
 
-void DeferredMidiPlayer::setCommand(const QString& command) {
+void DeferredMidiPlayer::setCommand(MidiCommand command) {
     std::lock_guard lock(m_mutex);
     if (m_engine) {
         m_engine->setCommand(command);
@@ -97,4 +97,4 @@ std::unique_ptr<MidiPlayer> loadMusicModule(const QString& path) {
     return std::unique_ptr<MidiPlayer>(make());
 }
 
-} // namespace toolkit
+} // namespace music

@@ -3,9 +3,9 @@
 
 // The real synthesizer and soundfont, rendering into memory instead of a sound device.
 #include "ShortPiece.h"
+#include "music/FluidMidiPlayer.h"
+#include "music/SoundFontSubset.h"
 #include "support/StandardError.h"
-#include "toolkit/FluidMidiPlayer.h"
-#include "toolkit/SoundFontSubset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +27,8 @@
 #include <thread>
 #include <unistd.h>
 
-using toolkit::FluidMidiPlayer;
+using music::FluidMidiPlayer;
+using music::MidiCommand;
 
 namespace {
 
@@ -117,8 +118,8 @@ AbandonedPlayer abandonPlayer(const QString& folder, QElapsedTimer* clock) {
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
     auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Device);
     player->setFileName(Piece);
-    player->setCommand(QStringLiteral("open"));
-    player->setCommand(QStringLiteral("play"));
+    player->setCommand(MidiCommand::Open);
+    player->setCommand(MidiCommand::Play);
     const bool reached = server.waitForClient(10000);
     if (saved.isNull()) {
         qunsetenv("PULSE_SERVER");
@@ -139,8 +140,8 @@ private:
     std::unique_ptr<FluidMidiPlayer> playing() {
         auto player = std::make_unique<FluidMidiPlayer>(FluidMidiPlayer::Output::Memory);
         player->setFileName(Piece);
-        player->setCommand(QStringLiteral("open"));
-        player->setCommand(QStringLiteral("play"));
+        player->setCommand(MidiCommand::Open);
+        player->setCommand(MidiCommand::Play);
         return player;
     }
 
@@ -166,13 +167,13 @@ private slots:
         const qint32 before = player->position();
         QVERIFY(before > 0);
 
-        player->setCommand(QStringLiteral("PAUSE")); // letter case does not matter
-        player->render(frames(1));                   // the last notes die away
+        player->setCommand(MidiCommand::Pause);
+        player->render(frames(1)); // the last notes die away
         const Level paused = levelOf(player->render(frames(1)));
         QVERIFY2(paused.rms < 0.001, qPrintable(QString::number(paused.rms)));
         QCOMPARE(player->position(), before);
 
-        player->setCommand(QStringLiteral("play"));
+        player->setCommand(MidiCommand::Play);
         const Level resumed = levelOf(player->render(frames(2)));
         QVERIFY(resumed.rms > 0.005);
         QVERIFY(player->position() > before); // on from the place, not from the beginning
@@ -191,8 +192,8 @@ private slots:
         const Level ended = levelOf(player->render(frames(1)));
         QVERIFY(ended.rms < 0.001);
 
-        player->setCommand(QStringLiteral("Next"));
-        player->setCommand(QStringLiteral("Play"));
+        player->setCommand(MidiCommand::Rewind);
+        player->setCommand(MidiCommand::Play);
         QVERIFY(player->position() != player->length()); // not over any more
         const Level again = levelOf(player->render(frames(3)));
         QVERIFY(again.rms > 0.005);
@@ -225,8 +226,8 @@ private slots:
         }
         FluidMidiPlayer player(FluidMidiPlayer::Output::Memory);
         player.setFileName(file);
-        player.setCommand(QStringLiteral("open"));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
         QVERIFY(player.waitUntilReady());
 
         const int step = frames(0.02);
@@ -243,7 +244,7 @@ private slots:
         QVERIFY2(endsAt >= lastEvent && endsAt <= lastEvent + 0.05,
                  qPrintable(QString::number(endsAt)));
 
-        // Over until "next", while the release fades and after it.
+        // Over until it is rewound, while the release fades and after it.
         for (int second = 0; second < 3; ++second) {
             player.render(frames(1));
             QCOMPARE(player.position(), player.length());
@@ -253,7 +254,7 @@ private slots:
     void thePiecePlaysFourPresets() {
         QFile midi(Piece);
         QVERIFY(midi.open(QIODevice::ReadOnly));
-        const auto presets = toolkit::soundfont::presetsPlayedBy(midi.readAll());
+        const auto presets = music::soundfont::presetsPlayedBy(midi.readAll());
         QVERIFY(presets);
         QList<std::pair<int, int>> found;
         for (const auto& preset : *presets) {
@@ -262,15 +263,14 @@ private slots:
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (QList<std::pair<int, int>>{{0, 4}, {0, 24}, {0, 32}, {0, 49}}));
         // The font's own preset data is 205 kB; the piece's presets and instruments are a few.
-        const auto subset =
-            toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), *presets);
+        const auto subset = music::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), *presets);
         QVERIFY(subset);
         QVERIFY2(subset->presetData.size() < 40000,
                  qPrintable(QString::number(subset->presetData.size())));
-        QVERIFY(!toolkit::soundfont::presetsPlayedBy("not a MIDI file"));
-        QVERIFY(!toolkit::soundfont::subsetOf(QStringLiteral(__FILE__), *presets));
+        QVERIFY(!music::soundfont::presetsPlayedBy("not a MIDI file"));
+        QVERIFY(!music::soundfont::subsetOf(QStringLiteral(__FILE__), *presets));
         // No preset of the font is asked for: nothing to cut down to.
-        QVERIFY(!toolkit::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), {{7, 7}}));
+        QVERIFY(!music::soundfont::subsetOf(FluidMidiPlayer::findSoundFont(), {{7, 7}}));
     }
 
     // The player reads only the presets the piece plays, and sounds exactly as FluidSynth
@@ -331,8 +331,10 @@ private slots:
         const QByteArray printed = standardErrorOf([&] {
             FluidMidiPlayer player(FluidMidiPlayer::Output::Memory, soundFont);
             player.setFileName(piece);
-            for (const char* command : {"open", "play", "pause", "play", "Next", "Play"}) {
-                player.setCommand(QString::fromLatin1(command));
+            for (const MidiCommand command :
+                 {MidiCommand::Open, MidiCommand::Play, MidiCommand::Pause, MidiCommand::Play,
+                  MidiCommand::Rewind, MidiCommand::Play}) {
+                player.setCommand(command);
             }
             level = levelOf(player.render(frames(1)));
             position = player.position();
@@ -348,10 +350,10 @@ private slots:
         const QByteArray printed = standardErrorOf([] {
             FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
             player.setFileName(QStringLiteral("/nonexistent/probe.mid"));
-            player.setCommand(QStringLiteral("open"));
-            player.setCommand(QStringLiteral("play"));
+            player.setCommand(MidiCommand::Open);
+            player.setCommand(MidiCommand::Play);
             player.waitUntilReady();
-            player.setCommand(QStringLiteral("pause"));
+            player.setCommand(MidiCommand::Pause);
         });
         QCOMPARE(printed, QByteArray());
     }

@@ -3,10 +3,10 @@
 
 // The music module: FluidSynth and the libraries it brings are loaded with it, after the main
 // window is on the screen, instead of with the program.
-#include "toolkit/FluidMidiPlayer.h"
+#include "music/FluidMidiPlayer.h"
 
 #include <QtGlobal>
 
-extern "C" Q_DECL_EXPORT toolkit::MidiPlayer* korvalen_make_midi_player() {
-    return new toolkit::FluidMidiPlayer(toolkit::FluidMidiPlayer::Output::Device);
+extern "C" Q_DECL_EXPORT music::MidiPlayer* korvalen_make_midi_player() {
+    return new music::FluidMidiPlayer(music::FluidMidiPlayer::Output::Device);
 }

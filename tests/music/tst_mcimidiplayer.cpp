@@ -3,7 +3,7 @@
 
 // The Windows MIDI sequencer through MCI, on the system's own synthesizer.
 #include "ShortPiece.h"
-#include "toolkit/MciMidiPlayer.h"
+#include "music/MciMidiPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +14,8 @@
 
 #include <mmsystem.h>
 
-using toolkit::MciMidiPlayer;
+using music::MciMidiPlayer;
+using music::MidiCommand;
 
 namespace {
 
@@ -50,8 +51,9 @@ private slots:
         QFETCH(QString, fileName);
         MciMidiPlayer player;
         player.setFileName(fileName);
-        for (const char* command : {"open", "play", "pause", "next", "play"}) {
-            player.setCommand(QLatin1String(command));
+        for (const MidiCommand command : {MidiCommand::Open, MidiCommand::Play, MidiCommand::Pause,
+                                          MidiCommand::Rewind, MidiCommand::Play}) {
+            player.setCommand(command);
         }
         QVERIFY(!player.isOpen());
         QCOMPARE(player.position(), 0);
@@ -66,8 +68,8 @@ private slots:
         }
         MciMidiPlayer player;
         player.setFileName(Piece);
-        player.setCommand(QStringLiteral("open"));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
         QVERIFY(!player.isOpen());
         QCOMPARE(player.position(), 0);
         QCOMPARE(player.length(), -1);
@@ -76,27 +78,27 @@ private slots:
     void playsPausesAndGoesBackToTheStart() {
         MciMidiPlayer player;
         player.setFileName(Piece);
-        player.setCommand(QStringLiteral("Open"));
+        player.setCommand(MidiCommand::Open);
         if (!player.isOpen()) {
             QSKIP("this system has no MIDI output device");
         }
         QVERIFY2(player.length() > 10000, qPrintable(QString::number(player.length())));
         QCOMPARE(player.position(), 0);
 
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         QVERIFY(within(3000, [&] { return player.position() > 200; }));
-        player.setCommand(QStringLiteral("pause"));
+        player.setCommand(MidiCommand::Pause);
         const qint32 paused = player.position();
         QTest::qSleep(400);
         QVERIFY(player.position() - paused < 50);
 
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         QVERIFY(within(3000, [&] { return player.position() > paused + 200; }));
         QVERIFY(player.position() < player.length());
 
-        player.setCommand(QStringLiteral("Next"));
+        player.setCommand(MidiCommand::Rewind);
         QVERIFY(player.position() < 50);
-        player.setCommand(QStringLiteral("Play"));
+        player.setCommand(MidiCommand::Play);
         QVERIFY(within(3000, [&] { return player.position() > 100; }));
     }
 
@@ -113,18 +115,18 @@ private slots:
         }
         MciMidiPlayer player;
         player.setFileName(file);
-        player.setCommand(QStringLiteral("open"));
+        player.setCommand(MidiCommand::Open);
         if (!player.isOpen()) {
             QSKIP("this system has no MIDI output device");
         }
         const qint32 length = player.length();
         QVERIFY2(length > 300 && length < 1000, qPrintable(QString::number(length)));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         QVERIFY(within(5000, [&] { return player.position() == player.length(); }));
 
-        player.setCommand(QStringLiteral("next"));
+        player.setCommand(MidiCommand::Rewind);
         QCOMPARE(player.position(), 0);
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         QVERIFY(within(2000, [&] { return player.position() > 0; }));
     }
 };

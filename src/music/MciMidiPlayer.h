@@ -3,9 +3,9 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
-namespace toolkit {
+namespace music {
 
 // A MIDI sequencer on the Windows multimedia system (MCI, "type sequencer"), which plays the
 // piece on the system's own MIDI synthesizer. Position and length are in milliseconds; the
@@ -20,7 +20,7 @@ public:
     MciMidiPlayer& operator=(const MciMidiPlayer&) = delete;
 
     void setFileName(const QString& fileName) override;
-    void setCommand(const QString& command) override;
+    void setCommand(MidiCommand command) override;
     qint32 position() const override;
     qint32 length() const override;
 
@@ -30,6 +30,9 @@ public:
 private:
     bool send(const QString& command) const;
     qint32 status(const QString& item) const;
+    // Sends the command, its %1 the piece's alias, when a piece is open.
+    void sendToPiece(const QString& command) const;
+    void open();
     void close();
 
     QString m_alias;
@@ -37,4 +40,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace toolkit
+} // namespace music

@@ -3,18 +3,18 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
 
-namespace toolkit {
+namespace music {
 
 // A MIDI sequencer on FluidSynth with a General MIDI soundfont.
 //
-// The synthesizer is made at the first "open" (or waitUntilReady()), with the soundfont cut
+// The synthesizer is made at the first Open (or waitUntilReady()), with the soundfont cut
 // down to the presets that piece plays. For the desktop (Output::Device) the soundfont is
 // loaded and the sound device opened on a thread of their own, so the caller does not wait for
 // them; commands given meanwhile are kept and carried out once the synthesizer is ready.
@@ -39,7 +39,7 @@ public:
     FluidMidiPlayer& operator=(const FluidMidiPlayer&) = delete;
 
     void setFileName(const QString& fileName) override;
-    void setCommand(const QString& command) override;
+    void setCommand(MidiCommand command) override;
     qint32 position() const override;
     qint32 length() const override;
 
@@ -58,4 +58,4 @@ private:
     std::shared_ptr<Engine> m_engine;
 };
 
-} // namespace toolkit
+} // namespace music

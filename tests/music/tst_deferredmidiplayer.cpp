@@ -3,9 +3,9 @@
 
 // The player that keeps its commands until its engine is made, and the music module that
 // makes the engine.
-#include "support/Recorders.h"
+#include "music/DeferredMidiPlayer.h"
+#include "support/RecordingMidiPlayer.h"
 #include "support/StandardError.h"
-#include "toolkit/DeferredMidiPlayer.h"
 
 #include <QFile>
 #include <QTest>
@@ -13,7 +13,8 @@
 #include <condition_variable>
 #include <mutex>
 
-using toolkit::DeferredMidiPlayer;
+using music::DeferredMidiPlayer;
+using music::MidiCommand;
 
 namespace {
 
@@ -43,31 +44,32 @@ private slots:
     void commandsWaitForTheEngineAndArriveInTheirOrder() {
         DeferredMidiPlayer player;
         player.setFileName(QStringLiteral("/music/probe.mid"));
-        player.setCommand(QStringLiteral("open"));
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
         // Nothing read yet: not at an end, so the main window's tick starts nothing over.
         QCOMPARE(player.position(), 0);
         QCOMPARE(player.length(), -1);
 
         Gate gate;
         RecordingMidiPlayer* engine = nullptr;
-        player.makeEngine([&]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        player.makeEngine([&]() -> std::unique_ptr<music::MidiPlayer> {
             gate.pass();
             auto made = std::make_unique<RecordingMidiPlayer>();
             engine = made.get();
             return made;
         });
         // Commands given while the engine is being made are kept too.
-        player.setCommand(QStringLiteral("pause"));
+        player.setCommand(MidiCommand::Pause);
         QCOMPARE(player.length(), -1);
         gate.release();
         QVERIFY(player.waitForEngine());
 
         QCOMPARE(engine->fileName, QStringLiteral("/music/probe.mid"));
-        QCOMPARE(engine->commands, (QStringList{"open", "play", "pause"}));
+        QCOMPARE(engine->commands,
+                 (QList<MidiCommand>{MidiCommand::Open, MidiCommand::Play, MidiCommand::Pause}));
         // From now on everything goes straight through.
-        player.setCommand(QStringLiteral("Play"));
-        QCOMPARE(engine->commands.last(), QStringLiteral("Play"));
+        player.setCommand(MidiCommand::Play);
+        QCOMPARE(engine->commands.last(), MidiCommand::Play);
         engine->currentPosition = 250;
         engine->pieceLength = 900;
         QCOMPARE(player.position(), 250);
@@ -77,7 +79,7 @@ private slots:
     void onlyTheFirstMakingCounts() {
         DeferredMidiPlayer player;
         int made = 0;
-        const auto maker = [&made]() -> std::unique_ptr<toolkit::MidiPlayer> {
+        const auto maker = [&made]() -> std::unique_ptr<music::MidiPlayer> {
             ++made;
             return std::make_unique<RecordingMidiPlayer>();
         };
@@ -91,10 +93,10 @@ private slots:
     void withoutAnEngineItStaysSilent() {
         DeferredMidiPlayer player;
         player.setFileName(QStringLiteral("/music/probe.mid"));
-        player.setCommand(QStringLiteral("open"));
-        player.makeEngine([] { return std::unique_ptr<toolkit::MidiPlayer>(); });
+        player.setCommand(MidiCommand::Open);
+        player.makeEngine([] { return std::unique_ptr<music::MidiPlayer>(); });
         QVERIFY(!player.waitForEngine());
-        player.setCommand(QStringLiteral("play"));
+        player.setCommand(MidiCommand::Play);
         // Like a player without a file: its place is its length, and starting over does
         // nothing.
         QCOMPARE(player.position(), player.length());
@@ -102,16 +104,16 @@ private slots:
 
     void theModuleBesideTheProgramMakesAPlayer() {
         const QString module = QStringLiteral(FLUID_MODULE);
-        QVERIFY(module.endsWith(toolkit::musicModuleFileName()));
-        std::unique_ptr<toolkit::MidiPlayer> player;
+        QVERIFY(module.endsWith(music::musicModuleFileName()));
+        std::unique_ptr<music::MidiPlayer> player;
         const QByteArray printed = standardErrorOf([&] {
-            player = toolkit::loadMusicModule(module);
+            player = music::loadMusicModule(module);
             QVERIFY(player);
             // No piece and, here, no sound device: silent and quiet.
             player->setFileName(QStringLiteral("/nonexistent/probe.mid"));
-            player->setCommand(QStringLiteral("open"));
-            player->setCommand(QStringLiteral("play"));
-            player->setCommand(QStringLiteral("pause"));
+            player->setCommand(MidiCommand::Open);
+            player->setCommand(MidiCommand::Play);
+            player->setCommand(MidiCommand::Pause);
             player.reset();
         });
         QCOMPARE(printed, QByteArray());
@@ -126,9 +128,8 @@ private slots:
 
     void aMissingOrForeignModuleMakesNoPlayer() {
         QFETCH(QString, path);
-        std::unique_ptr<toolkit::MidiPlayer> player;
-        const QByteArray printed =
-            standardErrorOf([&] { player = toolkit::loadMusicModule(path); });
+        std::unique_ptr<music::MidiPlayer> player;
+        const QByteArray printed = standardErrorOf([&] { player = music::loadMusicModule(path); });
         QVERIFY(!player);
         QCOMPARE(printed, QByteArray());
     }

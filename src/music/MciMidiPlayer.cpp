@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/MciMidiPlayer.h"
+#include "music/MciMidiPlayer.h"
 
 #include <QDir>
 
@@ -12,7 +12,7 @@
 #include <array>
 #include <atomic>
 
-namespace toolkit {
+namespace music {
 
 MciMidiPlayer::MciMidiPlayer() {
     // Each player has its own device alias, so two players never share a piece.
@@ -52,34 +52,43 @@ void MciMidiPlayer::setFileName(const QString& fileName) {
     m_fileName = fileName;
 }
 
-void MciMidiPlayer::setCommand(const QString& command) {
-    const QString c = command.trimmed().toLower();
-    if (c == QLatin1String("open")) {
+void MciMidiPlayer::open() {
+    close();
+    // A Windows path cannot hold a double quote, so quoting it is enough.
+    const QString path = QDir::toNativeSeparators(m_fileName);
+    if (m_fileName.isEmpty() || path.contains(QLatin1Char('"'))) {
+        return;
+    }
+    // The sequencer opens and "plays" without a MIDI output as well, standing still.
+    if (midiOutGetNumDevs() == 0) {
+        return;
+    }
+    m_open = send(QStringLiteral("open \"%1\" type sequencer alias %2").arg(path, m_alias));
+    if (m_open && !send(QStringLiteral("set %1 time format milliseconds").arg(m_alias))) {
         close();
-        // A Windows path cannot hold a double quote, so quoting it is enough.
-        const QString path = QDir::toNativeSeparators(m_fileName);
-        if (m_fileName.isEmpty() || path.contains(QLatin1Char('"'))) {
-            return;
-        }
-        // The sequencer opens and "plays" without a MIDI output as well, standing still.
-        if (midiOutGetNumDevs() == 0) {
-            return;
-        }
-        m_open = send(QStringLiteral("open \"%1\" type sequencer alias %2").arg(path, m_alias));
-        if (m_open && !send(QStringLiteral("set %1 time format milliseconds").arg(m_alias))) {
-            close();
-        }
-        return;
     }
-    if (!m_open) {
-        return;
+}
+
+void MciMidiPlayer::sendToPiece(const QString& command) const {
+    if (m_open) {
+        send(command.arg(m_alias));
     }
-    if (c == QLatin1String("play")) {
-        send(QStringLiteral("play %1").arg(m_alias));
-    } else if (c == QLatin1String("pause")) {
-        send(QStringLiteral("pause %1").arg(m_alias));
-    } else if (c == QLatin1String("next")) {
-        send(QStringLiteral("seek %1 to start").arg(m_alias));
+}
+
+void MciMidiPlayer::setCommand(MidiCommand command) {
+    switch (command) {
+    case MidiCommand::Open:
+        open();
+        return;
+    case MidiCommand::Play:
+        sendToPiece(QStringLiteral("play %1"));
+        return;
+    case MidiCommand::Pause:
+        sendToPiece(QStringLiteral("pause %1"));
+        return;
+    case MidiCommand::Rewind:
+        sendToPiece(QStringLiteral("seek %1 to start"));
+        return;
     }
 }
 
@@ -105,4 +114,4 @@ qint32 MciMidiPlayer::length() const {
     return length > 0 ? length : -1;
 }
 
-} // namespace toolkit
+} // namespace music

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace toolkit::soundfont {
+namespace music::soundfont {
 
 // A preset of a sound font: bank and program as a MIDI file selects them (bank 128 is the
 // percussion channel's).
@@ -37,4 +37,4 @@ struct Subset {
 // Nothing when the file is not a sound font this can cut, or none of the presets is in it.
 std::optional<Subset> subsetOf(const QString& soundFont, const QList<Preset>& presets);
 
-} // namespace toolkit::soundfont
+} // namespace music::soundfont

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "toolkit/FluidMidiPlayer.h"
+#include "music/FluidMidiPlayer.h"
 
-#include "toolkit/SoundFontSubset.h"
+#include "music/SoundFontSubset.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
@@ -24,7 +25,7 @@
 #include <string>
 #include <thread>
 
-namespace toolkit {
+namespace music {
 namespace {
 
 void silentLog(int, const char*, void*) {}
@@ -184,12 +185,12 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
 
     mutable std::mutex mutex;
     mutable std::condition_variable readyChanged;
-    bool settled = false;   // the attempt to make the synthesizer is over
-    bool ready = false;     // ... and it succeeded
-    bool closing = false;   // the player is gone: make nothing more, take it all apart
-    bool released = false;  // ... and it is taken apart
-    bool abandoned = false; // the player stopped waiting for that: the process may be ending
-    QStringList pending;    // commands given before it settled
+    bool settled = false;       // the attempt to make the synthesizer is over
+    bool ready = false;         // ... and it succeeded
+    bool closing = false;       // the player is gone: make nothing more, take it all apart
+    bool released = false;      // ... and it is taken apart
+    bool abandoned = false;     // the player stopped waiting for that: the process may be ending
+    QList<MidiCommand> pending; // commands given before it settled
     QString fileName;
 
     fluid_settings_t* settings = nullptr;
@@ -202,7 +203,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
     bool started = false; // the making of the synthesizer has begun
     QString cutFont;
 
-    // The synthesizer is made at the first "open", once the piece is known.
+    // The synthesizer is made at the first Open, once the piece is known.
     void start() {
         if (started) {
             return;
@@ -286,7 +287,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         settled = true;
         ready = succeeded;
         if (ready && !closing) {
-            for (const QString& command : std::as_const(pending)) {
+            for (const MidiCommand command : std::as_const(pending)) {
                 apply(command);
             }
         }
@@ -294,7 +295,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         readyChanged.notify_all();
     }
 
-    void give(const QString& command) {
+    void give(MidiCommand command) {
         {
             std::lock_guard lock(mutex);
             if (settled) {
@@ -305,7 +306,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             }
             pending.append(command);
         }
-        if (command.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0) {
+        if (command == MidiCommand::Open) {
             start();
         }
     }
@@ -337,27 +338,35 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         fluid_synth_chorus_on(synth, -1, on ? 1 : 0);
     }
 
-    // Called with the mutex held.
-    void apply(const QString& command) {
-        const QString c = command.toLower();
-        if (c == QLatin1String("open")) {
+    // Called with the mutex held. Without an open piece only Open does anything.
+    void apply(MidiCommand command) {
+        switch (command) {
+        case MidiCommand::Open:
             openPiece();
-        } else if (!player) {
             return;
-        } else if (c == QLatin1String("play")) {
-            setEffects(true);
-            fluid_player_play(player);
-            state = State::Playing;
-        } else if (c == QLatin1String("pause") && state == State::Playing) {
-            fluid_player_stop(player);
-            // Silent at once, not after the notes' release (the strings take seconds) nor
-            // after the reverberation has died away (half a second).
-            fluid_synth_all_sounds_off(synth, -1);
-            setEffects(false);
-            state = State::Paused;
-        } else if (c == QLatin1String("next")) {
-            // Back to the beginning: a finished player does not start again, a fresh one does.
-            openPiece();
+        case MidiCommand::Play:
+            if (player) {
+                setEffects(true);
+                fluid_player_play(player);
+                state = State::Playing;
+            }
+            return;
+        case MidiCommand::Pause:
+            if (player && state == State::Playing) {
+                fluid_player_stop(player);
+                // Silent at once, not after the notes' release (the strings take seconds) nor
+                // after the reverberation has died away (half a second).
+                fluid_synth_all_sounds_off(synth, -1);
+                setEffects(false);
+                state = State::Paused;
+            }
+            return;
+        case MidiCommand::Rewind:
+            // A finished player does not start again, a fresh one does.
+            if (player) {
+                openPiece();
+            }
+            return;
         }
     }
 
@@ -474,7 +483,7 @@ void FluidMidiPlayer::setFileName(const QString& fileName) {
     m_engine->fileName = fileName;
 }
 
-void FluidMidiPlayer::setCommand(const QString& command) {
+void FluidMidiPlayer::setCommand(MidiCommand command) {
     m_engine->give(command);
 }
 
@@ -530,4 +539,4 @@ QString FluidMidiPlayer::findSoundFont() {
     return {};
 }
 
-} // namespace toolkit
+} // namespace music

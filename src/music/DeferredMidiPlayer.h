@@ -3,17 +3,17 @@
 
 #pragma once
 
-#include "toolkit/MidiPlayer.h"
+#include "music/MidiPlayer.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-namespace toolkit {
+namespace music {
 
 // A MIDI player whose engine comes later. Until makeEngine() has made it, the player keeps
 // the file name and the commands it is given, and carries them out in their order once the
@@ -35,7 +35,7 @@ public:
     bool waitForEngine();
 
     void setFileName(const QString& fileName) override;
-    void setCommand(const QString& command) override;
+    void setCommand(MidiCommand command) override;
     qint32 position() const override;
     qint32 length() const override;
 
@@ -45,7 +45,7 @@ private:
     bool m_settled = false; // the engine is made, or cannot be
     QString m_fileName;
     bool m_fileNameGiven = false;
-    QStringList m_pending;
+    QList<MidiCommand> m_pending;
     std::thread m_maker;
 };
 
@@ -56,4 +56,4 @@ QString musicModuleFileName();
 // module is missing or not a music module. The module stays loaded for the rest of the run.
 std::unique_ptr<MidiPlayer> loadMusicModule(const QString& path);
 
-} // namespace toolkit
+} // namespace music
