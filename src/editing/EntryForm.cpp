@@ -127,4 +127,3 @@ void EntryForm::clearFields() {
     Opis->clear();
     Autorzy->setText(QString());
 }
-
