@@ -38,18 +38,19 @@ double elapsedMs(const std::function<void()>& work) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Exactly as many as the tables hold, so every one fits.
 void fillToCapacity(store::EntryTables& t) {
     const QString filler = QStringLiteral("Opis hasła o długości około trzystu znaków, z polskimi "
                                           "literami: zażółć gęślą jaźń. ");
     for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
-        t.appendAuthor(QStringLiteral("Autor numer %1").arg(i));
+        (void)t.appendAuthor(QStringLiteral("Autor numer %1").arg(i));
     }
     for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
         QString text;
         while (text.size() < 300) {
             text += filler;
         }
-        t.appendPhrase(QStringLiteral("Hasło %1").arg(i), text.left(300));
+        (void)t.appendPhrase(QStringLiteral("Hasło %1").arg(i), text.left(300));
     }
 }
 
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
     bool failed = false;
     std::vector<double> saves, floors, makes, remakes;
     store::EncodedTexts cache;
-    store::writeRecords(saver.tables(), &cache);
-    failed |= saver.save().has_value(); // warm-up
+    (void)store::writeRecords(saver.tables(), &cache); // fills the cache; the texts fit
+    failed |= saver.save().has_value();                // warm-up
     failed |= !floorSave(dir.path(), plain);
     for (int i = 0; i < runs; ++i) {
         // Turn about which goes first, so neither always follows the other's syncs.

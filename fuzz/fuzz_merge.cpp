@@ -16,12 +16,14 @@ namespace {
 
 const store::EntryTables& fullTables() {
     static const auto full = [] {
+        // Exactly as many as the tables hold, so every one fits.
         auto t = std::make_unique<store::EntryTables>();
         for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
-            t->appendAuthor(QStringLiteral("Autor %1").arg(i));
+            (void)t->appendAuthor(QStringLiteral("Autor %1").arg(i));
         }
         for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-            t->appendPhrase(QStringLiteral("Hasło %1").arg(i), QStringLiteral("Opis %1").arg(i));
+            (void)t->appendPhrase(QStringLiteral("Hasło %1").arg(i),
+                                  QStringLiteral("Opis %1").arg(i));
         }
         return t;
     }();

@@ -85,7 +85,7 @@ struct ProgramFolders {
 // An unnamable path counts as unset when the rules have another choice. When the program's
 // folder is unnamable, or an installed copy has no user data folder but an unnamable one,
 // the result is fatal and names that folder; nothing is made anywhere then.
-ProgramFolders prepareFolders(const FolderFacts& facts);
+[[nodiscard]] ProgramFolders prepareFolders(const FolderFacts& facts);
 
 // True when this process may create files in the folder (as access(2) sees it, so root
 // counts as able to write where the permission bits alone would say no; on Windows by
@@ -97,7 +97,7 @@ enum class Seeding { AlreadyThere, Copied, Failed };
 // Makes the data folder and, when it holds no dane.kvx yet, copies dane.kvx from
 // sampleFolder into it, writable for the user. An existing database is never touched.
 // Failed when the folder cannot be made or no database could be put there.
-Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
+[[nodiscard]] Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
 
 // The real desktop behind a Program: message boxes, the user's browser and mail program,
 // the sound device and the primary screen.

@@ -5,6 +5,7 @@
 
 #include "main_window/Zor.h"
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Twips.h"
 
@@ -81,12 +82,12 @@ void ZorStart::Timer_Timer() {
     Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {
-        m_messages.refuse(nullptr, zor.windowTitle(),
-                          QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\n"
-                                         "Plik nie został zmieniony.")
-                              .arg(outcome.refusal->message));
+        m_messages.refuse(nullptr, zor.windowTitle(), model::startRefusalOf(*outcome.refusal));
         emit refused();
         return;
+    }
+    if (outcome.notice) {
+        m_messages.tell(nullptr, zor.windowTitle(), model::messageOf(*outcome.notice));
     }
     emit loaded();
     hide();

@@ -4,6 +4,7 @@
 #include "editing/Deletion.h"
 
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "toolkit/MessageBoxes.h"
 
 namespace editing {
@@ -14,8 +15,9 @@ Deletion::Deletion(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
 
 bool Deletion::mnuUsun_Click(QWidget* parent, const QString& chosen) {
     const QString title = QStringLiteral("Usuń");
+    const QString notChosen = QStringLiteral("Nie wybrano hasła do usunięcia!");
     if (chosen.isEmpty() || !m_model.contains(chosen)) {
-        m_messages.refuse(parent, title, QStringLiteral("Nie wybrano hasła do usunięcia!"));
+        m_messages.refuse(parent, title, notChosen);
         return false;
     }
     if (!m_messages.ask(parent, title,
@@ -24,14 +26,12 @@ bool Deletion::mnuUsun_Click(QWidget* parent, const QString& chosen) {
     }
     const model::Outcome outcome = m_model.deleteEntry(chosen);
     if (!outcome.ok()) {
-        m_messages.refuse(parent, title,
-                          outcome.refusal->reason == model::Refusal::Reason::NotFound
-                              ? QStringLiteral("Nie wybrano hasła do usunięcia!")
-                              : outcome.refusal->message);
+        // A headword that is not there is the deletion's own refusal; the model words the rest.
+        m_messages.refuse(parent, title, model::messageOf(*outcome.refusal).value_or(notChosen));
         return false;
     }
     if (outcome.notice) {
-        m_messages.tell(parent, title, *outcome.notice);
+        m_messages.tell(parent, title, model::messageOf(*outcome.notice));
     }
     return true;
 }

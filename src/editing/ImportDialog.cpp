@@ -4,6 +4,7 @@
 #include "editing/ImportDialog.h"
 
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
@@ -13,25 +14,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Z pliku");
-
-// Why the merge refused the file, in Polish.
-QString refusalOf(const model::Refusal& refusal, const QString& fileName) {
-    using Reason = model::Refusal::Reason;
-    switch (refusal.reason) {
-    case Reason::EntriesOver:
-        return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
-                              "najwyżej %2. Nic nie zostało zmienione.")
-            .arg(fileName)
-            .arg(model::EntryDatabase::EntryCapacity);
-    case Reason::AuthorsOver:
-        return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
-                              "mieści najwyżej %2. Nic nie zostało zmienione.")
-            .arg(fileName)
-            .arg(model::EntryDatabase::AuthorCapacity);
-    default:
-        return refusal.message;
-    }
-}
 
 } // namespace
 
@@ -87,7 +69,7 @@ void ImportDialog::Label2_Click() {
         return;
     }
     if (name.isEmpty()) {
-        m_messages.refuse(this, Title, QStringLiteral("Nie wybrano pliku do wczytania."));
+        m_messages.refuse(this, Title, model::noImportFileText());
         return;
     }
     // Once the merge is saved the dialog closes; the database is then read anew, which
@@ -99,7 +81,7 @@ void ImportDialog::Label2_Click() {
     const model::Outcome outcome = m_model.mergeFile(name);
     disconnect(closing);
     if (!outcome.ok()) {
-        m_messages.refuse(this, Title, refusalOf(*outcome.refusal, name));
+        m_messages.refuse(this, Title, model::messageOf(*outcome.refusal).value_or(QString()));
         if (!isVisible()) {
             // Saved and closed, but the database could not be read back: the main window
             // still comes back, with what it showed.
@@ -108,7 +90,7 @@ void ImportDialog::Label2_Click() {
         return;
     }
     if (outcome.notice) {
-        m_messages.tell(this, Title, *outcome.notice);
+        m_messages.tell(this, Title, model::messageOf(*outcome.notice));
     }
     closeInOrder({Step::ShowMain});
 }

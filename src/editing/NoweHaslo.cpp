@@ -4,7 +4,7 @@
 #include "editing/NoweHaslo.h"
 
 #include "model/EntryDatabase.h"
-#include "model/EntryTexts.h"
+#include "model/Messages.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
@@ -14,18 +14,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Nowe hasło");
-
-QString fieldName(model::Field field) {
-    switch (field) {
-    case model::Field::Headword:
-        return QStringLiteral("Nowe hasło");
-    case model::Field::Description:
-        return QStringLiteral("Opis");
-    case model::Field::Author:
-        return QStringLiteral("Autor");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -44,31 +32,9 @@ void NoweHaslo::lblOK_Click() {
     DodajNoweHaslo();
 }
 
+// The model words every refusal but the headword in use, which is the dialog's own.
 QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
-    using Reason = model::Refusal::Reason;
-    switch (refusal.reason) {
-    case Reason::HeadwordInUse:
-        return QStringLiteral("Podane hasło już istnieje!");
-    case Reason::NotStorable:
-        return QStringLiteral("Pole „%1”: %2")
-            .arg(fieldName(refusal.field), model::describe(*refusal.problem));
-    case Reason::TooLong:
-        return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
-                              "najwyżej %3 znaków.")
-            .arg(fieldName(refusal.field))
-            .arg(refusal.length)
-            .arg(refusal.field == model::Field::Headword ? model::EntryDatabase::HeadwordLength
-                                                         : model::EntryDatabase::TextLength);
-    case Reason::EntriesFull:
-        return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
-            .arg(model::EntryDatabase::EntryCapacity);
-    case Reason::AuthorsFull:
-        return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
-                              "Wybierz autora z listy.")
-            .arg(model::EntryDatabase::AuthorCapacity);
-    default:
-        return refusal.message;
-    }
+    return model::messageOf(refusal).value_or(QStringLiteral("Podane hasło już istnieje!"));
 }
 
 void NoweHaslo::DodajNoweHaslo() {
@@ -85,7 +51,7 @@ void NoweHaslo::DodajNoweHaslo() {
         return;
     }
     if (outcome.notice) {
-        m_messages.tell(this, Title, *outcome.notice);
+        m_messages.tell(this, Title, model::messageOf(*outcome.notice));
     }
     clearFields();
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});

@@ -4,7 +4,7 @@
 #include "editing/PoprawHaslo.h"
 
 #include "model/EntryDatabase.h"
-#include "model/EntryTexts.h"
+#include "model/Messages.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
 
@@ -14,18 +14,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Popraw hasło");
-
-QString fieldName(model::Field field) {
-    switch (field) {
-    case model::Field::Headword:
-        return QStringLiteral("Hasło");
-    case model::Field::Description:
-        return QStringLiteral("Opis");
-    case model::Field::Author:
-        return QStringLiteral("Autor");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -52,33 +40,9 @@ void PoprawHaslo::lblOK_Click() {
     PoprawHasloOK();
 }
 
+// The model words every refusal but the headword in use, which is the new-entry dialog's own.
 QString PoprawHaslo::refusalText(const model::Refusal& refusal) const {
-    using Reason = model::Refusal::Reason;
-    switch (refusal.reason) {
-    case Reason::HeadwordInUse:
-        return QStringLiteral("Podane hasło już istnieje!");
-    case Reason::NotStorable:
-        return QStringLiteral("Pole „%1”: %2")
-            .arg(fieldName(refusal.field), model::describe(*refusal.problem));
-    case Reason::TooLong:
-        return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
-                              "najwyżej %3 znaków.")
-            .arg(fieldName(refusal.field))
-            .arg(refusal.length)
-            .arg(refusal.field == model::Field::Headword ? model::EntryDatabase::HeadwordLength
-                                                         : model::EntryDatabase::TextLength);
-    case Reason::AuthorsFull:
-        return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
-                              "Wybierz autora z listy albo zostaw to pole puste.")
-            .arg(model::EntryDatabase::AuthorCapacity);
-    case Reason::Gone:
-        return QStringLiteral("Hasła „%1” nie ma już w bazie: w tym czasie usunęła je albo "
-                              "zmieniła inna kopia programu. Nic nie zostało zapisane; "
-                              "poprawiony tekst jest wciąż w okienku.")
-            .arg(m_was.headword);
-    default:
-        return refusal.message;
-    }
+    return model::messageOf(refusal).value_or(QStringLiteral("Podane hasło już istnieje!"));
 }
 
 void PoprawHaslo::PoprawHasloOK() {
@@ -92,13 +56,7 @@ void PoprawHaslo::PoprawHasloOK() {
     if (!outcome.ok() && outcome.refusal->reason == model::Refusal::Reason::ChangedElsewhere) {
         // Another copy corrected the same entry meanwhile: the user says whose stays.
         const model::SlotEntry theirs = *outcome.refusal->current;
-        if (!m_messages.ask(this, Title,
-                            QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej "
-                                           "kopii programu. Jego opis brzmi teraz:\n\n%2\n\n"
-                                           "Zapisać Twoją poprawkę zamiast tamtej zmiany? "
-                                           "Tak: zapisz Twoją poprawkę. Nie: zostaw hasło tak, "
-                                           "jak zmieniła je tamta kopia.")
-                                .arg(theirs.headword, theirs.description))) {
+        if (!m_messages.ask(this, Title, refusalText(*outcome.refusal))) {
             closeSaved();
             return;
         }
@@ -111,7 +69,7 @@ void PoprawHaslo::PoprawHasloOK() {
         return;
     }
     if (outcome.notice) {
-        m_messages.tell(this, Title, *outcome.notice);
+        m_messages.tell(this, Title, model::messageOf(*outcome.notice));
     }
     closeSaved();
 }

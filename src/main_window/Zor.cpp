@@ -4,7 +4,7 @@
 #include "main_window/Zor.h"
 
 #include "model/EntryDatabase.h"
-#include "model/EntryTexts.h"
+#include "model/Messages.h"
 #include "music/MidiPlayer.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
@@ -579,7 +579,10 @@ void Zor::refreshed() {
 
 void Zor::lookAtTheDisk() {
     if (isVisible() && isEnabled() && m_model.diskChanged()) {
-        m_model.refresh();
+        // What a look at the disk meets is told when the user next changes the database: a
+        // file that cannot be read refuses the change with its reason, a busy one is looked
+        // at again, and the change's save removes a plain file the reading left.
+        (void)m_model.refresh();
     }
 }
 

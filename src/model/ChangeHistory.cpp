@@ -46,7 +46,10 @@ UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
         return {UndoObstacle::EntriesFull};
     }
     const int slot = std::min(change.entry.slot, tables.PhraseCount + 1);
-    tables.insertPhrase(slot, change.entry.headword, change.entry.description);
+    // The slot is in range and the tables have room, as checked just before.
+    [[maybe_unused]] const bool inserted =
+        tables.insertPhrase(slot, change.entry.headword, change.entry.description);
+    Q_ASSERT(inserted);
     return {UndoObstacle::None, 0, slot};
 }
 

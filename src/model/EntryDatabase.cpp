@@ -19,13 +19,47 @@ Outcome refused(Refusal refusal) {
     return Outcome{std::move(refusal), std::nullopt};
 }
 
-Outcome refused(Reason reason, const QString& message = {}) {
-    return refused(Refusal{reason, Field::Headword, std::nullopt, 0, message});
+Outcome refused(Reason reason) {
+    return refused(Refusal{reason});
+}
+
+Outcome refused(Reason reason, store::StoreError error) {
+    Refusal refusal{reason};
+    refusal.error = std::move(error);
+    return refused(std::move(refusal));
+}
+
+Outcome mergeOver(Reason reason, const QString& fileName) {
+    Refusal refusal{reason};
+    refusal.fileName = fileName;
+    return refused(std::move(refusal));
 }
 
 std::optional<Refusal> unstorable(Field field, const QString& text) {
     if (const auto problem = store::findUnstorable(text)) {
-        return Refusal{Reason::NotStorable, field, problem, 0, {}};
+        return Refusal{Reason::NotStorable, field, problem};
+    }
+    return std::nullopt;
+}
+
+// Why texts cannot go into the database file as they are: a character it cannot carry, or
+// more characters than it holds.
+std::optional<Refusal> textRefusal(const QString& headword, const QString& description,
+                                   const QString& author) {
+    for (const auto& problem :
+         {unstorable(Field::Headword, headword), unstorable(Field::Description, description),
+          unstorable(Field::Author, author)}) {
+        if (problem) {
+            return problem;
+        }
+    }
+    for (const auto& [field, text, longest] :
+         {std::tuple{Field::Headword, &headword, EntryDatabase::HeadwordLength},
+          std::tuple{Field::Description, &description, EntryDatabase::TextLength},
+          std::tuple{Field::Author, &author, EntryDatabase::TextLength}}) {
+        if (text->size() > longest) {
+            return Refusal{Reason::TooLong, field, std::nullopt, text->size()};
+        }
     }
     return std::nullopt;
 }
@@ -102,8 +136,8 @@ Outcome EntryDatabase::locked(const std::function<Outcome()>& operation, int wai
 Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int waitMs,
                                  Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
-    if (const auto error = m_store.beginOperation()) {
-        return refused(Reason::LoadFailed, error->message);
+    if (auto error = m_store.beginOperation()) {
+        return refused(Reason::LoadFailed, std::move(*error));
     }
     const auto end = qScopeGuard([this] { m_store.endOperation(); });
     store::DatabaseLock lock(m_store.databaseFolder());
@@ -111,10 +145,10 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
     case store::DatabaseLock::State::Held:
         break;
     case store::DatabaseLock::State::Busy:
-        return refused(Reason::Busy, store::DatabaseLock::busyMessage());
+        return refused(Reason::Busy, lock.failure());
     case store::DatabaseLock::State::Unavailable:
         if (access == Access::Change) {
-            return refused(Reason::Unlockable, lock.unavailableMessage());
+            return refused(Reason::Unlockable, lock.failure());
         }
         break;
     }
@@ -125,6 +159,9 @@ void EntryDatabase::tell(std::function<void()> emission) {
     m_told.append(std::move(emission));
 }
 
+// A change goes on from here without the notice of a plain file this reading left behind: its
+// save removes whatever stands under that name first, or fails and says why, and a refused
+// change leaves it to the next save.
 Outcome EntryDatabase::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
@@ -133,12 +170,16 @@ Outcome EntryDatabase::bringUpToDate() {
 }
 
 Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
-    if (const auto error = m_store.load()) {
-        return refused(Reason::LoadFailed, error->message);
+    Outcome read;
+    if (auto error = m_store.load()) {
+        if (error->kind != store::StoreError::Kind::Leftover) {
+            return refused(Reason::LoadFailed, std::move(*error));
+        }
+        read.notice = std::move(*error); // read all the same
     }
     m_authorsAtLastLoad = authors();
     tell([this, told] { emit(this->*told)(); });
-    return {};
+    return read;
 }
 
 Outcome EntryDatabase::load() {
@@ -154,15 +195,13 @@ Outcome EntryDatabase::refresh() {
 }
 
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
-    const auto error = m_store.save();
+    auto error = m_store.save();
     if (error && !error->databaseWritten) {
         m_store.tables() = snapshot;
-        return refused(Reason::SaveFailed, error->message);
+        return refused(Reason::SaveFailed, std::move(*error));
     }
     Outcome done;
-    if (error) {
-        done.notice = error->message;
-    }
+    done.notice = std::move(error);
     return done;
 }
 
@@ -177,34 +216,21 @@ Outcome EntryDatabase::addEntry(const QString& headword, const QString& descript
             if (tables.findPhraseIgnoringCase(headword) != 0) {
                 return refused(Reason::HeadwordInUse);
             }
-            for (const auto& problem :
-                 {unstorable(Field::Headword, headword),
-                  unstorable(Field::Description, description), unstorable(Field::Author, author)}) {
-                if (problem) {
-                    return refused(*problem);
-                }
-            }
-            for (const auto& [field, text, longest] :
-                 {std::tuple{Field::Headword, &headword, HeadwordLength},
-                  std::tuple{Field::Description, &description, TextLength},
-                  std::tuple{Field::Author, &author, TextLength}}) {
-                if (text->size() > longest) {
-                    return refused(
-                        Refusal{Reason::TooLong, field, std::nullopt, 0, {}, text->size()});
-                }
+            if (auto refusal = textRefusal(headword, description, author)) {
+                return refused(std::move(*refusal));
             }
             const bool newAuthor = tables.findAuthor(author) == 0;
             if (tables.phrasesFull()) {
                 return refused(Reason::EntriesFull);
             }
             if (newAuthor && tables.authorsFull()) {
-                return refused(Refusal{Reason::AuthorsFull, Field::Author, std::nullopt, 0, {}});
+                return refused(Refusal{Reason::AuthorsFull, Field::Author});
             }
             const store::EntryTables snapshot = tables;
-            tables.appendPhrase(headword, description);
-            if (newAuthor) {
-                tables.appendAuthor(author);
-            }
+            // Both fit: the tables were looked at above.
+            [[maybe_unused]] const bool added = tables.appendPhrase(headword, description) &&
+                                                (!newAuthor || tables.appendAuthor(author));
+            Q_ASSERT(added);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
                 Change change{Change::Kind::Add};
@@ -256,14 +282,14 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             auto merged = m_store.mergeImportFile(fileName);
             if (!merged.ok()) {
-                return refused(Reason::FileRefused, merged.error().message);
+                return refused(Reason::FileRefused, merged.error());
             }
             store::MergeResult& merge = merged.value();
             if (merge.entriesOver) {
-                return refused(Reason::EntriesOver);
+                return mergeOver(Reason::EntriesOver, fileName);
             }
             if (merge.authorsOver) {
-                return refused(Reason::AuthorsOver);
+                return mergeOver(Reason::AuthorsOver, fileName);
             }
             const store::EntryTables snapshot = m_store.tables();
             m_store.tables() = std::move(merge.tables);
@@ -285,8 +311,12 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             tell([this] { emit mergeSaved(); });
             // The merged database is read back as it now stands on the disk.
-            if (Outcome read = readDatabase(&EntryDatabase::reloaded); !read.ok()) {
+            Outcome read = readDatabase(&EntryDatabase::reloaded);
+            if (!read.ok()) {
                 return read;
+            }
+            if (!outcome.notice) {
+                outcome.notice = std::move(read.notice);
             }
             return outcome;
         },
@@ -319,7 +349,7 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headwor
                 // The same headword with other texts: the other copy corrected it. The user
                 // decides whose correction stays.
                 if (const int other = tables.findPhrase(was.headword)) {
-                    Refusal refusal{Reason::ChangedElsewhere, Field::Headword, std::nullopt, 0, {}};
+                    Refusal refusal{Reason::ChangedElsewhere};
                     refusal.current =
                         SlotEntry{other, tables.PhraseNames[other], tables.PhraseTexts[other]};
                     return refused(std::move(refusal));
@@ -334,25 +364,12 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headwor
                     }
                 }
             }
-            for (const auto& problem :
-                 {unstorable(Field::Headword, headword),
-                  unstorable(Field::Description, description), unstorable(Field::Author, author)}) {
-                if (problem) {
-                    return refused(*problem);
-                }
-            }
-            for (const auto& [field, text, longest] :
-                 {std::tuple{Field::Headword, &headword, HeadwordLength},
-                  std::tuple{Field::Description, &description, TextLength},
-                  std::tuple{Field::Author, &author, TextLength}}) {
-                if (text->size() > longest) {
-                    return refused(
-                        Refusal{Reason::TooLong, field, std::nullopt, 0, {}, text->size()});
-                }
+            if (auto refusal = textRefusal(headword, description, author)) {
+                return refused(std::move(*refusal));
             }
             const bool newAuthor = !author.isEmpty() && tables.findAuthor(author) == 0;
             if (newAuthor && tables.authorsFull()) {
-                return refused(Refusal{Reason::AuthorsFull, Field::Author, std::nullopt, 0, {}});
+                return refused(Refusal{Reason::AuthorsFull, Field::Author});
             }
             if (headword == was.headword && description == was.description && !newAuthor) {
                 return {};
@@ -361,9 +378,9 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headwor
             const QString oldHeadword = tables.PhraseNames[slot];
             tables.PhraseNames[slot] = headword;
             tables.PhraseTexts[slot] = description;
-            if (newAuthor) {
-                tables.appendAuthor(author);
-            }
+            // The author list was checked just before.
+            [[maybe_unused]] const bool added = !newAuthor || tables.appendAuthor(author);
+            Q_ASSERT(added);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
                 Change change{Change::Kind::Correct};
@@ -400,7 +417,8 @@ Outcome EntryDatabase::undoLastChange() {
             }
             store::EntryTables& tables = m_store.tables();
             const store::EntryTables snapshot = tables;
-            const UndoResult undo = undoChange(tables, m_history.last());
+            const Change change = m_history.last();
+            const UndoResult undo = undoChange(tables, change);
             switch (undo.obstacle) {
             case UndoObstacle::None:
                 break;
@@ -413,8 +431,9 @@ Outcome EntryDatabase::undoLastChange() {
                 [[fallthrough]];
             case UndoObstacle::HeadwordInUse:
             case UndoObstacle::EntriesFull: {
-                Refusal refusal{Reason::UndoRefused, Field::Headword, std::nullopt, 0, {}};
+                Refusal refusal{Reason::UndoRefused};
                 refusal.obstacle = undo.obstacle;
+                refusal.change = change;
                 return refused(std::move(refusal));
             }
             }

@@ -6,6 +6,7 @@
 #include "model/ChangeHistory.h"
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
+#include "store/StoreError.h"
 
 #include <QList>
 #include <QObject>
@@ -26,8 +27,8 @@ struct Entry {
 // Which of the texts given to an operation a refusal is about.
 enum class Field { Headword, Description, Author };
 
-// Why an operation changed nothing. A failed save has been rolled back: the entries are again
-// what the disk holds.
+// Why an operation changed nothing, with what its sentence is made of (model/Messages.h). A
+// failed save has been rolled back: the entries are again what the disk holds.
 struct Refusal {
     enum class Reason {
         HeadwordInUse,    // add: a headword equal to it once both are in lower case is in use
@@ -35,35 +36,39 @@ struct Refusal {
         EntriesFull,      // add: the database holds the most entries it can
         AuthorsFull,      // add: a new author, and the author list is full
         NotFound,         // delete: no headword equals the one given
-        FileRefused,      // merge: the file cannot be read or is damaged (message)
-        EntriesOver,      // merge: the entries would not fit
-        AuthorsOver,      // merge: the authors would not fit
-        LoadFailed,       // the database cannot be read (message); it will not be overwritten
-        SaveFailed,       // the save failed (message)
-        Busy,             // another copy kept the database locked all the while (message)
-        Unlockable,       // the database's folder cannot be locked, so nothing is changed (message)
+        FileRefused,      // merge: the file cannot be read or is damaged (error)
+        EntriesOver,      // merge: the entries of fileName would not fit
+        AuthorsOver,      // merge: the authors of fileName would not fit
+        LoadFailed,       // the database cannot be read (error); it will not be overwritten
+        SaveFailed,       // the save failed (error)
+        Busy,             // another copy kept the database locked all the while (error)
+        Unlockable,       // the database's folder cannot be locked, so nothing is changed (error)
         TooLong,          // add: field is longer than the database holds (length)
         Gone,             // correct: another copy removed the entry, or renamed it
         ChangedElsewhere, // correct: another copy changed the entry (current)
-        UndoRefused,      // undo: the change cannot be undone any more (obstacle)
+        UndoRefused,      // undo: the change cannot be undone any more (obstacle, change)
         NothingToUndo,    // undo: this copy has made no change it has not undone
     };
     Reason reason;
     Field field = Field::Headword;
-    std::optional<store::TextProblem> problem;
-    int line = 0;
-    QString message; // the store's own Polish sentence, where it has one
+    std::optional<store::TextProblem> problem = std::nullopt;
     qsizetype length = 0;
+    QString fileName = {};
+    // What the store or the lock found.
+    std::optional<store::StoreError> error = std::nullopt;
     // ChangedElsewhere: the entry as the other copy left it.
     std::optional<SlotEntry> current = std::nullopt;
+    // UndoRefused: what stands in the way, and the change that was to be undone.
     UndoObstacle obstacle = UndoObstacle::None;
+    std::optional<Change> change = std::nullopt;
 };
 
 // What became of an operation: done, or refused and nothing changed.
-struct Outcome {
+struct [[nodiscard]] Outcome {
     std::optional<Refusal> refusal;
-    // Done, with something the user should hear about (a temporary file that stayed behind).
-    std::optional<QString> notice;
+    // Done, with something the user should hear about (a temporary file that stayed behind, a
+    // save the disk did not confirm).
+    std::optional<store::StoreError> notice;
 
     bool ok() const { return !refusal; }
 };
@@ -152,6 +157,7 @@ signals:
     // The database was read again because another copy or another program changed it; the
     // windows follow it and keep what the user chose where it is still there.
     void refreshed();
+
     // An entry's texts changed in its slot.
     void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
     // A change of this copy was undone; the windows follow it as they follow refreshed. The

@@ -14,10 +14,10 @@ namespace store {
 
 // Converts text whose every character exists in the code page (see findUnstorable);
 // returns nothing when a character has no byte there.
-std::optional<QByteArray> toCodePage(QStringView text);
+[[nodiscard]] std::optional<QByteArray> toCodePage(QStringView text);
 QString fromCodePage(QByteArrayView bytes);
 // Appends the bytes of text to out; false, and out then of no use, when a character has none.
-bool appendCodePage(QByteArray& out, QStringView text);
+[[nodiscard]] bool appendCodePage(QByteArray& out, QStringView text);
 
 // Why a text cannot go into the database file unchanged.
 struct TextProblem {
@@ -33,9 +33,6 @@ struct TextProblem {
 
 // The first character that the database file cannot carry, or nothing when the text is fine.
 // TAB is allowed: no shift amount moves it onto CR or LF.
-std::optional<TextProblem> findUnstorable(QStringView text);
-
-// A Polish sentence for the user, e.g. "Znaku „π” (U+03C0) nie można zapisać w bazie haseł."
-QString describe(const TextProblem& problem);
+[[nodiscard]] std::optional<TextProblem> findUnstorable(QStringView text);
 
 } // namespace store

@@ -3,8 +3,6 @@
 
 #include "store/DatabaseLock.h"
 
-#include "store/FileError.h"
-
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
@@ -80,6 +78,11 @@ DatabaseLock::~DatabaseLock() {
 #endif
 
 DatabaseLock::State DatabaseLock::acquire(int waitMs) {
+    m_state = take(waitMs);
+    return m_state;
+}
+
+DatabaseLock::State DatabaseLock::take(int waitMs) {
     if (m_held) {
         return State::Held;
     }
@@ -104,6 +107,7 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
     if (m_file.error() == QLockFile::LockFailedError) {
         return State::Busy;
     }
+    // QLockFile keeps the system's code to itself; its kind of error is all there is to go by.
     m_error = m_file.error() == QLockFile::PermissionError ? EACCES : 0;
     return State::Unavailable;
 #else
@@ -144,26 +148,18 @@ DatabaseLock::State DatabaseLock::acquire(int waitMs) {
 #endif
 }
 
-QString DatabaseLock::busyMessage() {
-    return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną kopię "
-                          "programu Korvalen. Spróbuj ponownie za chwilę. Nic nie zostało "
-                          "zmienione.");
-}
-
-QString DatabaseLock::unavailableMessage() const {
+StoreError DatabaseLock::failure() const {
+    if (m_state != State::Unavailable) {
+        return StoreError(StoreError::Cause::LockBusy);
+    }
+    StoreError error(StoreError::Cause::LockUnavailable);
 #ifdef Q_OS_WIN
-    return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pliku blokady „%1” nie "
-                          "da się utworzyć (%2), więc zmiana mogłaby się pomieszać ze zmianami "
-                          "innej kopii programu. Nic nie zostało zmienione. Jeśli w tym miejscu "
-                          "stoi folder albo inny plik o tej nazwie, usuń go i spróbuj ponownie.")
-        .arg(m_folder + QLatin1Char('/') + FileName, polishReason(m_error));
+    error.file = m_folder + QLatin1Char('/') + FileName;
 #else
-    return QStringLiteral("Nie można zablokować folderu bazy haseł „%1” na czas zapisu (%2), więc "
-                          "zmiana mogłaby się pomieszać ze zmianami innej kopii programu. Nic nie "
-                          "zostało zmienione. Sprawdź, czy folder można odczytywać, albo przenieś "
-                          "bazę haseł na dysk tego komputera.")
-        .arg(m_folder, polishReason(m_error));
+    error.file = m_folder;
 #endif
+    error.fault.errorNumber = m_error;
+    return error;
 }
 
 } // namespace store

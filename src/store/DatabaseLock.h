@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,23 +41,24 @@ public:
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-    State acquire(int waitMs = WaitMs);
+    [[nodiscard]] State acquire(int waitMs = WaitMs);
 
     // Why the lock was unavailable: the system's error number.
     int errorNumber() const {
         return m_error;
     }
+    // What kept the lock from this copy, once acquire has not given it: LockBusy, or
+    // LockUnavailable with what could not be locked (the folder; on Windows the lock file) and
+    // why.
+    StoreError failure() const;
 
     // Runs a step between the opening of the folder and its locking, as another program
     // might move the folder in between. For tests.
     static void setBetweenOpenAndLockForTesting(std::function<void()> step);
 
-    // What a copy that cannot get the lock tells the user.
-    static QString busyMessage();
-    // What a copy that cannot lock the folder at all tells the user instead of changing it.
-    QString unavailableMessage() const;
-
 private:
+    State take(int waitMs);
+
     QString m_folder;
 #ifdef Q_OS_WIN
     // QLockFile: the lock file is there while the lock is held; one left by a copy that was
@@ -69,6 +72,7 @@ private:
     int m_fd = -1;
 #endif
     bool m_held = false;
+    State m_state = State::Busy; // as the last acquire said
     int m_error = 0;
 };
 

@@ -3,11 +3,17 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
 
+#include <limits>
+
 namespace store {
+
+// The file calls the store makes on each system itself. Each returns 0 when it worked, or the
+// error number of the system call that failed, taken right at that call (FileError.h).
 
 // Who may open a file made by createNewFile.
 enum class NewFileAccess {
@@ -17,24 +23,45 @@ enum class NewFileAccess {
 };
 
 // Makes a new file for reading and writing at path and opens it in file. Never opens what
-// already stands there, a link included (nothing is followed, truncated or written through);
-// false then, as for any refusal, and lastFileError() says why. The file is open on the new
-// file's handle and does not keep its name: the caller knows it.
-bool createNewFile(QFile& file, const QString& path, NewFileAccess access);
+// already stands there, a link included (nothing is followed, truncated or written through).
+// The file is open on the new file's handle and does not keep its name: the caller knows it.
+[[nodiscard]] int createNewFile(QFile& file, const QString& path, NewFileAccess access);
+
+// Reads and writes go to the file's handle itself, past Qt's buffers, so that what the system
+// says of a failure reaches the caller as it said it. A file read or written with these is read
+// or written with these alone.
+
+// Writes all of content at the handle's place.
+[[nodiscard]] int writeWhole(QFileDevice& file, QByteArrayView content);
+// Puts the handle's place back at the start of the file.
+[[nodiscard]] int rewindFile(QFileDevice& file);
+// Reads from the handle's place to the end of the file (of a pipe: until it is closed) into
+// content, or until content holds more than largest bytes: it then holds largest + 1.
+[[nodiscard]] int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest);
+[[nodiscard]] inline int readToEnd(QFileDevice& file, QByteArray& content) {
+    return readToEnd(file, content, std::numeric_limits<qsizetype>::max() - 1);
+}
+
+// Removes the name path, a link and not what it leads to.
+[[nodiscard]] int removeFile(const QString& path);
 
 // What it takes for written data to survive a power cut, on each system.
 
-// Pushes what the system holds of an open file's content to the disk (after QFile::flush).
-// False when the disk refused it; lastFileError() says why.
-bool flushToDisk(QFileDevice& file);
+// Pushes what the system holds of an open file's content to the disk.
+[[nodiscard]] int flushToDisk(QFileDevice& file);
 
 // Puts the file from in the place of the file to, in one step: a reader finds either the old
-// file whole or the new one. False when the system refused; lastFileError() says why.
-bool replaceFile(const QString& from, const QString& to);
+// file whole or the new one.
+[[nodiscard]] int replaceFile(const QString& from, const QString& to);
+
+// Makes a replacement by replaceFile outlast a power cut: on Linux the folder's names are
+// synced, on Windows the moved file is flushed, which commits the file system's own record of
+// the move (on NTFS, its log). An error number means the disk did not confirm it: the new file
+// is whole and in place either way, but after a power cut the old one may be back.
+[[nodiscard]] int syncReplacement(const QString& path);
 
 // Makes the names of the folder (a rename that replaced a file in it, a file or folder made in
-// it) durable. 0, or the system's error number when the disk did not confirm it: the new file
-// is whole either way, but after a power cut the folder may show what it held before.
-int syncFolder(const QString& folder);
+// it) durable, as above. Windows has no such sync: 0 there.
+[[nodiscard]] int syncFolder(const QString& folder);
 
 } // namespace store

@@ -4,7 +4,10 @@
 #include "store/Durable.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,29 +15,98 @@
 
 namespace store {
 
-bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
+int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     const mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0666;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-        return false;
+        return errno;
     }
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-        const int error = errno;
         ::close(fd);
-        errno = error;
-        return false;
+        return EMFILE; // Qt takes any open descriptor but for want of room for one more file
     }
-    return true;
+    return 0;
 }
 
-bool flushToDisk(QFileDevice& file) {
-    return ::fsync(file.handle()) == 0;
+int writeWhole(QFileDevice& file, QByteArrayView content) {
+    const int fd = file.handle();
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t written = ::write(fd, content.data() + done, size_t(content.size() - done));
+        if (written < 0) {
+            const int error = errno;
+            if (error == EINTR) {
+                continue;
+            }
+            return error;
+        }
+        done += written;
+    }
+    return 0;
 }
 
-bool replaceFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+int rewindFile(QFileDevice& file) {
+    return ::lseek(file.handle(), 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
+    const int fd = file.handle();
+    content.clear();
+    // A regular file is read into room made for its size, and its end found with the one byte
+    // more; a pipe, or a file that grew meanwhile, comes in chunks.
+    if (!file.isSequential()) {
+        content.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    }
+    std::array<char, 1 << 16> chunk;
+    while (content.size() <= largest) {
+        const qsizetype at = content.size();
+        const qsizetype spare = content.capacity() - at;
+        const bool inPlace = spare > 0;
+        const auto wanted = qsizetype(
+            std::min<qint64>(inPlace ? spare : qsizetype(chunk.size()), largest + 1 - at));
+        if (inPlace) {
+            content.resize(at + wanted);
+        }
+        const ssize_t got =
+            ::read(fd, inPlace ? content.data() + at : chunk.data(), size_t(wanted));
+        if (got < 0) {
+            const int error = errno;
+            content.resize(at);
+            if (error == EINTR) {
+                continue;
+            }
+            return error;
+        }
+        if (inPlace) {
+            content.resize(at + got);
+        } else {
+            content.append(chunk.data(), got);
+        }
+        if (got == 0) {
+            break;
+        }
+    }
+    return 0;
+}
+
+int removeFile(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+}
+
+int flushToDisk(QFileDevice& file) {
+    return ::fsync(file.handle()) == 0 ? 0 : errno;
+}
+
+int replaceFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+int syncReplacement(const QString& path) {
+    return syncFolder(QFileInfo(path).path());
 }
 
 int syncFolder(const QString& folder) {

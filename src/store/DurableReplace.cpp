@@ -5,7 +5,6 @@
 
 #include "store/Durable.h"
 #include "store/EntryStore.h"
-#include "store/FileError.h"
 #include "store/RegularFile.h"
 
 #include <QDir>
@@ -109,8 +108,8 @@ LinkEnd followLinks(const QString& path) {
 std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
                                                  const std::function<int()>& faultBeforeRename) {
     using Step = ReplaceFailure::Step;
-    if (auto what = notRegularFile(path)) {
-        return ReplaceFailure{Step::NotRegular, 0, std::move(*what)};
+    if (const auto found = notRegularFile(path)) {
+        return ReplaceFailure{Step::NotRegular, {0, *found}};
     }
     const QString folder = QFileInfo(path).path();
 #ifdef Q_OS_WIN
@@ -130,45 +129,47 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     for (int attempt = 0; attempt < 100 && !created; ++attempt) {
         name = folder + QLatin1Char('/') + EntryStore::SaveFilePrefix +
                randomName(EntryStore::SaveFileRandomLength);
-        clearFileError();
-        created = createNewFile(temporary, name, access);
-        const int error = lastFileError();
+        const int error = createNewFile(temporary, name, access);
+        created = error == 0;
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
-            return ReplaceFailure{Step::Create, error, {}}; // not a name taken: the folder refuses
+            return ReplaceFailure{Step::Create, {error}}; // not a name taken: the folder refuses
         }
     }
     if (!created) {
-        return ReplaceFailure{Step::Create, EEXIST, {}};
+        return ReplaceFailure{Step::Create, {EEXIST}};
     }
     const auto fail = [&](Step step, int errorNumber) {
         temporary.close();
-        QFile::remove(name);
-        return ReplaceFailure{step, errorNumber, {}};
+        // One that stays is the save's own, which the next load under the lock clears.
+        (void)removeFile(name);
+        return ReplaceFailure{step, {errorNumber}};
     };
     if (replacing) {
 #ifdef Q_OS_WIN
-        QFile::setPermissions(name, QFile::permissions(path));
+        // Only the read-only flag is copied; should that fail, the new file is writable, which
+        // keeps nobody out.
+        (void)QFile::setPermissions(name, QFile::permissions(path));
 #else
         if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
             return fail(Step::KeepOwner, error);
         }
 #endif
     }
-    clearFileError();
-    if (temporary.write(content) != content.size() || !temporary.flush() ||
-        !flushToDisk(temporary)) {
-        return fail(Step::Write, lastFileError());
+    if (const int error = writeWhole(temporary, content)) {
+        return fail(Step::Write, error);
+    }
+    if (const int error = flushToDisk(temporary)) {
+        return fail(Step::Write, error);
     }
     if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
     }
     temporary.close();
-    clearFileError();
-    if (!replaceFile(name, path)) {
-        return fail(Step::Rename, lastFileError());
+    if (const int error = replaceFile(name, path)) {
+        return fail(Step::Rename, error);
     }
-    if (const int error = syncFolder(folder)) {
-        return ReplaceFailure{Step::FolderSync, error, {}};
+    if (const int error = syncReplacement(path)) {
+        return ReplaceFailure{Step::FolderSync, {error}};
     }
     return std::nullopt;
 }
@@ -189,7 +190,10 @@ bool makeFoldersDurably(const QString& folder) {
         if (!QDir().mkdir(made) && !QFileInfo(made).isDir()) {
             return false;
         }
-        syncFolder(QFileInfo(made).path());
+        // The folder is there to use either way. Had the disk not confirmed its name, a power
+        // cut could still take it away; refusing the folder for that would leave nowhere to
+        // save at all.
+        (void)syncFolder(QFileInfo(made).path());
     }
     return QFileInfo(path).isDir();
 }

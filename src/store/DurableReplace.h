@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,21 +25,20 @@ struct LinkEnd {
     State state;
     QString path;
 };
-LinkEnd followLinks(const QString& path);
+[[nodiscard]] LinkEnd followLinks(const QString& path);
 
 // Why replaceFileDurably left the file as it was.
-struct ReplaceFailure {
+struct [[nodiscard]] ReplaceFailure {
     enum class Step {
-        NotRegular, // what stands there is not a regular file; what says what it is
+        NotRegular, // what stands there is not a regular file; fault.found says what it is
         Create,     // the temporary file could not be made
         KeepOwner,  // the new file could not keep the old one's owner, group and mode
         Write,      // writing the temporary file or pushing it to the disk failed
         Rename,     // the temporary file could not be put in the file's place
-        FolderSync, // the file WAS replaced, but the disk did not confirm the folder's sync
+        FolderSync, // the file WAS replaced, but the disk did not confirm it (syncReplacement)
     };
     Step step;
-    int errorNumber = 0; // the system's, captured at the call
-    QString what;
+    FileFault fault; // the system's error number, taken at the call that failed
 };
 
 // The one way a database file is replaced, by the program's saves and by korvalen-kvx: the
@@ -52,13 +53,13 @@ struct ReplaceFailure {
 // error number it returns (0: no failure).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
-std::optional<ReplaceFailure>
+[[nodiscard]] std::optional<ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
                    const std::function<int()>& faultBeforeRename = {});
 
 // Makes the folder and every missing folder above it, each made durable in its parent (a new
 // folder's name outlasts a power cut only once its parent is synced). False when the folder
 // is not there at the end.
-bool makeFoldersDurably(const QString& folder);
+[[nodiscard]] bool makeFoldersDurably(const QString& folder);
 
 } // namespace store

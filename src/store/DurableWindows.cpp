@@ -3,7 +3,12 @@
 
 #include "store/Durable.h"
 
+#include "store/FileError.h"
+
 #include <QDir>
+
+#include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,32 +19,39 @@
 namespace store {
 namespace {
 
-// The security identifier of this user's account, as the process's access token names it.
-std::vector<BYTE> currentUserSid() {
+// The security identifier of this user's account, as the process's access token names it, in
+// sid; 0 or the error number of the call that failed.
+int currentUserSid(std::vector<BYTE>& sid) {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        return {};
+        return lastWindowsError();
     }
     DWORD size = 0;
+    // Fails by design, telling the size.
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    int error = size > 0 ? 0 : lastWindowsError();
     std::vector<BYTE> user(size);
-    const bool got = size > 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    if (error == 0 && !::GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+        error = lastWindowsError();
+    }
     ::CloseHandle(token);
-    if (!got) {
-        return {};
+    if (error != 0) {
+        return error;
     }
     // The token's buffer holds the identifier by a pointer into itself: copied out whole.
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-    std::vector<BYTE> copy(::GetLengthSid(sid));
-    if (!::CopySid(DWORD(copy.size()), copy.data(), sid)) {
-        return {};
-    }
-    return copy;
+    PSID own = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    sid.assign(::GetLengthSid(own), 0);
+    return ::CopySid(DWORD(sid.size()), sid.data(), own) ? 0 : lastWindowsError();
+}
+
+// The Windows handle behind Qt's handle(), a C runtime descriptor.
+HANDLE osHandle(QFileDevice& file) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
 }
 
 } // namespace
 
-bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
+int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     // For this user alone: an access list with one entry, protected from the entries the
     // folder would hand down to it.
     std::vector<BYTE> sidBytes;
@@ -47,9 +59,8 @@ bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     SECURITY_DESCRIPTOR descriptor;
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     if (access == NewFileAccess::OwnerOnly) {
-        sidBytes = currentUserSid();
-        if (sidBytes.empty()) {
-            return false;
+        if (const int error = currentUserSid(sidBytes)) {
+            return error;
         }
         PSID sid = sidBytes.data();
         const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
@@ -60,7 +71,7 @@ bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
             !::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
             !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
             !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-            return false;
+            return lastWindowsError();
         }
         attributes.lpSecurityDescriptor = &descriptor;
     }
@@ -70,56 +81,132 @@ bool createNewFile(QFile& file, const QString& path, NewFileAccess access) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return false;
+        return lastWindowsError();
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(handle);
-        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-        return false;
+        return errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES);
     }
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::_close(fd);
-        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-        return false;
+        return errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES);
     }
-    return true;
+    return 0;
 }
 
-bool flushToDisk(QFileDevice& file) {
-    // Qt's handle() is a C runtime descriptor over the file's Windows handle.
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.handle()));
+int writeWhole(QFileDevice& file, QByteArrayView content) {
+    const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        ::SetLastError(ERROR_INVALID_HANDLE);
-        return false;
+        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
     }
-    return ::FlushFileBuffers(handle) != 0;
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const DWORD chunk = DWORD(std::min<qsizetype>(content.size() - done, 1 << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, content.data() + done, chunk, &written, nullptr)) {
+            return lastWindowsError();
+        }
+        done += written;
+    }
+    return 0;
+}
+
+int rewindFile(QFileDevice& file) {
+    const HANDLE handle = osHandle(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+    }
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) ? 0 : lastWindowsError();
+}
+
+int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
+    const HANDLE handle = osHandle(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+    }
+    content.clear();
+    // A regular file is read into room made for its size, and its end found with the one byte
+    // more; a pipe, or a file that grew meanwhile, comes in chunks.
+    if (!file.isSequential()) {
+        content.reserve(qsizetype(std::min(file.size(), largest) + 1));
+    }
+    std::array<char, 1 << 16> chunk;
+    while (content.size() <= largest) {
+        const qsizetype at = content.size();
+        const qsizetype spare = content.capacity() - at;
+        const bool inPlace = spare > 0;
+        const auto wanted = DWORD(std::min<qint64>(
+            {inPlace ? spare : qsizetype(chunk.size()), largest + 1 - at, qint64(1) << 30}));
+        if (inPlace) {
+            content.resize(at + qsizetype(wanted));
+        }
+        DWORD got = 0;
+        if (!::ReadFile(handle, inPlace ? content.data() + at : chunk.data(), wanted, &got,
+                        nullptr)) {
+            const DWORD code = ::GetLastError();
+            content.resize(at);
+            // The writer of a pipe has closed it: that is its end.
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return errorNumberOfWindowsCode(code);
+        }
+        if (inPlace) {
+            content.resize(at + qsizetype(got));
+        } else {
+            content.append(chunk.data(), qsizetype(got));
+        }
+        if (got == 0) {
+            break;
+        }
+    }
+    return 0;
+}
+
+int removeFile(const QString& path) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    return ::DeleteFileW(name.c_str()) ? 0 : lastWindowsError();
+}
+
+int flushToDisk(QFileDevice& file) {
+    const HANDLE handle = osHandle(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+    }
+    return ::FlushFileBuffers(handle) ? 0 : lastWindowsError();
 }
 
 // The file's content is on the disk already (flushToDisk, FlushFileBuffers). MoveFileEx then
 // puts it in place of the old one in one step; MOVEFILE_WRITE_THROUGH makes it return only once
-// the move is on the disk where it is done as a copy, and a flush of the moved file afterwards
-// commits the file system's own record of the move (on NTFS, its log) before the save is told
-// done.
-bool replaceFile(const QString& from, const QString& to) {
+// the move is on the disk where it is done as a copy.
+int replaceFile(const QString& from, const QString& to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    if (!::MoveFileExW(source.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return false;
-    }
-    const HANDLE moved = ::CreateFileW(target.c_str(), GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (moved != INVALID_HANDLE_VALUE) {
-        ::FlushFileBuffers(moved);
-        ::CloseHandle(moved);
-    }
-    return true;
+    return ::MoveFileExW(source.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : lastWindowsError();
 }
 
-// Windows has no sync of a folder's names of its own; replaceFile has flushed the move.
+// A flush of the moved file commits the file system's own record of the move before the save
+// is told done.
+int syncReplacement(const QString& path) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE moved = ::CreateFileW(name.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (moved == INVALID_HANDLE_VALUE) {
+        return lastWindowsError();
+    }
+    const int error = ::FlushFileBuffers(moved) ? 0 : lastWindowsError();
+    ::CloseHandle(moved);
+    return error;
+}
+
+// Windows has no sync of a folder's names of its own; syncReplacement flushes a move.
 int syncFolder(const QString&) {
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "store/Durable.h"
 #include "store/DurableReplace.h"
-#include "store/FileError.h"
 #include "store/LineFile.h"
 #include "store/Merge.h"
 #include "store/RegularFile.h"
@@ -23,40 +22,6 @@
 namespace store {
 namespace {
 
-QString quoted(const QString& fileName) {
-    return QStringLiteral("„") + fileName + QStringLiteral("”");
-}
-
-// A count as Polish writes it: the digits in threes, kept together by no-break spaces.
-QString number(qint64 n) {
-    QString digits = QString::number(n);
-    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3) {
-        digits.insert(at, QChar(0x00A0));
-    }
-    return digits;
-}
-
-// What the user can do about a save the folder refused.
-QString whatToDo(int errorNumber) {
-    switch (errorNumber) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return QStringLiteral("Zwolnij miejsce na dysku i spróbuj ponownie.");
-    case EROFS:
-        return QStringLiteral("Zmiany można zapisać, gdy dysk znów będzie można zapisywać; "
-                              "można też przenieść program z bazą haseł do folderu na innym "
-                              "dysku.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("Poproś właściciela folderu o prawo zapisu w nim albo przenieś "
-                              "program z bazą haseł do folderu, który możesz zapisywać.");
-    default:
-        return QStringLiteral("Spróbuj ponownie za chwilę.");
-    }
-}
-
 // How long after a file's last change a write to it may still leave its times as they were:
 // the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds).
 constexpr qint64 RacyWindowNs = 2'000'000'000;
@@ -70,41 +35,41 @@ QByteArray digestOf(const QByteArray& bytes) {
 }
 
 StoreError tooLarge(const QString& fileName, qint64 size) {
-    return {StoreError::Kind::TooLarge,
-            QStringLiteral("Plik %1 ma %2 bajtów, a plik bazy haseł ma najwyżej %3 bajtów (%4 "
-                           "haseł i %5 autorów o najdłuższych tekstach), więc nie jest plikiem "
-                           "bazy haseł.")
-                .arg(quoted(fileName), number(size), number(EntryTables::LargestFileBytes))
-                .arg(EntryTables::PhraseCapacity)
-                .arg(EntryTables::AuthorCapacity)};
+    StoreError error(StoreError::Cause::FileTooLarge);
+    error.file = fileName;
+    error.size = size;
+    error.limit = EntryTables::LargestFileBytes;
+    return error;
 }
 
 StoreError overLong(const QString& fileName, const RecordList& records) {
-    QString what;
-    qsizetype longest = EntryTables::TextLength;
+    using Cause = StoreError::Cause;
+    Cause cause = Cause::LineTooLong;
+    qint64 longest = EntryTables::TextLength;
     switch (records.overLong) {
     case RecordList::Text::Headword:
-        what = QStringLiteral("hasło");
+        cause = Cause::HeadwordTooLong;
         longest = EntryTables::HeadwordLength;
         break;
     case RecordList::Text::Description:
-        what = QStringLiteral("opis");
+        cause = Cause::DescriptionTooLong;
         break;
     case RecordList::Text::Line:
-        what = QStringLiteral("wiersz");
         break;
     }
-    return {StoreError::Kind::TooLong,
-            QStringLiteral("Plik %1 nie jest poprawnym plikiem bazy haseł (wiersz %2): %3 ma %4 "
-                           "znaków, a baza haseł mieści najwyżej %5.")
-                .arg(quoted(fileName))
-                .arg(records.overLongAt)
-                .arg(what, number(records.overLongLength), number(longest))};
+    StoreError error(cause);
+    error.file = fileName;
+    error.line = records.overLongAt;
+    error.size = records.overLongLength;
+    error.limit = longest;
+    return error;
 }
 
-StoreError unreadable(const QString& fileName, const QString& reason) {
-    return {StoreError::Kind::Unreadable,
-            QStringLiteral("Nie można odczytać pliku %1: %2.").arg(quoted(fileName), reason)};
+StoreError unreadable(const QString& fileName, FileFault fault) {
+    StoreError error(StoreError::Cause::CannotRead);
+    error.file = fileName;
+    error.fault = fault;
+    return error;
 }
 
 // A bare name of a file in the program folder: no folder part, no way out of it.
@@ -148,27 +113,21 @@ std::optional<StoreError> EntryStore::locate() {
         m_placePath = end.path;
         m_placeFolder = QFileInfo(end.path).absolutePath();
         return std::nullopt;
-    case LinkEnd::State::Missing:
+    case LinkEnd::State::Missing: {
         m_saveAllowed = false;
-        return StoreError{
-            StoreError::Kind::BrokenLink,
-            QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nie "
-                           "ma: być może jego folder przeniesiono albo dysk, na którym "
-                           "leży, nie jest podłączony. Program nie założy w tym miejscu "
-                           "nowej bazy, żeby nie odciąć tamtej. Podłącz dysk albo przywróć "
-                           "plik, albo usuń dowiązanie, i spróbuj ponownie.")
-                .arg(quoted(QDir::toNativeSeparators(named)),
-                     quoted(QDir::toNativeSeparators(end.path)))};
+        StoreError error(StoreError::Cause::LinkToNothing);
+        error.file = named;
+        error.target = end.path;
+        return error;
+    }
     case LinkEnd::State::TooDeep:
         break;
     }
     m_saveAllowed = false;
-    return StoreError{StoreError::Kind::BrokenLink,
-                      QStringLiteral("Plik bazy haseł %1 jest dowiązaniem, które po %2 krokach "
-                                     "wciąż prowadzi do dowiązania. Usuń zbędne dowiązania i "
-                                     "spróbuj ponownie.")
-                          .arg(quoted(QDir::toNativeSeparators(named)))
-                          .arg(LinkEnd::MaxLinks)};
+    StoreError error(StoreError::Cause::LinkTooDeep);
+    error.file = named;
+    error.limit = LinkEnd::MaxLinks;
+    return error;
 }
 
 QString EntryStore::pathToRead(const QString& fileName) const {
@@ -178,10 +137,10 @@ QString EntryStore::pathToRead(const QString& fileName) const {
 std::optional<StoreError> EntryStore::openForReading(const QString& fileName, FileStep step,
                                                      QFile& file) const {
     if (const int fault = injectedFault(step)) {
-        return unreadable(fileName, polishReason(fault));
+        return unreadable(fileName, {fault});
     }
-    if (const auto reason = openRegularFile(pathToRead(fileName), file)) {
-        return unreadable(fileName, *reason);
+    if (const auto fault = openRegularFile(pathToRead(fileName), file)) {
+        return unreadable(fileName, *fault);
     }
     // Turned away before a byte is read, however large it claims to be.
     if (file.size() > EntryTables::LargestFileBytes) {
@@ -196,10 +155,12 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
     if (auto error = openForReading(fileName, step, file)) {
         return std::move(*error);
     }
-    clearFileError();
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return unreadable(fileName, polishReason(lastFileError()));
+    QByteArray content;
+    if (const int error = readToEnd(file, content, EntryTables::LargestFileBytes)) {
+        return unreadable(fileName, {error});
+    }
+    if (content.size() > EntryTables::LargestFileBytes) {
+        return tooLarge(fileName, file.size()); // it grew while it was read
     }
     PlainRead read;
     read.digest = digestOf(content);
@@ -234,62 +195,71 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
     }
     auto file = std::make_unique<QFile>();
     for (int attempt = 0;; ++attempt) {
-        clearFileError();
-        if (createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly)) {
+        const int error = createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly);
+        if (error == 0) {
             break;
         }
-        const int error = lastFileError();
         const QFileInfo there(plainPath());
         if (!there.exists() && !there.isSymbolicLink()) {
             return fail(error); // nothing in the way: the folder refuses
         }
         if (there.isDir() && !there.isSymbolicLink()) {
-            return StoreError{
-                StoreError::Kind::WriteFailed,
-                QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi folder "
-                               "%2, a program potrzebuje tej nazwy na chwilę dla pliku "
-                               "tymczasowego. Usuń ten folder albo zmień jego nazwę i spróbuj "
-                               "ponownie. Baza haseł na dysku nie została zmieniona.")
-                    .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName))};
+            StoreError inTheWay(StoreError::Cause::FolderInTheWay);
+            inTheWay.folder = m_placeFolder;
+            return inTheWay;
         }
-        clearFileError();
-        if (attempt == 3 || !QFile::remove(plainPath())) {
-            const int removeError = lastFileError();
-            return StoreError{
-                StoreError::Kind::WriteFailed,
-                QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi plik %2, "
-                               "którego program nie może usunąć (%3). Usuń go i spróbuj "
-                               "ponownie. Baza haseł na dysku nie została zmieniona.")
-                    .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName),
-                         polishReason(removeError))};
+        // Removed as a name, and the file made again; what still stands there after three
+        // removals keeps coming back, for no reason the system could give.
+        const int removeError = attempt < 3 ? removeFile(plainPath()) : 0;
+        if (attempt == 3 || removeError != 0) {
+            StoreError inTheWay(StoreError::Cause::FileInTheWay);
+            inTheWay.folder = m_placeFolder;
+            inTheWay.fault.errorNumber = removeError;
+            return inTheWay;
         }
-    }
-    clearFileError();
-    if (file->write(content) != content.size() || !file->flush()) {
-        const int errorNumber = lastFileError();
-        m_plain = std::move(file);
-        m_plainPath = plainPath();
-        return fail(errorNumber);
     }
     m_plain = std::move(file);
     m_plainPath = plainPath();
+    if (const int error = writeWhole(*m_plain, content)) {
+        return fail(error);
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
+    // A folder that does not take the plain file (a read-only one) is still read: the tables
+    // are filled from memory either way, and there is then no plain file to remove.
+    if (writePlainFile(plain)) {
+        return std::nullopt;
+    }
+    if (const int error = removePlainFile()) {
+        return leftover(StoreError::Cause::PlainFileLeftByLoad, error);
+    }
     return std::nullopt;
 }
 
 void EntryStore::discardPlainFile() {
     if (m_plain) {
         m_plain->close();
-        QFile::remove(m_plainPath);
+        // What a failed save leaves, and only then: the next load or save removes whatever
+        // stands under its name before it makes its own, and a save that cannot says why.
+        (void)removeFile(m_plainPath);
         m_plain.reset();
     }
 }
 
 StoreError EntryStore::cannotSave(int errorNumber) const {
-    return {StoreError::Kind::WriteFailed,
-            QStringLiteral("Nie można zapisać bazy haseł w folderze %1: %2. Baza haseł na dysku "
-                           "nie została zmieniona. %3")
-                .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), polishReason(errorNumber),
-                     whatToDo(errorNumber))};
+    StoreError error(StoreError::Cause::CannotSave);
+    error.folder = m_placeFolder;
+    error.fault.errorNumber = errorNumber;
+    return error;
+}
+
+StoreError EntryStore::leftover(StoreError::Cause cause, int errorNumber) const {
+    StoreError error(cause);
+    error.folder = m_placeFolder;
+    error.fault.errorNumber = errorNumber;
+    return error;
 }
 
 Result<QByteArray> EntryStore::UnCodeFile() {
@@ -321,17 +291,16 @@ Result<EntryStore::PlainRead> EntryStore::readPlain(const QString& fileName, Fil
             return PlainRead{}; // no database yet: the first save creates it
         }
     } else if (!isBareFileName(fileName)) {
-        return StoreError{StoreError::Kind::Unreadable,
-                          QStringLiteral("Nie wybrano pliku do wczytania.")};
+        return StoreError(StoreError::Cause::NoFileNamed);
     }
     return readScrambled(fileName, step, sink);
 }
 
 StoreError EntryStore::damaged(const QString& fileName, int line) {
-    return {StoreError::Kind::Damaged,
-            QStringLiteral("Plik %1 jest uszkodzony: kończy się w połowie rekordu (wiersz %2).")
-                .arg(quoted(fileName))
-                .arg(line)};
+    StoreError error(StoreError::Cause::CutShort);
+    error.file = fileName;
+    error.line = line;
+    return error;
 }
 
 // A save that was killed before its rename leaves its temporary file behind; dane.kvx itself
@@ -345,7 +314,8 @@ void EntryStore::removeLeftoverSaveFiles() const {
     for (const QString& name :
          dir.entryList({SaveFilePrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
         if (leftover.match(name).hasMatch()) {
-            QFile::remove(dir.filePath(name));
+            // One that stays is only clutter, which the next load tries again.
+            (void)removeFile(dir.filePath(name));
         }
     }
 }
@@ -411,33 +381,28 @@ std::optional<StoreError> EntryStore::load() {
     }
     if (read.value().stopped) {
         const bool entries = reader.soFar().entries > EntryTables::PhraseCapacity;
-        return refuse(
-            StoreError{StoreError::Kind::OverCapacity,
-                       QStringLiteral("Plik %1 zawiera ponad %2 %3, a program mieści najwyżej %2.")
-                           .arg(quoted(DatabaseName))
-                           .arg(entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity)
-                           .arg(entries ? QStringLiteral("haseł") : QStringLiteral("autorów"))});
-    }
-    // The hand-over goes through the plain file when the folder takes it; the tables are
-    // filled from memory either way.
-    if (!writePlainFile(read.value().plain)) {
-        (void)removePlainFile();
+        StoreError error(entries ? StoreError::Cause::TooManyEntries
+                                 : StoreError::Cause::TooManyAuthors);
+        error.file = DatabaseName;
+        error.limit = entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity;
+        return refuse(std::move(error));
     }
     const RecordList& records = reader.finish();
     if (records.truncatedAt > 0) {
         return refuse(damaged(DatabaseName, records.truncatedAt));
     }
+    auto handedOver = handOverThroughPlainFile(read.value().plain);
     auto fresh = std::make_unique<EntryTables>();
     for (const Record& record : records.records) {
-        if (record.kind == Record::Kind::Author) {
-            fresh->appendAuthor(record.name);
-        } else {
-            fresh->appendPhrase(record.name, record.text);
-        }
+        // The reading stopped at the first record past what the tables hold: every one fits.
+        [[maybe_unused]] const bool fits = record.kind == Record::Kind::Author
+                                               ? fresh->appendAuthor(record.name)
+                                               : fresh->appendPhrase(record.name, record.text);
+        Q_ASSERT(fits);
     }
     m_tables = std::move(fresh);
     m_saveAllowed = true;
-    return std::nullopt;
+    return handedOver;
 }
 
 Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
@@ -456,12 +421,12 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     if (read.value().stopped) {
         return std::move(merger.finish()); // refused: nothing is handed over
     }
-    if (!writePlainFile(read.value().plain)) {
-        (void)removePlainFile();
-    }
     if (const int cut = reader.finish().truncatedAt; cut > 0) {
         return damaged(fileName, cut);
     }
+    // A plain file that stays is in the way of the save that follows, whose first step
+    // removes it, or fails and says why it cannot.
+    (void)handOverThroughPlainFile(read.value().plain);
     return std::move(merger.finish());
 }
 
@@ -471,10 +436,7 @@ std::optional<StoreError> EntryStore::Wpisz() {
     }
     const auto plain = writeRecords(*m_tables, &m_encoded);
     if (!plain) {
-        return StoreError{
-            StoreError::Kind::NotStorable,
-            QStringLiteral("Jednego z tekstów nie można zapisać w zestawie znaków "
-                           "Windows-1250. Baza haseł na dysku nie została zmieniona.")};
+        return StoreError(StoreError::Cause::OutsideCodePage);
     }
     return writePlainFile(*plain);
 }
@@ -482,23 +444,18 @@ std::optional<StoreError> EntryStore::Wpisz() {
 // Reads the plain file back from the very file Wpisz made, never through its name, which
 // another user of a shared folder could have put something else under.
 std::optional<StoreError> EntryStore::Codefile() {
-    const auto fail = [this](int errorNumber) {
-        StoreError error = cannotSave(errorNumber);
-        return error;
-    };
     if (const int fault = injectedFault(FileStep::ReadPlain)) {
-        return fail(fault);
+        return cannotSave(fault);
     }
     if (!m_plain) {
-        return fail(ENOENT);
+        return cannotSave(ENOENT);
     }
-    clearFileError();
-    if (!m_plain->seek(0)) {
-        return fail(lastFileError());
+    if (const int error = rewindFile(*m_plain)) {
+        return cannotSave(error);
     }
-    QByteArray plain = m_plain->readAll();
-    if (m_plain->error() != QFileDevice::NoError) {
-        return fail(lastFileError());
+    QByteArray plain;
+    if (const int error = readToEnd(*m_plain, plain)) {
+        return cannotSave(error);
     }
     QByteArray scrambled = scrambleFile(plain, m_codeKey);
     // A database that would not read back is never written.
@@ -513,15 +470,10 @@ StoreError EntryStore::splitLine(int line) const {
     const EntryTables& t = *m_tables;
     const bool author = line <= 2 * t.AuthorCount;
     const int slot = author ? (line + 1) / 2 : (line - 2 * t.AuthorCount - 1) / 3 + 1;
-    const QString name = author ? t.AuthorNames[slot] : t.PhraseNames[slot];
-    return {StoreError::Kind::NotStorable,
-            QStringLiteral("Nie można zapisać bazy haseł: %1 %2 zawiera znaki sterujące, które "
-                           "w tym miejscu pliku zamieniłyby się w koniec wiersza, więc plik nie "
-                           "dałby się odczytać. %3 Baza haseł na dysku nie została zmieniona.")
-                .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"), quoted(name),
-                     author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
-                            : QStringLiteral("Usuń to hasło albo popraw je narzędziem "
-                                             "korvalen-kvx."))};
+    StoreError error(author ? StoreError::Cause::AuthorSplitsLine
+                            : StoreError::Cause::HeadwordSplitsLine);
+    error.text = author ? t.AuthorNames[slot] : t.PhraseNames[slot];
+    return error;
 }
 
 // The new database replaces the file really written (a database that is a link is written
@@ -540,66 +492,39 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         // The new database is in place and whole; what the disk did not confirm is that the
         // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
         // screen shows what the file holds.
-        return StoreError{
-            StoreError::Kind::Unconfirmed,
-            QStringLiteral("Baza haseł została zapisana, ale dysk nie potwierdził zapisu folderu "
-                           "%1 (%2). Gdyby teraz zabrakło zasilania, po ponownym uruchomieniu "
-                           "mogłaby się pojawić poprzednia wersja bazy. Sprawdź dysk; zmiana "
-                           "zostanie utrwalona przy następnym zapisie.")
-                .arg(quoted(QDir::toNativeSeparators(m_placeFolder)),
-                     polishReason(failure->errorNumber)),
-            true};
+        return leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber);
     case ReplaceFailure::Step::NotRegular:
-        return StoreError{
-            StoreError::Kind::WriteFailed,
-            QStringLiteral("Nie można zapisać bazy haseł: plik %1 nie został zastąpiony, bo %2. "
-                           "Baza haseł na dysku nie została zmieniona.")
-                .arg(quoted(QDir::toNativeSeparators(m_placePath)), failure->what)};
-    case ReplaceFailure::Step::KeepOwner:
-        return StoreError{
-            StoreError::Kind::WriteFailed,
-            QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swojego "
-                           "właściciela i grupę (%2): jego właściciel albo członkowie jego "
-                           "grupy straciliby do niego dostęp. Baza haseł na dysku nie została "
-                           "zmieniona. Poproś właściciela pliku o zapisanie tej zmiany albo "
-                           "o dodanie cię do grupy pliku.")
-                .arg(quoted(m_placePath), polishReason(failure->errorNumber))};
+    case ReplaceFailure::Step::KeepOwner: {
+        StoreError error(failure->step == ReplaceFailure::Step::NotRegular
+                             ? StoreError::Cause::NotRegular
+                             : StoreError::Cause::OwnerNotKept);
+        error.file = m_placePath;
+        error.fault = failure->fault;
+        return error;
+    }
     case ReplaceFailure::Step::Create:
     case ReplaceFailure::Step::Write:
     case ReplaceFailure::Step::Rename:
         break;
     }
-    return cannotSave(failure->errorNumber);
+    return cannotSave(failure->fault.errorNumber);
 }
 
-std::optional<StoreError> EntryStore::removePlainFile() {
-    int errorNumber = injectedFault(FileStep::RemovePlain);
-    if (errorNumber == 0) {
-        const QString path = m_plain ? m_plainPath : plainPath();
-        if (m_plain) {
-            m_plain->close();
-            m_plain.reset();
-        }
-        clearFileError();
-        if (!QFileInfo(path).isFile() || QFile::remove(path)) {
-            return std::nullopt;
-        }
-        errorNumber = lastFileError();
+int EntryStore::removePlainFile() {
+    if (const int fault = injectedFault(FileStep::RemovePlain)) {
+        return fault;
     }
-    return StoreError{StoreError::Kind::Leftover,
-                      QStringLiteral("Baza haseł została zapisana, ale w jej folderze %1 został "
-                                     "plik tymczasowy %2, którego nie można usunąć (%3). Usuń go "
-                                     "sam: zawiera wszystkie hasła bazy.")
-                          .arg(quoted(QDir::toNativeSeparators(m_placeFolder)), quoted(PlainName),
-                               polishReason(errorNumber)),
-                      true};
+    const QString path = m_plain ? m_plainPath : plainPath();
+    if (m_plain) {
+        m_plain->close();
+        m_plain.reset();
+    }
+    return QFileInfo(path).isFile() ? removeFile(path) : 0;
 }
 
 std::optional<StoreError> EntryStore::save() {
     if (!m_saveAllowed) {
-        return StoreError{StoreError::Kind::Refused,
-                          QStringLiteral("Baza haseł nie została poprawnie wczytana, więc nie "
-                                         "zostanie nadpisana.")};
+        return StoreError(StoreError::Cause::NeverLoaded);
     }
     if (auto error = locateUnlessKept()) {
         return error;
@@ -617,7 +542,10 @@ std::optional<StoreError> EntryStore::save() {
         return error;
     }
     restore();
-    return removePlainFile();
+    if (const int error = removePlainFile()) {
+        return leftover(StoreError::Cause::PlainFileLeft, error);
+    }
+    return std::nullopt;
 }
 
 } // namespace store

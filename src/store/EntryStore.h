@@ -53,23 +53,26 @@ public:
     // all in the folder of that file. An operation resolves it once: beginOperation resolves
     // it and keeps it until endOperation (a load, a save or a merge outside one resolves it
     // for itself). A link to a file that is not there is refused, and never replaced.
-    std::optional<StoreError> beginOperation();
+    [[nodiscard]] std::optional<StoreError> beginOperation();
     void endOperation() { m_placeKept = false; }
     QString databaseFolder() const { return m_placeFolder; }
 
     // Replaces the tables with the database: dane.kvx → hasla.xxx → tables, then removes
     // hasla.xxx. A missing dane.kvx is an empty database. On failure the tables stay as they
     // were and saving is refused until a load succeeds, so an unreadable file is never
-    // overwritten.
-    std::optional<StoreError> load();
+    // overwritten. PlainFileLeftByLoad is no failure: the database is loaded, but hasla.xxx
+    // could not be removed.
+    [[nodiscard]] std::optional<StoreError> load();
 
     // The save sequence's file steps: tables → hasla.xxx → dane.kvx → remove hasla.xxx.
     // dane.kvx is replaced in one rename; after any failure it is exactly as before.
-    std::optional<StoreError> save();
+    [[nodiscard]] std::optional<StoreError> save();
 
     // Merges another database file of the folder into a copy of the tables (the tables
     // themselves stay as they are). Reading stops at the first record that makes the merge
-    // fail, before anything is handed over through the plain file.
+    // fail, before anything is handed over through the plain file; a file that is refused is
+    // never handed over. The merge is to be saved next: the save's first step removes a plain
+    // file the hand-over could not.
     Result<MergeResult> mergeImportFile(const QString& fileName);
 
     bool saveAllowed() const { return m_saveAllowed; }
@@ -90,8 +93,8 @@ private:
     // UnCodeImportFile that of another database file of the folder; both also hand it back.
     Result<QByteArray> UnCodeFile();
     Result<QByteArray> UnCodeImportFile(const QString& importName);
-    std::optional<StoreError> Wpisz();
-    std::optional<StoreError> Codefile();
+    [[nodiscard]] std::optional<StoreError> Wpisz();
+    [[nodiscard]] std::optional<StoreError> Codefile();
 
     // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
     // stop before the end.
@@ -104,8 +107,10 @@ private:
     using LineSink = std::function<bool(const QByteArray& plainLine)>;
 
     int injectedFault(FileStep step) const { return m_fault ? m_fault(step) : 0; }
-    std::optional<StoreError> locate();
-    std::optional<StoreError> locateUnlessKept() { return m_placeKept ? std::nullopt : locate(); }
+    [[nodiscard]] std::optional<StoreError> locate();
+    [[nodiscard]] std::optional<StoreError> locateUnlessKept() {
+        return m_placeKept ? std::nullopt : locate();
+    }
     QString plainPath() const { return m_placeFolder + QLatin1Char('/') + PlainName; }
     QString pathToRead(const QString& fileName) const;
     void synced(const FileStamp& stamp, const QByteArray& digest);
@@ -113,16 +118,21 @@ private:
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
     // Opens a file of the folder for reading, or says why it cannot be read.
-    std::optional<StoreError> openForReading(const QString& fileName, FileStep step,
-                                             QFile& file) const;
+    [[nodiscard]] std::optional<StoreError> openForReading(const QString& fileName, FileStep step,
+                                                           QFile& file) const;
     Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
     StoreError splitLine(int line) const;
-    std::optional<StoreError> writePlainFile(const QByteArray& content);
+    [[nodiscard]] std::optional<StoreError> writePlainFile(const QByteArray& content);
+    // The hand-over of what a load or a merge read: through the plain file when the folder
+    // takes it, and the plain file removed again. PlainFileLeftByLoad when it stays.
+    [[nodiscard]] std::optional<StoreError> handOverThroughPlainFile(const QByteArray& plain);
     void discardPlainFile();
     StoreError cannotSave(int errorNumber) const;
-    std::optional<StoreError> replaceDatabase(const QByteArray& content);
-    std::optional<StoreError> removePlainFile();
+    StoreError leftover(StoreError::Cause cause, int errorNumber) const;
+    [[nodiscard]] std::optional<StoreError> replaceDatabase(const QByteArray& content);
+    // 0, or the error number of the removal that failed.
+    [[nodiscard]] int removePlainFile();
     void removeLeftoverSaveFiles() const;
 
     QString m_folder;

@@ -37,8 +37,8 @@ public:
     bool authorsFull() const { return AuthorCount >= AuthorCapacity; }
 
     // Both refuse, returning false, when the table is full.
-    bool appendPhrase(const QString& name, const QString& text);
-    bool appendAuthor(const QString& name);
+    [[nodiscard]] bool appendPhrase(const QString& name, const QString& text);
+    [[nodiscard]] bool appendAuthor(const QString& name);
 
     // First slot whose text equals exactly (letter case counts, nothing trimmed), or 0.
     int findPhrase(const QString& name) const;
@@ -50,7 +50,7 @@ public:
     void removePhrase(int slot);
     // Opens a gap at slot (from 1 to the count plus one): the entries from there move one slot
     // back. Refuses, returning false, when the table is full or the slot is out of that range.
-    bool insertPhrase(int slot, const QString& name, const QString& text);
+    [[nodiscard]] bool insertPhrase(int slot, const QString& name, const QString& text);
     // Closes the gap in the authors likewise.
     void removeAuthor(int slot);
 

@@ -41,46 +41,6 @@ enum WindowsCode : std::uint32_t {
 
 } // namespace
 
-QString polishReason(int errorNumber) {
-    if (errorNumber < 0) {
-        switch (std::uint32_t(-errorNumber)) {
-        case DiskQuotaExceeded:
-            return QStringLiteral("przekroczono przydział miejsca na dysku");
-        default:
-            return QStringLiteral("błąd systemu Windows nr %1").arg(-errorNumber);
-        }
-    }
-    switch (errorNumber) {
-    case ENOSPC:
-        return QStringLiteral("brak miejsca na dysku");
-#ifdef EDQUOT
-    case EDQUOT:
-        return QStringLiteral("przekroczono przydział miejsca na dysku");
-#endif
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("brak uprawnień");
-    case EROFS:
-        return QStringLiteral("dysk jest tylko do odczytu");
-    case ENOENT:
-        return QStringLiteral("plik lub folder nie istnieje");
-    case EISDIR:
-        return QStringLiteral("w tym miejscu jest folder, a nie plik");
-    case EIO:
-        return QStringLiteral("błąd odczytu lub zapisu na dysku");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("otwartych jest zbyt wiele plików");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("plik jest zajęty przez inny program");
-    case 0:
-        return QStringLiteral("nieznany błąd systemu plików");
-    default:
-        return QStringLiteral("błąd systemu plików nr %1").arg(errorNumber);
-    }
-}
-
 int errorNumberOfWindowsCode(std::uint32_t code) {
     switch (code) {
     case 0:
@@ -126,22 +86,8 @@ int errorNumberOfWindowsCode(std::uint32_t code) {
 
 #ifdef _WIN32
 
-void clearFileError() {
-    ::SetLastError(0);
-}
-
-int lastFileError() {
+int lastWindowsError() {
     return errorNumberOfWindowsCode(::GetLastError());
-}
-
-#else
-
-void clearFileError() {
-    errno = 0;
-}
-
-int lastFileError() {
-    return errno;
 }
 
 #endif

@@ -3,25 +3,22 @@
 
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 
 namespace store {
 
-// Error numbers of failed file operations are errno values. On Windows, whose calls report
-// Windows error codes instead, a code with an errno of the same meaning becomes that errno;
-// any other code is kept as its negative.
-
-// The reason for a failed file operation in Polish, from its error number.
-QString polishReason(int errorNumber);
+// Error numbers of failed file operations are errno values, each taken right at the call that
+// failed, before any other code can change it. On Windows, whose calls report Windows error
+// codes instead, a code with an errno of the same meaning becomes that errno; any other code is
+// kept as its negative.
 
 // The error number for a Windows error code (GetLastError), as described above.
 int errorNumberOfWindowsCode(std::uint32_t code);
 
-// Clears the system's record of the last error before a file operation; lastFileError() reads
-// it after the operation failed (errno; on Windows the thread's last error, translated).
-void clearFileError();
-int lastFileError();
+#ifdef _WIN32
+// The error number of the thread's last Windows error, for the statement right after the call
+// that failed.
+int lastWindowsError();
+#endif
 
 } // namespace store

@@ -39,7 +39,7 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
 // The format has no escape: a line with control characters (a file made by another program)
 // may scramble to a CR LF of its own and come back as two lines. The 1-based line of the
 // plain file whose scrambled form holds a CR LF, or 0 when every line comes back whole.
-int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled);
+[[nodiscard]] int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled);
 
 // The same rule one line at a time, for a file that is read line by line: each call takes the
 // next line of the file (without its CR LF) and shifts it in place, or leaves it as it is when

@@ -31,7 +31,7 @@ public:
     explicit Merger(const EntryTables& current);
 
     // False once the merge has failed; later records are then not looked at.
-    bool add(const Record& record);
+    [[nodiscard]] bool add(const Record& record);
     // The result; on failure the tables are the current ones, unchanged.
     MergeResult& finish();
 
@@ -40,6 +40,6 @@ private:
     MergeResult m_result;
 };
 
-MergeResult mergeRecords(const EntryTables& current, const RecordList& file);
+[[nodiscard]] MergeResult mergeRecords(const EntryTables& current, const RecordList& file);
 
 } // namespace store

@@ -43,7 +43,7 @@ struct RecordList {
 // Reads records by their second line: empty means an author, anything else (a blank too) an
 // entry. An entry's closing line is optional at the end of the file. Authors and entries may
 // come in any order.
-RecordList readRecords(const QList<QByteArray>& plainLines);
+[[nodiscard]] RecordList readRecords(const QList<QByteArray>& plainLines);
 
 // The same, fed one plain line at a time, for a file that is read as it goes.
 class RecordReader {
@@ -74,7 +74,7 @@ class EncodedTexts {
 public:
     void startFile();
     // Appends the bytes of text to out; false when a character has none.
-    bool append(QByteArray& out, const QString& text);
+    [[nodiscard]] bool append(QByteArray& out, const QString& text);
     // The file is whole: its texts are what the next file is compared with.
     void endFile();
 
@@ -90,6 +90,7 @@ private:
 
 // The writer's layout, as a whole file: all authors in table order, then all entries in table
 // order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
-std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* cache = nullptr);
+[[nodiscard]] std::optional<QByteArray> writeRecords(const EntryTables& tables,
+                                                     EncodedTexts* cache = nullptr);
 
 } // namespace store

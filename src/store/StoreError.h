@@ -10,8 +10,21 @@
 
 namespace store {
 
-// What went wrong, ready for a window to show. The store itself never shows anything.
-struct StoreError {
+// What stands at a path where a regular file was wanted.
+enum class FileType { Regular, Folder, Fifo, Device, Socket, Other };
+
+// Why a file could not be opened, read, written or removed: the error number of the system
+// call that failed, taken right at that call (an errno value; FileError.h says what Windows
+// codes become), or, when the call worked but found no regular file, what it found instead.
+struct FileFault {
+    int errorNumber = 0; // 0: the system gave no reason
+    FileType found = FileType::Regular;
+};
+
+// What went wrong, as data: the store never words anything itself. The model turns it into
+// the user's sentence (model/Messages.h), korvalen-kvx into its own.
+struct [[nodiscard]] StoreError {
+    // What became of the operation.
     enum class Kind {
         Unreadable,   // a file could not be read
         Damaged,      // a record is cut short
@@ -19,19 +32,64 @@ struct StoreError {
         NotStorable,  // a text has no bytes in the code page
         WriteFailed,  // a file could not be written; the database file is as it was
         Refused,      // the database was never read, so it is not overwritten
-        Leftover,     // the database was saved, but the temporary file could not be removed
+        Leftover,     // done, but the temporary file could not be removed
         TooLarge,     // a file larger than any database the program can write
         TooLong,      // a line longer than any text the database holds
         BrokenLink,   // dane.kvx is a link to a file that is not there
         Unconfirmed,  // saved, but the disk did not confirm that the save outlasts a power cut
+        Busy,         // another copy held the database's lock all the while
+        Unlockable,   // the database's folder cannot be locked
     };
+    // Which failure it is, one case for each thing the user is told, with the fields it fills.
+    enum class Cause {
+        CannotRead,          // Unreadable: file, fault
+        NoFileNamed,         // Unreadable: the name given names no file of the folder
+        CutShort,            // Damaged: file, line (the first line of the record)
+        TooManyEntries,      // OverCapacity: file, limit
+        TooManyAuthors,      // OverCapacity: file, limit
+        OutsideCodePage,     // NotStorable: a text of the tables has no bytes in the code page
+        AuthorSplitsLine,    // NotStorable: text, an author whose control characters would
+                             // scramble into a line end
+        HeadwordSplitsLine,  // NotStorable: text, a headword of the same
+        CannotSave,          // WriteFailed: folder, fault
+        FolderInTheWay,      // WriteFailed: folder, where a folder bears the plain file's name
+        FileInTheWay,        // WriteFailed: folder, fault; a file under the plain file's name
+                             // cannot be removed
+        NotRegular,          // WriteFailed: file, fault.found, what stands in the database's place
+        OwnerNotKept,        // WriteFailed: file, fault
+        NeverLoaded,         // Refused
+        PlainFileLeft,       // Leftover: folder, fault; the save is done
+        PlainFileLeftByLoad, // Leftover: folder, fault; the load is done
+        FileTooLarge,        // TooLarge: file, size (bytes), limit
+        HeadwordTooLong,     // TooLong: file, line, size (characters), limit
+        DescriptionTooLong,  // TooLong: as above
+        LineTooLong,         // TooLong: as above
+        LinkToNothing,       // BrokenLink: file (dane.kvx), target
+        LinkTooDeep,         // BrokenLink: file, limit (the links followed)
+        FolderNotSynced,     // Unconfirmed: folder, fault; the save is done
+        LockBusy,            // Busy
+        LockUnavailable,     // Unlockable: file (the folder, on Windows its lock file), fault
+    };
+
+    explicit StoreError(Cause what);
+
+    Cause cause;
     Kind kind;
-    QString message; // a Polish sentence for the user
-    // True when dane.kvx holds the new state despite the error (Leftover, Unconfirmed).
+    QString file;   // a name of the program folder, or a path
+    QString folder; // the folder of the database read or written
+    QString target; // where a link leads
+    FileFault fault;
+    int line = 0;     // 1-based, in the plain file
+    qint64 size = 0;  // of a file in bytes, or of a text in characters
+    qint64 limit = 0; // the most there may be of it
+    QString text;     // the text of the tables it is about
+    // True when dane.kvx holds the new state despite the error (PlainFileLeft, FolderNotSynced).
     bool databaseWritten = false;
+
+    static Kind kindOf(Cause cause);
 };
 
-template <typename T> class Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_value(std::move(value)) {}

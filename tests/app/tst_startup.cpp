@@ -14,11 +14,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
 
 using music::MidiCommand;
 using toolkit::MessageButtons;
@@ -164,6 +167,29 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!f.zor().isVisible());
         QCOMPARE(f.databaseBytes(), before);
+    }
+
+    // The plain hand-over file holds every entry unscrambled: one the load cannot remove is
+    // told before the main window comes, and the start goes on with what was read.
+    void aPlainFileTheLoadCannotRemoveIsToldAndTheStartGoesOn() {
+        ProgramFixture f(Sample);
+        f.program().model().setFaultForTesting(
+            [](store::FileStep step) { return step == store::FileStep::RemovePlain ? EBUSY : 0; });
+        QVERIFY(f.start());
+        QVERIFY(!f.program().ended());
+        QCOMPARE(f.messages.shown.size(), 1);
+        const auto& box = f.messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Korvalen 1.0"));
+        QCOMPARE(box.icon, MessageIcon::None);
+        QCOMPARE(box.text,
+                 QStringLiteral("Baza haseł została wczytana, ale w jej folderze „%1” został plik "
+                                "tymczasowy „hasla.xxx”, którego nie można usunąć (plik jest "
+                                "zajęty przez inny program). Usuń go sam: zawiera wszystkie hasła "
+                                "bazy.")
+                     .arg(QDir::toNativeSeparators(QFileInfo(f.path("dane.kvx")).absolutePath())));
+        QVERIFY(f.zor().isVisible());
+        QCOMPARE(ui::List(f.zor())->ListCount(), 4);
+        QVERIFY(QFile::exists(f.path("hasla.xxx")));
     }
 
     void missingDatabaseStartsEmpty() {

@@ -751,6 +751,37 @@ private slots:
                      QStringLiteral("” jest uszkodzony: kończy się w połowie rekordu (wiersz 3)."));
     }
 
+    // A "%1" or "%2" in a file's name is part of the name, never a place for a number.
+    void aRefusalShowsAPercentInTheFileNameAsItIs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("plain");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("cut short")
+            << QStringLiteral("kopia %2.kvx") << QStringList{"Ann", "", "Oak"}
+            << QStringLiteral("Plik „kopia %2.kvx” jest uszkodzony: kończy "
+                              "się w połowie rekordu (wiersz 3).");
+        QStringList tooMany;
+        for (int i = 1; i <= 999; ++i) {
+            tooMany << QStringLiteral("Hasło %1").arg(i) << QStringLiteral("Opis.") << QString();
+        }
+        QTest::newRow("too many entries")
+            << QStringLiteral("lista %2 %1.kvx") << tooMany
+            << QStringLiteral("Po wczytaniu pliku „lista %2 %1.kvx” baza miałaby ponad 1000 haseł, "
+                              "a mieści najwyżej 1000. Nic nie zostało zmienione.");
+    }
+
+    void aRefusalShowsAPercentInTheFileNameAsItIs() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, plain);
+        QFETCH(QString, text);
+        start();
+        writeDatabaseFile(f->path(name), plain);
+        open();
+        importFile(name);
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.first().text, text);
+    }
+
     // A FIFO, a device or a folder named like a database file is not offered: choosing it
     // would wait for ever or fail.
     void onlyRegularFilesAreOffered() {

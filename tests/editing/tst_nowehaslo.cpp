@@ -334,8 +334,8 @@ private slots:
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.title, QStringLiteral("Nowe hasło"));
         QCOMPARE(box.icon, MessageIcon::Error);
-        QCOMPARE(box.text, QStringLiteral("Pole „Opis”: tekst ma 32767 znaków, a baza haseł mieści "
-                                          "w tym polu najwyżej 32766 znaków."));
+        QCOMPARE(box.text, QStringLiteral("Pole „Opis”: tekst ma 32\u00A0767 znaków, a baza haseł "
+                                          "mieści w tym polu najwyżej 32\u00A0766 znaków."));
         QVERIFY(dialog->isVisible());
         QVERIFY(!zor->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Trawa"));

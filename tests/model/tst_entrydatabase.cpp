@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
 #include "store/LineFile.h"
@@ -133,8 +134,10 @@ private slots:
                                                    : m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(!outcome.ok());
         QCOMPARE(outcome.refusal->reason, Reason::SaveFailed);
-        QVERIFY2(outcome.refusal->message.contains(QStringLiteral("brak miejsca na dysku")),
-                 qPrintable(outcome.refusal->message));
+        QVERIFY2(model::messageOf(*outcome.refusal)
+                     .value_or(QString())
+                     .contains(QStringLiteral("brak miejsca na dysku")),
+                 qPrintable(model::messageOf(*outcome.refusal).value_or(QString())));
         QCOMPARE(m.entries(), entries);
         QCOMPARE(m.authors(), authors);
         QCOMPARE(bytesOf(path("dane.kvx")), before);
@@ -315,10 +318,15 @@ private slots:
             : operation == QLatin1String("merge")  ? a.mergeFile(QStringLiteral("inne.kvx"))
             : operation == QLatin1String("load")   ? a.load()
                                                    : a.refresh();
-        QVERIFY2(first.ok(), first.refusal ? qPrintable(first.refusal->message) : "");
+        QVERIFY2(first.ok(), first.refusal
+                                 ? qPrintable(model::messageOf(*first.refusal).value_or(QString()))
+                                 : "");
         QCOMPARE(slowSlots, 1);
         QVERIFY2(second, "the other copy's save was not over while the slot waited");
-        QVERIFY2(second->ok(), second->refusal ? qPrintable(second->refusal->message) : "");
+        QVERIFY2(second->ok(),
+                 second->refusal
+                     ? qPrintable(model::messageOf(*second->refusal).value_or(QString()))
+                     : "");
         EntryDatabase onDisk(m_dir.path());
         QVERIFY(onDisk.load().ok());
         QCOMPARE(onDisk.headwords(), headwords);
@@ -442,8 +450,10 @@ private slots:
                 QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
             QVERIFY(!outcome.ok());
             QCOMPARE(outcome.refusal->reason, Reason::LoadFailed);
-            QVERIFY2(outcome.refusal->message.contains(QStringLiteral("uszkodzony")),
-                     qPrintable(outcome.refusal->message));
+            QVERIFY2(model::messageOf(*outcome.refusal)
+                         .value_or(QString())
+                         .contains(QStringLiteral("uszkodzony")),
+                     qPrintable(model::messageOf(*outcome.refusal).value_or(QString())));
             QCOMPARE(bytesOf(path("dane.kvx")), garbage);
         }
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"})); // what was last read stays shown
@@ -486,7 +496,9 @@ private slots:
         took.start();
         const model::Outcome added =
             m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
-        QVERIFY2(added.ok(), added.refusal ? qPrintable(added.refusal->message) : "");
+        QVERIFY2(added.ok(), added.refusal
+                                 ? qPrintable(model::messageOf(*added.refusal).value_or(QString()))
+                                 : "");
         QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
         QVERIFY(m.headwords().contains(QStringLiteral("Klon")));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),

@@ -12,16 +12,16 @@
 inline void fillGeneration(store::EntryTables& t, int generation) {
     t.clear();
     const int authors = 1 + generation % 7;
-    const int entries = 50 + (generation * 37) % 400;
+    const int entries = 50 + (generation * 37) % 400; // both well within the tables
     for (int i = 1; i <= authors; ++i) {
-        t.appendAuthor(QStringLiteral("Autor %1 pokolenia %2").arg(i).arg(generation));
+        (void)t.appendAuthor(QStringLiteral("Autor %1 pokolenia %2").arg(i).arg(generation));
     }
     for (int i = 1; i <= entries; ++i) {
-        t.appendPhrase(QStringLiteral("Hasło %1/%2").arg(i).arg(generation),
-                       QStringLiteral("Opis hasła %1 z pokolenia %2: zażółć gęślą jaźń.")
-                               .arg(i)
-                               .arg(generation) +
-                           QString(i % 90, QLatin1Char('x')));
+        (void)t.appendPhrase(QStringLiteral("Hasło %1/%2").arg(i).arg(generation),
+                             QStringLiteral("Opis hasła %1 z pokolenia %2: zażółć gęślą jaźń.")
+                                     .arg(i)
+                                     .arg(generation) +
+                                 QString(i % 90, QLatin1Char('x')));
     }
 }
 

@@ -15,6 +15,7 @@
 // With COPIES_WORKER_USER set to UID:GID (and the worker started as root) it works as that
 // user, as a second user of a shared folder would.
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
@@ -38,7 +39,7 @@ void say(const QString& line) {
 void answer(const QString& what, const model::Outcome& outcome) {
     say((outcome.ok() ? QStringLiteral("ack ") : QStringLiteral("nack ")) + what);
     if (!outcome.ok()) {
-        say(QStringLiteral("why ") + outcome.refusal->message);
+        say(QStringLiteral("why ") + model::messageOf(*outcome.refusal).value_or(QString()));
     }
 }
 
@@ -131,11 +132,12 @@ int main(int argc, char** argv) {
     const model::Outcome loaded = m.load();
     if (args[2] == QLatin1String("load")) {
         say(loaded.ok() ? QStringLiteral("count %1").arg(m.count())
-                        : QStringLiteral("failed ") + loaded.refusal->message);
+                        : QStringLiteral("failed ") +
+                              model::messageOf(*loaded.refusal).value_or(QString()));
         return loaded.ok() ? 0 : 1;
     }
     if (!loaded.ok()) {
-        say(QStringLiteral("failed ") + loaded.refusal->message);
+        say(QStringLiteral("failed ") + model::messageOf(*loaded.refusal).value_or(QString()));
         return 1;
     }
     if (args[2] == QLatin1String("add") && args.size() == 4) {

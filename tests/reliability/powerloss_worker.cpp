@@ -18,6 +18,7 @@
 // "nack MESSAGE", and "notice MESSAGE" for what the user is told beside a success.
 #include "app/Desktop.h"
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -49,14 +50,18 @@ QString stateOf(const model::EntryDatabase& m) {
 
 bool load(model::EntryDatabase& m) {
     const model::Outcome loaded = m.load();
-    say(loaded.ok() ? stateOf(m) : QStringLiteral("failed ") + loaded.refusal->message);
+    say(loaded.ok()
+            ? stateOf(m)
+            : QStringLiteral("failed ") + model::messageOf(*loaded.refusal).value_or(QString()));
     return loaded.ok();
 }
 
 int answer(const model::Outcome& outcome) {
-    say(outcome.ok() ? QStringLiteral("ack") : QStringLiteral("nack ") + outcome.refusal->message);
+    say(outcome.ok()
+            ? QStringLiteral("ack")
+            : QStringLiteral("nack ") + model::messageOf(*outcome.refusal).value_or(QString()));
     if (outcome.notice) {
-        say(QStringLiteral("notice ") + *outcome.notice);
+        say(QStringLiteral("notice ") + model::messageOf(*outcome.notice));
     }
     return outcome.ok() ? 0 : 1;
 }

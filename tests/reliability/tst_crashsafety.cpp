@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // A save killed at any moment leaves the database as it was before or after that save.
+#include "model/Messages.h"
 #include "store/EntryStore.h"
 
 #include "Generations.h"
@@ -64,7 +65,7 @@ private slots:
             if (onDisk != reported && onDisk != reported + 1) {
                 ++lost;
                 qWarning("kill %d: worker reported %d, disk holds %d (%s)", kills, reported, onDisk,
-                         error ? qPrintable(error->message) : "");
+                         error ? qPrintable(model::messageOf(*error)) : "");
             }
             lastSaved = std::max(onDisk, reported);
             const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);

@@ -175,8 +175,8 @@ private slots:
         }
         {
             store::EntryStore first(linked ? dir.filePath(QStringLiteral("store")) : dir.path());
-            first.tables().appendAuthor(QStringLiteral("Anna Kowal"));
-            first.tables().appendPhrase(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
+            QVERIFY(first.tables().appendAuthor(QStringLiteral("Anna Kowal")));
+            QVERIFY(first.tables().appendPhrase(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
             QVERIFY(!first.save());
         }
         if (linked) {
@@ -324,8 +324,9 @@ private slots:
             store::EntryStore first(dir.path());
             const QString filler(20000, QLatin1Char('x'));
             for (int i = 1; i <= Large; ++i) {
-                first.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                            QStringLiteral("Długi opis %1 ").arg(i) + filler);
+                QVERIFY(
+                    first.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i),
+                                                QStringLiteral("Długi opis %1 ").arg(i) + filler));
             }
             QVERIFY(!first.save());
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "model/Messages.h"
 #include "store/CodePage.h"
 
 #include <QStringDecoder>
@@ -102,21 +103,21 @@ private slots:
         if (problem) {
             QCOMPARE(int(problem->kind), kind);
             QCOMPARE(int(problem->position), position);
-            QVERIFY(!store::describe(*problem).isEmpty());
+            QVERIFY(!model::describe(*problem).isEmpty());
         }
     }
 
     void describeNamesTheCharacter() {
         const auto pi = store::findUnstorable(QStringLiteral("π"));
         QVERIFY(pi);
-        QCOMPARE(store::describe(*pi),
+        QCOMPARE(model::describe(*pi),
                  QStringLiteral("Znaku „π” (U+03C0, pozycja 1) nie można zapisać "
                                 "w bazie haseł: nie należy do polskiego zestawu "
                                 "znaków Windows-1250."));
         const auto bell = store::findUnstorable(QStringLiteral("ab\x07"));
         QVERIFY(bell);
         QVERIFY(
-            store::describe(*bell).contains(QStringLiteral("znak sterujący U+0007 na pozycji 3")));
+            model::describe(*bell).contains(QStringLiteral("znak sterujący U+0007 na pozycji 3")));
     }
 
     // An invisible character is named by its code only: printed, a right-to-left override
@@ -137,7 +138,7 @@ private slots:
         QFETCH(QString, code);
         const auto problem = store::findUnstorable(text);
         QVERIFY(problem);
-        const QString message = store::describe(*problem);
+        const QString message = model::describe(*problem);
         QVERIFY2(message.contains(code + QStringLiteral(" na pozycji 3")), qPrintable(message));
         QVERIFY(!message.contains(text.at(2)));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
@@ -88,13 +89,14 @@ QStringList entriesFile(int entries, int authors) {
 }
 
 void fillSample(store::EntryTables& t) {
-    t.appendAuthor(QStringLiteral("Zofia Brzęczyszczyk"));
-    t.appendAuthor(QStringLiteral("Adam Nowak"));
-    t.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy."));
-    t.appendPhrase(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis "));
-    t.appendPhrase(QStringLiteral("abc"), QStringLiteral("x"));
-    t.appendPhrase(QStringLiteral("Abc"),
-                   QStringLiteral("długi opis ") + QString(300, QLatin1Char('z')));
+    QVERIFY(t.appendAuthor(QStringLiteral("Zofia Brzęczyszczyk")));
+    QVERIFY(t.appendAuthor(QStringLiteral("Adam Nowak")));
+    QVERIFY(
+        t.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy.")));
+    QVERIFY(t.appendPhrase(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis ")));
+    QVERIFY(t.appendPhrase(QStringLiteral("abc"), QStringLiteral("x")));
+    QVERIFY(t.appendPhrase(QStringLiteral("Abc"),
+                           QStringLiteral("długi opis ") + QString(300, QLatin1Char('z'))));
 }
 
 } // namespace
@@ -149,7 +151,7 @@ private slots:
         QCOMPARE(store.tables().PhraseCount, 0);
         QCOMPARE(store.tables().AuthorCount, 0);
         QVERIFY(store.saveAllowed());
-        store.tables().appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree."));
+        QVERIFY(store.tables().appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree.")));
         QVERIFY(!store.save());
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
     }
@@ -186,7 +188,7 @@ private slots:
         const auto error = store.load();
         QVERIFY(error);
         QCOMPARE(int(error->kind), kind);
-        QVERIFY(!error->message.isEmpty());
+        QVERIFY(!model::messageOf(*error).isEmpty());
         QVERIFY(store.tables() == before); // nothing half-loaded
 
         const auto refused = store.save();
@@ -206,7 +208,7 @@ private slots:
         writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1001, 0)));
         const auto error = store.load();
         QVERIFY(error);
-        QCOMPARE(error->message,
+        QCOMPARE(model::messageOf(*error),
                  QStringLiteral(
                      "Plik „dane.kvx” zawiera ponad 1000 haseł, a program mieści najwyżej 1000."));
     }
@@ -253,9 +255,9 @@ private slots:
             const auto error = store.load();
             QVERIFY(error);
             QCOMPARE(error->kind, StoreError::Kind::OverCapacity);
-            QVERIFY2(error->message.contains(QStringLiteral("ponad")) &&
-                         error->message.contains(message),
-                     qPrintable(error->message));
+            QVERIFY2(model::messageOf(*error).contains(QStringLiteral("ponad")) &&
+                         model::messageOf(*error).contains(message),
+                     qPrintable(model::messageOf(*error)));
         }
         QVERIFY(!steps.contains(FileStep::WritePlain));
         QVERIFY(!QFile::exists(path("hasla.xxx")));
@@ -267,7 +269,7 @@ private slots:
         const auto error = store.load();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::Unreadable);
-        QVERIFY(error->message.contains(QStringLiteral("folder")));
+        QVERIFY(model::messageOf(*error).contains(QStringLiteral("folder")));
         QVERIFY(store.save());
         QVERIFY(QFileInfo(path("dane.kvx")).isDir());
 
@@ -285,7 +287,8 @@ private slots:
             [](FileStep step) { return step == FileStep::ReadDatabase ? EIO : 0; });
         const auto error = store.load();
         QVERIFY(error);
-        QVERIFY(error->message.contains(QStringLiteral("błąd odczytu lub zapisu na dysku")));
+        QVERIFY(
+            model::messageOf(*error).contains(QStringLiteral("błąd odczytu lub zapisu na dysku")));
         store.setFaultForTesting({});
         QVERIFY(store.save());
         QCOMPARE(readBytes(path("dane.kvx")), original);
@@ -314,14 +317,14 @@ private slots:
         QVERIFY(!store.save());
         const QByteArray original = readBytes(path("dane.kvx"));
 
-        store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("hasło"));
+        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("hasło")));
         store.setFaultForTesting([&](FileStep s) { return int(s) == step ? errorNumber : 0; });
         const auto error = store.save();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
         QVERIFY(!error->databaseWritten);
-        QVERIFY2(error->message.contains(reason), qPrintable(error->message));
-        QVERIFY(error->message.contains(QStringLiteral("nie została zmieniona")));
+        QVERIFY2(model::messageOf(*error).contains(reason), qPrintable(model::messageOf(*error)));
+        QVERIFY(model::messageOf(*error).contains(QStringLiteral("nie została zmieniona")));
         QCOMPARE(readBytes(path("dane.kvx")), original);
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"}); // no temporary file left behind
     }
@@ -390,7 +393,7 @@ private slots:
         QVERIFY(!loader.load());
         QVERIFY(loader.tables() == store.tables());
         QCOMPARE(QFile::exists(path(name)), kept);
-        loader.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło."));
+        QVERIFY(loader.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(!loader.save());
         QCOMPARE(QFile::exists(path(name)), kept);
         QStringList expected{"dane.kvx"};
@@ -445,7 +448,8 @@ private slots:
         const auto result = store.mergeImportFile(name);
         QVERIFY(!result.ok());
         QCOMPARE(result.error().kind, StoreError::Kind::Unreadable);
-        QCOMPARE(result.error().message, QStringLiteral("Nie wybrano pliku do wczytania."));
+        QCOMPARE(model::messageOf(result.error()),
+                 QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(folderFiles().isEmpty());
     }
 
@@ -482,7 +486,7 @@ private slots:
         const auto result = store.mergeImportFile(QStringLiteral("inne.kvx"));
         QVERIFY(clock.elapsed() < 1000);
         QVERIFY(!result.ok());
-        const QString message = result.error().message;
+        const QString message = model::messageOf(result.error());
         QVERIFY2(message.startsWith(QStringLiteral("Nie można odczytać pliku „inne.kvx”: ")) &&
                      message.contains(reason),
                  qPrintable(message));
@@ -542,13 +546,15 @@ private slots:
             const auto error = store.save();
             if (kind == QLatin1String("folder")) {
                 QVERIFY(error);
-                QVERIFY2(error->message.contains(QStringLiteral("stoi folder „hasla.xxx”")) &&
-                             error->message.contains(QDir::toNativeSeparators(m_dir->path())) &&
-                             error->message.contains(QStringLiteral("nie została zmieniona")),
-                         qPrintable(error->message));
+                QVERIFY2(
+                    model::messageOf(*error).contains(QStringLiteral("stoi folder „hasla.xxx”")) &&
+                        model::messageOf(*error).contains(
+                            QDir::toNativeSeparators(m_dir->path())) &&
+                        model::messageOf(*error).contains(QStringLiteral("nie została zmieniona")),
+                    qPrintable(model::messageOf(*error)));
                 QCOMPARE(readBytes(path("dane.kvx")), database);
             } else {
-                QVERIFY2(!error, error ? qPrintable(error->message) : "");
+                QVERIFY2(!error, error ? qPrintable(model::messageOf(*error)) : "");
                 EntryStore reader(m_dir->path());
                 QVERIFY(!reader.load());
                 QVERIFY(reader.tables() == store.tables());
@@ -661,10 +667,10 @@ private slots:
         const auto error = store.load();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::BrokenLink);
-        QVERIFY2(error->message.contains(QDir::toNativeSeparators(path("dane.kvx"))) &&
-                     error->message.contains(QStringLiteral("gdzie-indziej/real.kvx")),
-                 qPrintable(error->message));
-        store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło."));
+        QVERIFY2(model::messageOf(*error).contains(QDir::toNativeSeparators(path("dane.kvx"))) &&
+                     model::messageOf(*error).contains(QStringLiteral("gdzie-indziej/real.kvx")),
+                 qPrintable(model::messageOf(*error)));
+        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(store.save());
         QVERIFY(QFileInfo(path("dane.kvx")).isSymLink());
         QCOMPARE(QFileInfo(path("dane.kvx")).symLinkTarget(),
@@ -689,9 +695,10 @@ private slots:
         const auto error = store.save();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::NotStorable);
-        QVERIFY2(error->message.contains(QStringLiteral("autor „abc\u0004\u0005” zawiera znaki "
-                                                        "sterujące")),
-                 qPrintable(error->message));
+        QVERIFY2(model::messageOf(*error).contains(
+                     QStringLiteral("autor „abc\u0004\u0005” zawiera znaki "
+                                    "sterujące")),
+                 qPrintable(model::messageOf(*error)));
         QCOMPARE(readBytes(path("dane.kvx")), before);
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
         QCOMPARE(store::firstLineSplitByScrambling(
@@ -707,13 +714,13 @@ private slots:
         EntryStore store(m_dir->path());
         store::EntryTables& t = store.tables();
         for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
-            t.appendAuthor(QString(store::EntryTables::TextLength, QChar(u'ą'))
-                               .replace(0, 4, QString::number(1000 + i)));
+            QVERIFY(t.appendAuthor(QString(store::EntryTables::TextLength, QChar(u'ą'))
+                                       .replace(0, 4, QString::number(1000 + i))));
         }
         for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-            t.appendPhrase(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
-                               .replace(0, 4, QString::number(1000 + i)),
-                           QString(store::EntryTables::TextLength, QLatin1Char('o')));
+            QVERIFY(t.appendPhrase(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
+                                       .replace(0, 4, QString::number(1000 + i)),
+                                   QString(store::EntryTables::TextLength, QLatin1Char('o'))));
         }
         QVERIFY(!store.save());
         QCOMPARE(QFileInfo(path("dane.kvx")).size(), store::EntryTables::LargestFileBytes);
@@ -772,15 +779,15 @@ private slots:
         clock.start();
         const auto error = store.load();
         QVERIFY(error);
-        QVERIFY2(error->message.startsWith(QStringLiteral("Plik „dane.kvx”")) &&
-                     error->message.contains(message),
-                 qPrintable(error->message));
+        QVERIFY2(model::messageOf(*error).startsWith(QStringLiteral("Plik „dane.kvx”")) &&
+                     model::messageOf(*error).contains(message),
+                 qPrintable(model::messageOf(*error)));
         QVERIFY(!store.saveAllowed());
         const auto merged = store.mergeImportFile(QStringLiteral("inne.kvx"));
         QVERIFY(!merged.ok());
-        QVERIFY2(merged.error().message.startsWith(QStringLiteral("Plik „inne.kvx”")) &&
-                     merged.error().message.contains(message),
-                 qPrintable(merged.error().message));
+        QVERIFY2(model::messageOf(merged.error()).startsWith(QStringLiteral("Plik „inne.kvx”")) &&
+                     model::messageOf(merged.error()).contains(message),
+                 qPrintable(model::messageOf(merged.error())));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
@@ -801,19 +808,19 @@ private slots:
         EntryStore other(m_dir->path());
         const auto loadError = other.load();
         QVERIFY(loadError);
-        QCOMPARE(loadError->message,
+        QCOMPARE(model::messageOf(*loadError),
                  QStringLiteral("Nie można odczytać pliku „dane.kvx”: plik jest zajęty przez "
                                 "inny program."));
 
-        store.tables().appendAuthor(QStringLiteral("Bożena"));
+        QVERIFY(store.tables().appendAuthor(QStringLiteral("Bożena")));
         const auto saveError = store.save();
         CloseHandle(held);
         QVERIFY(saveError);
-        QVERIFY2(saveError->message.contains(QStringLiteral("nie została zmieniona")),
-                 qPrintable(saveError->message));
-        QVERIFY2(saveError->message.contains(QStringLiteral("zajęty")) ||
-                     saveError->message.contains(QStringLiteral("brak uprawnień")),
-                 qPrintable(saveError->message));
+        QVERIFY2(model::messageOf(*saveError).contains(QStringLiteral("nie została zmieniona")),
+                 qPrintable(model::messageOf(*saveError)));
+        QVERIFY2(model::messageOf(*saveError).contains(QStringLiteral("zajęty")) ||
+                     model::messageOf(*saveError).contains(QStringLiteral("brak uprawnień")),
+                 qPrintable(model::messageOf(*saveError)));
         QCOMPARE(readBytes(path("dane.kvx")), original);
         QCOMPARE(folderFiles(), QStringList{QStringLiteral("dane.kvx")});
     }

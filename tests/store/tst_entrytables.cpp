@@ -29,16 +29,16 @@ private slots:
 
     void findMatchesExactlyOrIgnoringCase() {
         EntryTables tables;
-        tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("a"));
-        tables.appendPhrase(QStringLiteral("łódź "), QStringLiteral("b"));
-        tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("c"));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("a")));
+        QVERIFY(tables.appendPhrase(QStringLiteral("łódź "), QStringLiteral("b")));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("c")));
         QCOMPARE(tables.findPhrase(QStringLiteral("Łódź")), 1);
         QCOMPARE(tables.findPhrase(QStringLiteral("łódź")), 0);
         QCOMPARE(tables.findPhrase(QStringLiteral("łódź ")), 2);
         QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("ŁÓDŹ")), 1);
         QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("ŁÓDŹ ")), 2);
         QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("Lodz")), 0);
-        tables.appendAuthor(QStringLiteral("Ann"));
+        QVERIFY(tables.appendAuthor(QStringLiteral("Ann")));
         QCOMPARE(tables.findAuthor(QStringLiteral("Ann")), 1);
         QCOMPARE(tables.findAuthor(QStringLiteral("ann")), 0);
     }
@@ -56,8 +56,8 @@ private slots:
         QFETCH(QStringList, left);
         EntryTables tables;
         for (const char* name : {"a", "b", "c"}) {
-            tables.appendPhrase(QString::fromLatin1(name),
-                                QStringLiteral("text of ") + QString::fromLatin1(name));
+            QVERIFY(tables.appendPhrase(QString::fromLatin1(name),
+                                        QStringLiteral("text of ") + QString::fromLatin1(name)));
         }
         tables.removePhrase(slot);
         QCOMPARE(tables.PhraseCount, 2);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "store/CountText.h"
+#include "model/Messages.h"
 #include "store/RecordFile.h"
 
 #include <QTest>
@@ -81,22 +81,22 @@ private slots:
         store::EntryTables tables;
         QCOMPARE(store::writeRecords(tables), QByteArray()); // empty tables: a file of 0 bytes
 
-        tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak."));
-        tables.appendAuthor(QStringLiteral("Ann"));
-        tables.appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree."));
-        tables.appendAuthor(QStringLiteral("Bob"));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
+        QVERIFY(tables.appendAuthor(QStringLiteral("Ann")));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree.")));
+        QVERIFY(tables.appendAuthor(QStringLiteral("Bob")));
         QCOMPARE(store::writeRecords(tables),
                  QByteArray("Ann\r\n\r\nBob\r\n\r\n\xaf"
                             "ubr\r\nSsak.\r\n\r\nOak\r\nA tree.\r\n\r\n"));
 
         store::EntryTables authorsOnly;
-        authorsOnly.appendAuthor(QStringLiteral("Ann"));
+        QVERIFY(authorsOnly.appendAuthor(QStringLiteral("Ann")));
         QCOMPARE(store::writeRecords(authorsOnly), QByteArray("Ann\r\n\r\n"));
     }
 
     void writeRecordsRefusesTextOutsideTheCodePage() {
         store::EntryTables tables;
-        tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π"));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π")));
         QVERIFY(!store::writeRecords(tables));
     }
 
@@ -104,10 +104,10 @@ private slots:
     // conversion, whatever changed in between.
     void writeRecordsWithTheCacheWritesWhatAFreshWriteDoes() {
         store::EntryTables tables;
-        tables.appendAuthor(QStringLiteral("Anna Kowal"));
+        QVERIFY(tables.appendAuthor(QStringLiteral("Anna Kowal")));
         for (int i = 1; i <= 6; ++i) {
-            tables.appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                QStringLiteral("Opis %1").arg(i));
+            QVERIFY(tables.appendPhrase(QStringLiteral("Hasło %1").arg(i),
+                                        QStringLiteral("Opis %1").arg(i)));
         }
         store::EncodedTexts cache;
         const auto same = [&] {
@@ -123,10 +123,10 @@ private slots:
         tables.removePhrase(1);
         tables.removePhrase(1); // two in a row
         QVERIFY(same());
-        tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak."));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
         tables.AuthorNames[1] = QStringLiteral("Jan Zając");
         QVERIFY(same());
-        tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π"));
+        QVERIFY(tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π")));
         QVERIFY(!store::writeRecords(tables, &cache)); // refused, and the cache still right
         tables.removePhrase(tables.PhraseCount);
         QVERIFY(same());
@@ -143,7 +143,7 @@ private slots:
     void countText() {
         QFETCH(int, count);
         QFETCH(QString, text);
-        QCOMPARE(store::entryCountText(count), text);
+        QCOMPARE(model::entryCountText(count), text);
     }
 };
 

@@ -17,12 +17,13 @@ store::EntryTables tablesOnDisk(const QString& folder) {
 }
 
 store::EntryTables tablesOf(const model::EntryDatabase& model) {
+    // What the model holds fits the tables it holds them in.
     store::EntryTables tables;
     for (const QString& author : model.authors()) {
-        tables.appendAuthor(author);
+        (void)tables.appendAuthor(author);
     }
     for (const model::Entry& entry : model.entries()) {
-        tables.appendPhrase(entry.headword, entry.description);
+        (void)tables.appendPhrase(entry.headword, entry.description);
     }
     return tables;
 }

@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // korvalen-kvx as its users run it: a separate process, files in a folder, exit codes.
+#include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
 #include "store/EntryStore.h"
@@ -829,8 +830,9 @@ private slots:
         QCOMPARE(busy.exitCode, 1);
         QVERIFY2(took.elapsed() >= store::DatabaseLock::WaitMs - 500,
                  qPrintable(QString::number(took.elapsed())));
-        QVERIFY2(busy.err.contains(QStringLiteral("nie zapisano pliku „nowe.kvx”: ") +
-                                   store::DatabaseLock::busyMessage()),
+        QVERIFY2(busy.err.contains(
+                     QStringLiteral("nie zapisano pliku „nowe.kvx”: ") +
+                     model::messageOf(store::StoreError(store::StoreError::Cause::LockBusy))),
                  qPrintable(busy.err));
         QCOMPARE(
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

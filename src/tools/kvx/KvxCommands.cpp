@@ -3,11 +3,12 @@
 
 #include "KvxCommands.h"
 
+#include "Reasons.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
+#include "store/Durable.h"
 #include "store/DurableReplace.h"
 #include "store/EntryTables.h"
-#include "store/FileError.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
@@ -57,7 +58,7 @@ QString grouped(qint64 n) {
 }
 
 // The reason of a failed read or write, with the cases the store's files never meet.
-QString reasonOf(int errorNumber, bool writing) {
+QString streamReason(int errorNumber, bool writing) {
     switch (errorNumber) {
     case EBADF:
         return writing ? QStringLiteral("nie jest otwarte do zapisu")
@@ -65,7 +66,7 @@ QString reasonOf(int errorNumber, bool writing) {
     case EPIPE:
         return QStringLiteral("program, który je czytał, już się zakończył");
     default:
-        return store::polishReason(errorNumber);
+        return polishReason(errorNumber);
     }
 }
 
@@ -73,7 +74,7 @@ void reportOutputFailure(int errorNumber) {
     outputFailed = true;
     printError(QStringLiteral("korvalen-kvx: nie można pisać na standardowe wyjście (%1), więc "
                               "to, co zostało na nie wypisane, jest niepełne.")
-                   .arg(reasonOf(errorNumber, true)));
+                   .arg(streamReason(errorNumber, true)));
 }
 
 // What a command reads from, for the messages: "pliku „X”" or "standardowego wejścia" (the
@@ -93,35 +94,37 @@ enum class Input { Database, Text };
 // as a pipe is; a folder is refused.
 std::optional<QString> openInput(const FileName& name, QFile& file) {
     if (name.standard) {
-        store::clearFileError();
+#ifndef Q_OS_WIN
+        if (::fcntl(STDIN_FILENO, F_GETFL) < 0) {
+            return streamReason(errno, false);
+        }
+#endif
         if (!file.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered,
                        QFileDevice::DontCloseHandle)) {
-            return reasonOf(store::lastFileError(), false);
+            return streamReason(0, false);
         }
         return std::nullopt;
     }
 #ifdef Q_OS_WIN
     if (QFileInfo(name.text).isDir()) {
-        return store::polishReason(EISDIR);
+        return polishReason(EISDIR);
     }
-    file.setFileName(name.text);
-    store::clearFileError();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return store::polishReason(store::lastFileError());
+    if (const auto fault = store::openFileForReading(name.text, file)) {
+        return polishReason(*fault);
     }
 #else
     const int fd = ::open(name.native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return store::polishReason(errno);
+        return polishReason(errno);
     }
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return store::polishReason(EISDIR);
+        return polishReason(EISDIR);
     }
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return store::polishReason(0);
+        return polishReason(0);
     }
 #endif
     return std::nullopt;
@@ -155,24 +158,16 @@ std::optional<QByteArray> readAll(const FileName& name, Input input) {
         return std::nullopt;
     }
     QByteArray content;
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        store::clearFileError();
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0) {
-            printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
-                           .arg(sourceOf(name), reasonOf(store::lastFileError(), false)));
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return content;
-        }
-        if (content.size() + got > largest) {
-            printError(tooLarge(name, input, largest, false));
-            return std::nullopt;
-        }
-        content.append(chunk.constData(), got);
+    if (const int error = store::readToEnd(file, content, largest)) {
+        printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
+                       .arg(sourceOf(name), streamReason(error, false)));
+        return std::nullopt;
     }
+    if (content.size() > largest) {
+        printError(tooLarge(name, input, largest, false));
+        return std::nullopt;
+    }
+    return content;
 }
 
 std::optional<QList<QByteArray>> plainLinesOf(const FileName& kvxFile) {
@@ -318,12 +313,12 @@ Target targetOf(const FileName& name) {
                                    "(korvalen-kvx encode TEKST.txt - > PLIK.kvx). Nic nie "
                                    "zostało zapisane.")};
     }
-    if (const auto what = store::notRegularFile(name.text)) {
+    if (const auto found = store::notRegularFile(name.text)) {
         return {{},
                 refused + QStringLiteral("%1; nic w nim nie zostało zmienione. Podaj nazwę "
                                          "zwykłego pliku albo „-”, żeby wypisać bazę na "
                                          "standardowe wyjście.")
-                              .arg(*what)};
+                              .arg(polishReason(store::FileFault{0, *found}))};
     }
     const store::LinkEnd end = store::followLinks(name.text);
     switch (end.state) {
@@ -358,19 +353,16 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     };
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {
-        return cannotWrite(store::polishReason(ENOENT)); // nothing there to lock or write in
+        return cannotWrite(polishReason(ENOENT)); // nothing there to lock or write in
     }
     store::DatabaseLock lock(folder);
     switch (lock.acquire()) {
     case store::DatabaseLock::State::Held:
         break;
     case store::DatabaseLock::State::Busy:
-        printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
-                       .arg(file, store::DatabaseLock::busyMessage()));
-        return 1;
     case store::DatabaseLock::State::Unavailable:
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
-                       .arg(file, lock.unavailableMessage()));
+                       .arg(file, lockRefusal(lock.failure())));
         return 1;
     }
     const auto failure = store::replaceFileDurably(path, content);
@@ -381,7 +373,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::NotRegular:
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2; nic w nim nie zostało "
                                   "zmienione.")
-                       .arg(file, failure->what));
+                       .arg(file, polishReason(failure->fault)));
         return 1;
     case store::ReplaceFailure::Step::KeepOwner:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
@@ -389,7 +381,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "członkowie jego grupy straciliby do niego dostęp. Nic nie "
                                   "zostało zmienione. Poproś właściciela pliku o jego zapisanie "
                                   "albo o dodanie cię do grupy pliku.")
-                       .arg(file, store::polishReason(failure->errorNumber)));
+                       .arg(file, polishReason(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::FolderSync:
         // Written and whole, but not known to outlast a power cut: not reported as done.
@@ -397,14 +389,14 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "zapisu jego folderu (%2): po nagłym wyłączeniu zasilania "
                                   "mogłaby wrócić jego poprzednia wersja. Sprawdź dysk i zapisz "
                                   "plik ponownie.")
-                       .arg(file, store::polishReason(failure->errorNumber)));
+                       .arg(file, polishReason(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
     case store::ReplaceFailure::Step::Rename:
         break;
     }
-    return cannotWrite(store::polishReason(failure->errorNumber));
+    return cannotWrite(polishReason(failure->fault.errorNumber));
 }
 
 } // namespace
@@ -526,7 +518,7 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
     QList<QByteArray> plain;
     for (int i = 0; i < lines.size(); ++i) {
         if (const auto problem = store::findUnstorable(lines[i])) {
-            problems << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(store::describe(*problem));
+            problems << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(describeProblem(*problem));
         } else {
             plain.append(*store::toCodePage(lines[i]));
         }
@@ -557,7 +549,7 @@ CheckReport checkContent(const QByteArray& kvxContent) {
     for (int i = 0; i < lines.size(); ++i) {
         if (const auto problem = store::findUnstorable(store::fromCodePage(lines.at(i)))) {
             report.problems
-                << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(store::describe(*problem));
+                << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(describeProblem(*problem));
         }
     }
     const store::RecordList records = store::readRecords(lines);

@@ -28,16 +28,16 @@ FileName fileNameOf(const QString& argument);    // Windows: an argument's text
 qint64 largestDatabaseBytes();
 qint64 largestTextBytes();
 
-int decode(const FileName& kvxFile);
-int encode(const FileName& plainFile, const FileName& kvxFile);
-int check(const FileName& kvxFile);
+[[nodiscard]] int decode(const FileName& kvxFile);
+[[nodiscard]] int encode(const FileName& plainFile, const FileName& kvxFile);
+[[nodiscard]] int check(const FileName& kvxFile);
 
 // Writes to standard output; false once a write has failed, which has then been reported on
 // standard error.
-bool writeOut(const QByteArray& bytes);
+[[nodiscard]] bool writeOut(const QByteArray& bytes);
 // Flushes and closes standard output at the end of the run. False when something written did
 // not arrive; that has been reported.
-bool closeStandardOutput();
+[[nodiscard]] bool closeStandardOutput();
 
 // What check finds in the content of a .kvx file.
 struct CheckReport {

@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "model/Messages.h"
+
+#include "store/DatabaseLock.h"
+#include "store/EntryStore.h"
+#include "store/EntryTables.h"
+
+#include <QDir>
+
+#include <cerrno>
+
+namespace model {
+namespace {
+
+using Cause = store::StoreError::Cause;
+
+// The Windows code of an exceeded disk quota, which has no errno of its own there.
+constexpr int WindowsDiskQuotaExceeded = 1295;
+
+QString quoted(const QString& text) {
+    return QStringLiteral("„") + text + QStringLiteral("”");
+}
+
+QString quotedPath(const QString& path) {
+    return quoted(QDir::toNativeSeparators(path));
+}
+
+// A count as Polish writes it: the digits in threes, kept together by no-break spaces.
+QString number(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
+}
+
+QString reasonOfFault(const store::FileFault& fault) {
+    switch (fault.found) {
+    case store::FileType::Regular:
+        return model::reasonOf(fault.errorNumber); // the call itself failed
+    case store::FileType::Folder:
+        return model::reasonOf(EISDIR);
+    case store::FileType::Fifo:
+        return QStringLiteral("to kolejka FIFO, a nie zwykły plik");
+    case store::FileType::Device:
+        return QStringLiteral("to urządzenie, a nie zwykły plik");
+    case store::FileType::Socket:
+        return QStringLiteral("to gniazdo, a nie zwykły plik");
+    case store::FileType::Other:
+        break;
+    }
+    return QStringLiteral("to nie jest zwykły plik");
+}
+
+// What the user can do about a save the folder refused.
+QString whatToDo(int errorNumber) {
+    switch (errorNumber) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return QStringLiteral("Zwolnij miejsce na dysku i spróbuj ponownie.");
+    case EROFS:
+        return QStringLiteral("Zmiany można zapisać, gdy dysk znów będzie można zapisywać; "
+                              "można też przenieść program z bazą haseł do folderu na innym "
+                              "dysku.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Poproś właściciela folderu o prawo zapisu w nim albo przenieś "
+                              "program z bazą haseł do folderu, który możesz zapisywać.");
+    default:
+        return QStringLiteral("Spróbuj ponownie za chwilę.");
+    }
+}
+
+// Characters that show as nothing, or that change how the text around them is drawn (a
+// right-to-left override turns the rest of a message round): a message names them by their
+// code and never prints them.
+bool invisible(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString fieldName(Field field) {
+    switch (field) {
+    case Field::Headword:
+        return QStringLiteral("Nowe hasło");
+    case Field::Description:
+        return QStringLiteral("Opis");
+    case Field::Author:
+        return QStringLiteral("Autor");
+    }
+    return {};
+}
+
+const QString PlainName = store::EntryStore::PlainName;
+
+} // namespace
+
+QString reasonOf(int errorNumber) {
+    if (errorNumber < 0) {
+        if (-errorNumber == WindowsDiskQuotaExceeded) {
+            return QStringLiteral("przekroczono przydział miejsca na dysku");
+        }
+        return QStringLiteral("błąd systemu Windows nr %1").arg(-errorNumber);
+    }
+    switch (errorNumber) {
+    case ENOSPC:
+        return QStringLiteral("brak miejsca na dysku");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("przekroczono przydział miejsca na dysku");
+#endif
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień");
+    case EROFS:
+        return QStringLiteral("dysk jest tylko do odczytu");
+    case ENOENT:
+        return QStringLiteral("plik lub folder nie istnieje");
+    case EISDIR:
+        return QStringLiteral("w tym miejscu jest folder, a nie plik");
+    case EIO:
+        return QStringLiteral("błąd odczytu lub zapisu na dysku");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("otwartych jest zbyt wiele plików");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("plik jest zajęty przez inny program");
+    case 0:
+        return QStringLiteral("nieznany błąd systemu plików");
+    default:
+        return QStringLiteral("błąd systemu plików nr %1").arg(errorNumber);
+    }
+}
+
+// Each sentence takes the names and texts from the disk in one last arg(), so that a "%1" in
+// a file's name is printed as it is.
+QString messageOf(const store::StoreError& error) {
+    switch (error.cause) {
+    case Cause::CannotRead:
+        return QStringLiteral("Nie można odczytać pliku %1: %2.")
+            .arg(quoted(error.file), reasonOfFault(error.fault));
+    case Cause::NoFileNamed:
+        return noImportFileText();
+    case Cause::CutShort:
+        return QStringLiteral("Plik %1 jest uszkodzony: kończy się w połowie rekordu (wiersz %2).")
+            .arg(quoted(error.file), QString::number(error.line));
+    case Cause::TooManyEntries:
+    case Cause::TooManyAuthors:
+        return QStringLiteral("Plik %1 zawiera ponad %2 %3, a program mieści najwyżej %2.")
+            .arg(quoted(error.file), QString::number(error.limit),
+                 error.cause == Cause::TooManyEntries ? QStringLiteral("haseł")
+                                                      : QStringLiteral("autorów"));
+    case Cause::OutsideCodePage:
+        return QStringLiteral("Jednego z tekstów nie można zapisać w zestawie znaków "
+                              "Windows-1250. Baza haseł na dysku nie została zmieniona.");
+    case Cause::AuthorSplitsLine:
+    case Cause::HeadwordSplitsLine: {
+        const bool author = error.cause == Cause::AuthorSplitsLine;
+        return QStringLiteral("Nie można zapisać bazy haseł: %1 %2 zawiera znaki sterujące, które "
+                              "w tym miejscu pliku zamieniłyby się w koniec wiersza, więc plik nie "
+                              "dałby się odczytać. %3 Baza haseł na dysku nie została zmieniona.")
+            .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"), quoted(error.text),
+                 author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
+                        : QStringLiteral("Usuń to hasło albo popraw je narzędziem "
+                                         "korvalen-kvx."));
+    }
+    case Cause::CannotSave:
+        return QStringLiteral("Nie można zapisać bazy haseł w folderze %1: %2. Baza haseł na dysku "
+                              "nie została zmieniona. %3")
+            .arg(quotedPath(error.folder), reasonOf(error.fault.errorNumber),
+                 whatToDo(error.fault.errorNumber));
+    case Cause::FolderInTheWay:
+        return QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi folder "
+                              "%2, a program potrzebuje tej nazwy na chwilę dla pliku "
+                              "tymczasowego. Usuń ten folder albo zmień jego nazwę i spróbuj "
+                              "ponownie. Baza haseł na dysku nie została zmieniona.")
+            .arg(quotedPath(error.folder), quoted(PlainName));
+    case Cause::FileInTheWay:
+        return QStringLiteral("Nie można zapisać bazy haseł: w jej folderze %1 stoi plik %2, "
+                              "którego program nie może usunąć (%3). Usuń go i spróbuj "
+                              "ponownie. Baza haseł na dysku nie została zmieniona.")
+            .arg(quotedPath(error.folder), quoted(PlainName), reasonOf(error.fault.errorNumber));
+    case Cause::NotRegular:
+        return QStringLiteral("Nie można zapisać bazy haseł: plik %1 nie został zastąpiony, bo %2. "
+                              "Baza haseł na dysku nie została zmieniona.")
+            .arg(quotedPath(error.file), reasonOfFault(error.fault));
+    case Cause::OwnerNotKept:
+        return QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swojego "
+                              "właściciela i grupę (%2): jego właściciel albo członkowie jego "
+                              "grupy straciliby do niego dostęp. Baza haseł na dysku nie została "
+                              "zmieniona. Poproś właściciela pliku o zapisanie tej zmiany albo "
+                              "o dodanie cię do grupy pliku.")
+            .arg(quoted(error.file), reasonOf(error.fault.errorNumber));
+    case Cause::NeverLoaded:
+        return QStringLiteral("Baza haseł nie została poprawnie wczytana, więc nie "
+                              "zostanie nadpisana.");
+    case Cause::PlainFileLeft:
+        return QStringLiteral("Baza haseł została zapisana, ale w jej folderze %1 został "
+                              "plik tymczasowy %2, którego nie można usunąć (%3). Usuń go "
+                              "sam: zawiera wszystkie hasła bazy.")
+            .arg(quotedPath(error.folder), quoted(PlainName), reasonOf(error.fault.errorNumber));
+    case Cause::PlainFileLeftByLoad:
+        return QStringLiteral("Baza haseł została wczytana, ale w jej folderze %1 został "
+                              "plik tymczasowy %2, którego nie można usunąć (%3). Usuń go "
+                              "sam: zawiera wszystkie hasła bazy.")
+            .arg(quotedPath(error.folder), quoted(PlainName), reasonOf(error.fault.errorNumber));
+    case Cause::FileTooLarge:
+        return QStringLiteral("Plik %1 ma %2 bajtów, a plik bazy haseł ma najwyżej %3 bajtów (%4 "
+                              "haseł i %5 autorów o najdłuższych tekstach), więc nie jest plikiem "
+                              "bazy haseł.")
+            .arg(quoted(error.file), number(error.size), number(error.limit),
+                 QString::number(store::EntryTables::PhraseCapacity),
+                 QString::number(store::EntryTables::AuthorCapacity));
+    case Cause::HeadwordTooLong:
+    case Cause::DescriptionTooLong:
+    case Cause::LineTooLong:
+        return QStringLiteral("Plik %1 nie jest poprawnym plikiem bazy haseł (wiersz %2): %3 ma %4 "
+                              "znaków, a baza haseł mieści najwyżej %5.")
+            .arg(quoted(error.file), QString::number(error.line),
+                 error.cause == Cause::HeadwordTooLong      ? QStringLiteral("hasło")
+                 : error.cause == Cause::DescriptionTooLong ? QStringLiteral("opis")
+                                                            : QStringLiteral("wiersz"),
+                 number(error.size), number(error.limit));
+    case Cause::LinkToNothing:
+        return QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nie "
+                              "ma: być może jego folder przeniesiono albo dysk, na którym "
+                              "leży, nie jest podłączony. Program nie założy w tym miejscu "
+                              "nowej bazy, żeby nie odciąć tamtej. Podłącz dysk albo przywróć "
+                              "plik, albo usuń dowiązanie, i spróbuj ponownie.")
+            .arg(quotedPath(error.file), quotedPath(error.target));
+    case Cause::LinkTooDeep:
+        return QStringLiteral("Plik bazy haseł %1 jest dowiązaniem, które po %2 krokach "
+                              "wciąż prowadzi do dowiązania. Usuń zbędne dowiązania i "
+                              "spróbuj ponownie.")
+            .arg(quotedPath(error.file), QString::number(error.limit));
+    case Cause::FolderNotSynced:
+        return QStringLiteral(
+                   "Baza haseł została zapisana, ale dysk nie potwierdził zapisu folderu "
+                   "%1 (%2). Gdyby teraz zabrakło zasilania, po ponownym uruchomieniu "
+                   "mogłaby się pojawić poprzednia wersja bazy. Sprawdź dysk; zmiana "
+                   "zostanie utrwalona przy następnym zapisie.")
+            .arg(quotedPath(error.folder), reasonOf(error.fault.errorNumber));
+    case Cause::LockBusy:
+        return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną kopię "
+                              "programu Korvalen. Spróbuj ponownie za chwilę. Nic nie zostało "
+                              "zmienione.");
+    case Cause::LockUnavailable:
+#ifdef Q_OS_WIN
+        return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pliku blokady „%1” "
+                              "nie da się utworzyć (%2), więc zmiana mogłaby się pomieszać ze "
+                              "zmianami innej kopii programu. Nic nie zostało zmienione. Jeśli w "
+                              "tym miejscu stoi folder albo inny plik o tej nazwie, usuń go i "
+                              "spróbuj ponownie.")
+            .arg(error.file, reasonOf(error.fault.errorNumber));
+#else
+        return QStringLiteral("Nie można zablokować folderu bazy haseł „%1” na czas zapisu (%2), "
+                              "więc zmiana mogłaby się pomieszać ze zmianami innej kopii "
+                              "programu. Nic nie zostało zmienione. Sprawdź, czy folder można "
+                              "odczytywać, albo przenieś bazę haseł na dysk tego komputera.")
+            .arg(error.file, reasonOf(error.fault.errorNumber));
+#endif
+    }
+    return {};
+}
+
+namespace {
+
+// The entry a change is about, as the user knows it: its headword, or the imported file.
+QString subjectOf(const Change& change) {
+    switch (change.kind) {
+    case Change::Kind::Add:
+    case Change::Kind::Delete:
+    case Change::Kind::Correct:
+        return change.entry.headword;
+    case Change::Kind::Import:
+        return change.fileName;
+    }
+    return {};
+}
+
+QString undoRefusalOf(UndoObstacle obstacle, const Change& change) {
+    const QString nothingChanged = QStringLiteral(" Nic nie zostało zmienione.");
+    switch (obstacle) {
+    case UndoObstacle::EntryGone:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasła „%1” nie ma już w bazie, bo "
+                              "w tym czasie usunęła je albo zmieniła inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::EntryChanged:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” zmieniła w tym czasie "
+                              "inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::HeadwordInUse:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” jest już w bazie, bo w "
+                              "tym czasie dodała je inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::EntriesFull:
+        return QStringLiteral("Nie można cofnąć tej zmiany: baza haseł jest pełna, mieści "
+                              "najwyżej %1 haseł.")
+                   .arg(EntryDatabase::EntryCapacity) +
+               nothingChanged;
+    case UndoObstacle::NothingLeft:
+        return QStringLiteral("Nie można cofnąć wczytania pliku „%1”: wszystko, co z niego "
+                              "dodano, zmieniła albo usunęła w tym czasie inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QString> messageOf(const Refusal& refusal) {
+    using Reason = Refusal::Reason;
+    switch (refusal.reason) {
+    case Reason::HeadwordInUse:
+    case Reason::NotFound:
+        return std::nullopt;
+    case Reason::NotStorable:
+        return QStringLiteral("Pole „%1”: %2")
+            .arg(fieldName(refusal.field), describe(*refusal.problem));
+    case Reason::TooLong:
+        return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
+                              "najwyżej %3 znaków.")
+            .arg(fieldName(refusal.field), number(refusal.length),
+                 number(refusal.field == Field::Headword ? EntryDatabase::HeadwordLength
+                                                         : EntryDatabase::TextLength));
+    case Reason::EntriesFull:
+        return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
+            .arg(EntryDatabase::EntryCapacity);
+    case Reason::AuthorsFull:
+        return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
+                              "Wybierz autora z listy.")
+            .arg(EntryDatabase::AuthorCapacity);
+    case Reason::EntriesOver:
+        return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
+                              "najwyżej %2. Nic nie zostało zmienione.")
+            .arg(refusal.fileName, QString::number(EntryDatabase::EntryCapacity));
+    case Reason::AuthorsOver:
+        return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
+                              "mieści najwyżej %2. Nic nie zostało zmienione.")
+            .arg(refusal.fileName, QString::number(EntryDatabase::AuthorCapacity));
+    case Reason::FileRefused:
+    case Reason::LoadFailed:
+    case Reason::SaveFailed:
+    case Reason::Busy:
+    case Reason::Unlockable:
+        return messageOf(*refusal.error);
+    case Reason::Gone:
+        return QStringLiteral("Tego hasła nie ma już w bazie: w tym czasie usunęła je albo "
+                              "zmieniła inna kopia programu. Nic nie zostało zapisane; "
+                              "poprawiony tekst jest wciąż w okienku.");
+    case Reason::ChangedElsewhere:
+        return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
+                              "programu. Jego opis brzmi teraz:\n\n%2\n\nZapisać Twoją "
+                              "poprawkę zamiast tamtej zmiany? Tak: zapisz Twoją poprawkę. Nie: "
+                              "zostaw hasło tak, jak zmieniła je tamta kopia.")
+            .arg(refusal.current->headword, refusal.current->description);
+    case Reason::UndoRefused:
+        return undoRefusalOf(refusal.obstacle, *refusal.change);
+    case Reason::NothingToUndo:
+        return QStringLiteral("Nie ma zmiany do cofnięcia.");
+    }
+    return std::nullopt;
+}
+
+QString startRefusalOf(const Refusal& refusal) {
+    return QStringLiteral("Nie można wczytać bazy haseł.\n\n%1\n\nPlik nie został zmieniony.")
+        .arg(messageOf(refusal).value_or(QString()));
+}
+
+QString noImportFileText() {
+    return QStringLiteral("Nie wybrano pliku do wczytania.");
+}
+
+QString describe(const store::TextProblem& problem) {
+    const QString code =
+        QStringLiteral("U+%1").arg(uint(problem.character), 4, 16, QLatin1Char('0')).toUpper();
+    const QString position = QString::number(problem.position);
+    switch (problem.kind) {
+    case store::TextProblem::Kind::ControlCharacter:
+        return QStringLiteral("Tekst zawiera niewidoczny znak sterujący %1 na pozycji %2. "
+                              "Takiego znaku nie można zapisać w bazie haseł.")
+            .arg(code, position);
+    case store::TextProblem::Kind::DotAbove:
+        return QStringLiteral("Znaku „˙” (pozycja %1) nie można zapisać w bazie haseł: "
+                              "plik bazy zamieniłby go na znak pusty.")
+            .arg(position);
+    case store::TextProblem::Kind::OutsideCodePage:
+        break;
+    }
+    if (invisible(problem.character)) {
+        return QStringLiteral("Tekst zawiera niewidoczny znak %1 na pozycji %2. Takiego znaku "
+                              "nie można zapisać w bazie haseł: nie należy do polskiego "
+                              "zestawu znaków Windows-1250.")
+            .arg(code, position);
+    }
+    const QString shown = QString::fromUcs4(&problem.character, 1);
+    return QStringLiteral("Znaku „%1” (%2, pozycja %3) nie można zapisać w bazie haseł: "
+                          "nie należy do polskiego zestawu znaków Windows-1250.")
+        .arg(shown, code, position);
+}
+
+QString entryCountText(int count) {
+    const QString digits =
+        count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);
+    return QStringLiteral("haseł: ") + digits;
+}
+
+} // namespace model

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#pragma once
+
+#include "model/EntryDatabase.h"
+#include "store/CodePage.h"
+#include "store/StoreError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace model {
+
+// Every sentence the program says about its database, made here from what the store and the
+// model report, so that the windows need no header of the store and no failure goes without
+// its words: each switch here names every case and has no default, so the compiler points out
+// a new one.
+
+// The reason of a failed file operation, from its error number: "brak miejsca na dysku".
+QString reasonOf(int errorNumber);
+
+// What the store or the lock found, as the user is told it.
+QString messageOf(const store::StoreError& error);
+
+// Why an operation changed nothing. Nothing for HeadwordInUse and NotFound, which the
+// new-entry dialog and the deletion word themselves.
+std::optional<QString> messageOf(const Refusal& refusal);
+
+// What the start tells when the database cannot be read; the program then ends.
+QString startRefusalOf(const Refusal& refusal);
+
+// The import's refusal when no file is chosen.
+QString noImportFileText();
+
+// A Polish sentence on why a text cannot go into the database file, e.g. "Znaku „π” (U+03C0,
+// pozycja 1) nie można zapisać w bazie haseł: …".
+QString describe(const store::TextProblem& problem);
+
+// The caption of the entry-count label: "haseł: " and the count with a blank in front of the
+// digits where a sign would go, so two blanks stand after the colon ("haseł:  12").
+QString entryCountText(int count);
+
+} // namespace model

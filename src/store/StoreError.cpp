@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "store/StoreError.h"
+
+namespace store {
+
+StoreError::StoreError(Cause what)
+    : cause(what)
+    , kind(kindOf(what))
+    , databaseWritten(what == Cause::PlainFileLeft || what == Cause::FolderNotSynced) {}
+
+StoreError::Kind StoreError::kindOf(Cause cause) {
+    switch (cause) {
+    case Cause::CannotRead:
+    case Cause::NoFileNamed:
+        return Kind::Unreadable;
+    case Cause::CutShort:
+        return Kind::Damaged;
+    case Cause::TooManyEntries:
+    case Cause::TooManyAuthors:
+        return Kind::OverCapacity;
+    case Cause::OutsideCodePage:
+    case Cause::AuthorSplitsLine:
+    case Cause::HeadwordSplitsLine:
+        return Kind::NotStorable;
+    case Cause::CannotSave:
+    case Cause::FolderInTheWay:
+    case Cause::FileInTheWay:
+    case Cause::NotRegular:
+    case Cause::OwnerNotKept:
+        return Kind::WriteFailed;
+    case Cause::NeverLoaded:
+        return Kind::Refused;
+    case Cause::PlainFileLeft:
+    case Cause::PlainFileLeftByLoad:
+        return Kind::Leftover;
+    case Cause::FileTooLarge:
+        return Kind::TooLarge;
+    case Cause::HeadwordTooLong:
+    case Cause::DescriptionTooLong:
+    case Cause::LineTooLong:
+        return Kind::TooLong;
+    case Cause::LinkToNothing:
+    case Cause::LinkTooDeep:
+        return Kind::BrokenLink;
+    case Cause::FolderNotSynced:
+        return Kind::Unconfirmed;
+    case Cause::LockBusy:
+        return Kind::Busy;
+    case Cause::LockUnavailable:
+        return Kind::Unlockable;
+    }
+    return Kind::Unreadable;
+}
+
+} // namespace store
