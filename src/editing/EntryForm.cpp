@@ -4,6 +4,8 @@
 #include "editing/EntryForm.h"
 
 #include "model/EntryDatabase.h"
+#include "model/HeadwordMatcher.h"
+#include "model/PolishOrder.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
@@ -11,8 +13,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QStringListModel>
 
 namespace {
 
@@ -66,6 +69,9 @@ EntryForm::EntryForm(model::EntryDatabase& model, const Names& names)
     Autorzy = new toolkit::SimpleComboBox(this);
     Autorzy->setObjectName(QStringLiteral("Autorzy"));
     Autorzy->setGeometry(place(240, 5040, 3975, 765));
+    m_authors = new QStringListModel(this);
+    Autorzy->setModel(m_authors);
+    Autorzy->setMatcher(model::findTyped);
     Autorzy->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
 
     for (QWidget* field :
@@ -115,11 +121,9 @@ EntryForm::EntryForm(model::EntryDatabase& model, const Names& names)
 }
 
 void EntryForm::fillAuthorList() {
-    // The database may be read again while the dialog is open; what was typed stays.
-    const QString typed = Autorzy->text();
-    Autorzy->Clear();
-    Autorzy->AddItems(m_model.authorsAtLastLoad());
-    Autorzy->setText(typed);
+    // Sorted like the headwords. The database may be read again while the dialog is open;
+    // what was typed stays.
+    m_authors->setStringList(model::PolishOrder().sorted(m_model.authorsAtLastLoad()));
 }
 
 void EntryForm::clearFields() {

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStringListModel;
 
 namespace model {
 class EntryDatabase;
@@ -59,4 +60,6 @@ protected:
 
 private:
     void fillAuthorList();
+
+    QStringListModel* m_authors;
 };

@@ -4,6 +4,8 @@
 #include "main_window/Zor.h"
 
 #include "model/EntryDatabase.h"
+#include "model/HeadwordList.h"
+#include "model/HeadwordMatcher.h"
 #include "model/Messages.h"
 #include "music/MidiPlayer.h"
 #include "toolkit/AddressOpener.h"
@@ -19,7 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -50,6 +52,7 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
          toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
          QString musicFolder)
     : m_model(model)
+    , m_headwords(new model::HeadwordList(model, this))
     , m_messages(messages)
     , m_opener(opener)
     , m_musicFolder(std::move(musicFolder))
@@ -98,6 +101,8 @@ void Zor::buildControls() {
     List = new toolkit::SimpleComboBox(m_form);
     List->setObjectName(QStringLiteral("List"));
     List->setGeometry(place(360, 1080, 4095, 5700));
+    List->setModel(m_headwords);
+    List->setMatcher(model::findTyped);
     List->setFont(formFont(9.75));
     blackAndWhite(List->editField());
     blackAndWhite(List->listBox());
@@ -449,9 +454,12 @@ void Zor::ImgPrawo_MouseMove() {
 }
 
 void Zor::List_Click() {
-    // The first entry with exactly this headword; with none, the text stays as it was.
-    if (const auto description = m_model.descriptionOf(List->List(List->ListIndex()))) {
-        Text->setPlainText(*description);
+    // The row's description (that of the first entry with exactly its headword); with no
+    // row chosen the text stays as it was.
+    const QVariant description =
+        List->ListData(List->ListIndex(), model::HeadwordList::DescriptionRole);
+    if (description.isValid()) {
+        Text->setPlainText(description.toString());
     }
 }
 
@@ -527,53 +535,37 @@ void Zor::ImgBanner_Click() {
     m_opener.open(this, PublisherAddress);
 }
 
-void Zor::entryAdded(const QString& headword) {
-    // The list places it in its sorted order; the current item and the description stay.
-    List->AddItem(headword);
+// The list's rows follow the model by themselves (m_headwords is made before these slots are
+// connected, so it has followed each change when they run).
+
+void Zor::entryAdded() {
+    // The new row takes its place in the order; the current item and the description stay.
     showCount();
 }
 
-void Zor::entryRemoved(const QString& headword) {
-    // The current item goes when it is the one deleted, as the deletion asked about it;
-    // otherwise the first item with the headword. The description box keeps its text.
-    int row = List->ListIndex();
-    if (row < 0 || List->List(row) != headword) {
-        row = -1;
-        for (int i = 0; i < List->ListCount() && row < 0; ++i) {
-            if (List->List(i) == headword) {
-                row = i;
-            }
-        }
-    }
-    List->RemoveItem(row);
+void Zor::entryRemoved() {
+    // The deletion asked about the current item, and no other item is made current after
+    // it. The description box keeps its text.
+    List->setListIndex(-1);
     showCount();
 }
 
 void Zor::reloaded() {
-    List->Clear();
+    // Read anew in full: nothing is chosen, typed or shown.
+    List->setText(QString());
     Text->setPlainText(QString());
-    List->AddItems(m_model.headwords());
     showCount();
 }
 
 void Zor::refreshed() {
-    // Refilled from the disk: the chosen headword stays chosen (its description shown anew)
-    // when it is still there, and what was typed above the list stays.
+    // Another copy's change read in: the chosen headword stays chosen when it is still
+    // there, its description shown anew, and what was typed above the list stays.
     const int row = List->ListIndex();
-    const QString chosen = row >= 0 ? List->List(row) : QString();
-    const QString typed = List->text();
-    List->Clear();
-    List->AddItems(m_model.headwords());
-    int again = -1;
-    for (int i = 0; i < List->ListCount() && again < 0 && row >= 0; ++i) {
-        if (List->List(i) == chosen) {
-            again = i;
-        }
+    if (row >= 0) {
+        const QString typed = List->text();
+        List->setListIndex(row);
+        List->setText(typed);
     }
-    if (again >= 0) {
-        List->setListIndex(again);
-    }
-    List->setText(typed);
     showCount();
 }
 

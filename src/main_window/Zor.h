@@ -18,7 +18,8 @@ class QTimer;
 
 namespace model {
 class EntryDatabase;
-}
+class HeadwordList;
+} // namespace model
 
 namespace toolkit {
 class AddressOpener;
@@ -84,8 +85,8 @@ private:
     void keepCentredOnceFramed();
 
     // What the model's changes do to the window.
-    void entryAdded(const QString& headword);
-    void entryRemoved(const QString& headword);
+    void entryAdded();
+    void entryRemoved();
     void reloaded();
     void refreshed();
     void showCount();
@@ -117,6 +118,7 @@ private:
     bool askToLeave();
 
     model::EntryDatabase& m_model;
+    model::HeadwordList* m_headwords;
     toolkit::MessageBoxes& m_messages;
     toolkit::AddressOpener& m_opener;
     QString m_musicFolder;

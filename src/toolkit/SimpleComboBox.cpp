@@ -3,11 +3,12 @@
 
 #include "toolkit/SimpleComboBox.h"
 
+#include <QAbstractItemModel>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -33,25 +34,6 @@ private:
     bool m_old;
 };
 
-// Lower case without the marks of the Polish letters: "Żółw" and "ŁÓDŹ" become "zolw" and
-// "lodz". The marks come off by canonical decomposition; "ł" has none and is mapped.
-QString withoutMarks(const QString& text) {
-    QString out;
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing) {
-            continue;
-        }
-        if (c == QChar(0x0141) || c == QChar(0x0142)) { // Ł, ł
-            out += QLatin1Char('l');
-            continue;
-        }
-        out += c.toLower();
-    }
-    return out;
-}
-
 // Screen readers hear the box as a combo box whose parts are the edit field and the list.
 QAccessibleInterface* comboBoxAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(SimpleComboBox::staticMetaObject.className()) && object &&
@@ -70,11 +52,26 @@ bool isStepKey(const QKeyEvent* event) {
 // makes its first item current by itself; here that would pass for the user's choice (Click,
 // and the typed text replaced), so it is undone as a change from code. With no current item
 // Down and Up go on from what typing found (the box watches the list's keys for that).
-class ChoiceList : public QListWidget {
+class ChoiceList : public QListView {
 public:
     ChoiceList(bool& changingFromCode, QWidget* parent)
-        : QListWidget(parent)
+        : QListView(parent)
         , m_changingFromCode(changingFromCode) {}
+
+    int currentRow() const { return currentIndex().row(); }
+
+    // The row current, or none for -1, and selected alone.
+    void setCurrentRow(int row) {
+        QItemSelectionModel* selection = selectionModel();
+        if (!selection) {
+            return;
+        }
+        if (row < 0) {
+            selection->clear();
+            return;
+        }
+        selection->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    }
 
     // The height of a row: a line of text in the list's font, whatever the items say.
     int rowHeight() const {
@@ -89,11 +86,11 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override {
         if (currentRow() >= 0) {
-            QListWidget::focusInEvent(event);
+            QListView::focusInEvent(event);
             return;
         }
         const CodeChange change(m_changingFromCode);
-        QListWidget::focusInEvent(event);
+        QListView::focusInEvent(event);
         setCurrentRow(-1);
     }
 
@@ -117,13 +114,16 @@ private:
     ChoiceList* m_list;
 };
 
+ChoiceList* choiceList(QListView* list) {
+    return static_cast<ChoiceList*>(list);
+}
+
 } // namespace
 
 SimpleComboBox::SimpleComboBox(QWidget* parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
-    , m_list(new ChoiceList(m_changingFromCode, this))
-    , m_collator(QLocale(QLocale::Polish, QLocale::Poland)) {
+    , m_list(new ChoiceList(m_changingFromCode, this)) {
     static const bool installed = [] {
         QAccessible::installFactory(comboBoxAccessible);
         return true;
@@ -131,131 +131,145 @@ SimpleComboBox::SimpleComboBox(QWidget* parent)
     Q_UNUSED(installed);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
-    m_list->setItemDelegate(new RowDelegate(static_cast<ChoiceList*>(m_list)));
+    m_list->setItemDelegate(new RowDelegate(choiceList(m_list)));
     // Whole rows: the list scrolls by rows and its height is a number of rows (fitRows), and
     // no horizontal scroll bar ever covers one.
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_collator.setCaseSensitivity(Qt::CaseSensitive);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusProxy(m_edit);
     m_edit->installEventFilter(this);
     m_list->installEventFilter(this);
 
-    connect(m_list, &QListWidget::currentRowChanged, this, &SimpleComboBox::userChoseRow);
     connect(m_edit, &QLineEdit::textEdited, this, &SimpleComboBox::userTyped);
 }
 
-int SimpleComboBox::sortedPosition(const QString& text) const {
-    // After every item that does not sort later, so equal texts keep their order of arrival.
-    int low = 0;
-    int high = m_list->count();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (m_collator.compare(m_list->item(mid)->text(), text) <= 0) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
+void SimpleComboBox::setModel(QAbstractItemModel* items) {
+    if (m_items) {
+        disconnect(m_items, nullptr, this, nullptr);
     }
-    return low;
+    m_items = items;
+    m_found = -1;
+    if (items) {
+        // Before the view's own: the view and its selection model would make a neighbour of
+        // a removed current row current, which would pass for the user's choice.
+        connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                &SimpleComboBox::rowsToCome);
+        connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) { rowsToGo(first, last); });
+        connect(items, &QAbstractItemModel::modelAboutToBeReset, this,
+                &SimpleComboBox::resetToCome);
+    }
+    m_list->setModel(items);
+    if (!items) {
+        return;
+    }
+    // After the view's own, which lays the rows out anew.
+    connect(items, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsCame(first, last); });
+    connect(items, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsWent(first, last); });
+    connect(items, &QAbstractItemModel::modelReset, this, &SimpleComboBox::resetDone);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { userChoseRow(current.row()); });
+}
+
+void SimpleComboBox::setMatcher(Matcher matcher) {
+    m_matcher = std::move(matcher);
 }
 
 int SimpleComboBox::firstShownRow() const {
-    return m_list->count() > 0 ? m_list->verticalScrollBar()->value() : -1;
+    return ListCount() > 0 ? m_list->verticalScrollBar()->value() : -1;
 }
 
 void SimpleComboBox::showFromRow(int row) {
-    if (row >= 0 && row < m_list->count()) {
-        m_list->scrollToItem(m_list->item(row), QAbstractItemView::PositionAtTop);
+    if (row >= 0 && row < ListCount()) {
+        m_list->scrollTo(m_items->index(row, 0), QAbstractItemView::PositionAtTop);
     }
 }
 
-void SimpleComboBox::AddItem(const QString& text) {
-    const CodeChange change(m_changingFromCode);
+void SimpleComboBox::setCurrentRow(int row) {
+    choiceList(m_list)->setCurrentRow(row);
+}
+
+void SimpleComboBox::rowsToCome() {
+    m_modelChanging = true;
     m_found = -1;
-    const int top = firstShownRow();
-    const int row = sortedPosition(text);
-    m_list->insertItem(row, text);
-    // An item added above the rows shown does not push them down.
-    if (top >= 0 && row <= top) {
-        showFromRow(top + 1);
+    m_topBeforeChange = firstShownRow();
+}
+
+void SimpleComboBox::rowsCame(int first, int last) {
+    m_modelChanging = false;
+    // Rows inserted above the rows shown do not push them down.
+    const int top = m_topBeforeChange;
+    if (top >= 0 && first <= top) {
+        showFromRow(top + last - first + 1);
     }
 }
 
-void SimpleComboBox::AddItems(const QStringList& texts) {
-    if (m_list->count() > 0 || texts.size() < 2) {
-        for (const QString& text : texts) {
-            AddItem(text);
-        }
-        return;
-    }
-    std::vector<std::pair<QCollatorSortKey, int>> keys;
-    keys.reserve(size_t(texts.size()));
-    for (int i = 0; i < texts.size(); ++i) {
-        keys.emplace_back(m_collator.sortKey(texts[i]), i);
-    }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    QStringList sorted;
-    sorted.reserve(texts.size());
-    for (const auto& key : keys) {
-        sorted.append(texts[key.second]);
-    }
-    const CodeChange change(m_changingFromCode);
+void SimpleComboBox::rowsToGo(int first, int last) {
+    m_modelChanging = true;
     m_found = -1;
-    m_list->addItems(sorted);
-}
-
-void SimpleComboBox::RemoveItem(int index) {
-    if (index < 0 || index >= m_list->count()) {
-        return;
-    }
-    const CodeChange change(m_changingFromCode);
-    m_found = -1;
-    const int top = firstShownRow();
-    delete m_list->takeItem(index);
-    m_list->setCurrentRow(-1);
-    // Nor does one taken away above them pull them up.
-    if (index < top) {
-        showFromRow(top - 1);
+    m_topBeforeChange = firstShownRow();
+    const int current = ListIndex();
+    if (current >= first && current <= last) {
+        const CodeChange change(m_changingFromCode);
+        setCurrentRow(-1);
     }
 }
 
-void SimpleComboBox::Clear() {
-    const CodeChange change(m_changingFromCode);
+void SimpleComboBox::rowsWent(int first, int last) {
+    m_modelChanging = false;
+    // Nor do rows taken away above them pull them up.
+    const int top = m_topBeforeChange;
+    if (top >= 0 && first < top) {
+        showFromRow(top - (std::min(last, top - 1) - first + 1));
+    }
+}
+
+void SimpleComboBox::resetToCome() {
+    m_modelChanging = true;
     m_found = -1;
-    m_list->clear();
-    m_edit->clear(); // the box is emptied as a whole, its edit field included
+}
+
+void SimpleComboBox::resetDone() {
+    m_modelChanging = false;
 }
 
 int SimpleComboBox::ListCount() const {
-    return m_list->count();
+    return m_items ? m_items->rowCount() : 0;
 }
 
 QString SimpleComboBox::List(int index) const {
-    const QListWidgetItem* item = m_list->item(index);
-    return item ? item->text() : QString();
+    return ListData(index, Qt::DisplayRole).toString();
+}
+
+QVariant SimpleComboBox::ListData(int index, int role) const {
+    if (index < 0 || index >= ListCount()) {
+        return {};
+    }
+    return m_items->index(index, 0).data(role);
 }
 
 int SimpleComboBox::ListIndex() const {
-    return m_list->currentRow();
+    return choiceList(m_list)->currentRow();
 }
 
 bool SimpleComboBox::setListIndex(int index) {
-    if (index < -1 || index >= m_list->count()) {
+    if (index < -1 || index >= ListCount()) {
         return false;
     }
     m_found = -1;
     if (index == -1) {
         const CodeChange change(m_changingFromCode);
-        m_list->setCurrentRow(-1);
+        setCurrentRow(-1);
         return true;
     }
     {
         const CodeChange change(m_changingFromCode);
-        m_list->setCurrentRow(index);
-        m_list->scrollToItem(m_list->item(index));
-        m_edit->setText(m_list->item(index)->text());
+        setCurrentRow(index);
+        m_list->scrollTo(m_items->index(index, 0));
+        m_edit->setText(List(index));
     }
     emit Click();
     return true;
@@ -272,52 +286,36 @@ void SimpleComboBox::setText(const QString& text) {
 }
 
 void SimpleComboBox::userChoseRow(int row) {
-    if (m_changingFromCode || row < 0) {
+    if (m_changingFromCode || m_modelChanging || row < 0) {
         return;
     }
-    m_edit->setText(m_list->item(row)->text());
+    m_edit->setText(List(row));
     emit Click();
 }
 
 int SimpleComboBox::findTyped(const QString& text) const {
-    if (text.isEmpty()) {
+    if (!m_items || !m_matcher || text.isEmpty()) {
         return -1;
     }
-    const auto first = [this](const auto& begins) {
-        for (int i = 0; i < m_list->count(); ++i) {
-            if (begins(m_list->item(i)->text())) {
-                return i;
-            }
-        }
-        return -1;
-    };
-    int row = first([&](const QString& item) { return item.startsWith(text); });
-    if (row < 0) {
-        row =
-            first([&](const QString& item) { return item.startsWith(text, Qt::CaseInsensitive); });
-    }
-    if (row < 0) {
-        const QString plain = withoutMarks(text);
-        row = first([&](const QString& item) { return withoutMarks(item).startsWith(plain); });
-    }
-    return row;
+    const int row = m_matcher(*m_items, text);
+    return row >= 0 && row < ListCount() ? row : -1;
 }
 
 void SimpleComboBox::userTyped(const QString& text) {
     {
         const CodeChange change(m_changingFromCode);
-        m_list->setCurrentRow(-1);
+        setCurrentRow(-1);
         m_found = findTyped(text);
         if (m_found >= 0) {
-            m_list->scrollToItem(m_list->item(m_found), QAbstractItemView::PositionAtTop);
+            m_list->scrollTo(m_items->index(m_found, 0), QAbstractItemView::PositionAtTop);
         }
     }
     emit Change();
 }
 
 bool SimpleComboBox::stepFromFound(int key) {
-    const int count = m_list->count();
-    const int current = m_list->currentRow();
+    const int count = ListCount();
+    const int current = ListIndex();
     int row = -1;
     if (current >= 0) {
         row = key == Qt::Key_Down ? std::min(current + 1, count - 1) : std::max(current - 1, 0);
@@ -330,8 +328,8 @@ bool SimpleComboBox::stepFromFound(int key) {
         return true; // nothing to step to
     }
     m_found = -1;
-    m_list->setCurrentRow(row); // the user's choice: Click
-    m_list->scrollToItem(m_list->item(row));
+    setCurrentRow(row); // the user's choice: Click
+    m_list->scrollTo(m_items->index(row, 0));
     return true;
 }
 
@@ -341,7 +339,7 @@ void SimpleComboBox::fitRows() {
     const int editHeight = std::min(m_edit->sizeHint().height(), height());
     m_edit->setGeometry(0, 0, width(), editHeight);
     const int frames = m_list->height() - m_list->contentsRect().height();
-    const int row = static_cast<ChoiceList*>(m_list)->rowHeight();
+    const int row = choiceList(m_list)->rowHeight();
     const int rows = std::max(1, (height() - editHeight - frames) / row);
     m_list->setGeometry(0, editHeight, width(), frames + rows * row);
 }
@@ -366,7 +364,7 @@ bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isStepKey(static_cast<QKeyEvent*>(event))) {
         // In the edit field the keys always step the list; in the list only while it has no
         // current item, to go on from what typing found (otherwise the list steps itself).
-        if (watched == m_edit || (watched == m_list && m_list->currentRow() < 0)) {
+        if (watched == m_edit || (watched == m_list && ListIndex() < 0)) {
             return stepFromFound(static_cast<QKeyEvent*>(event)->key());
         }
     }

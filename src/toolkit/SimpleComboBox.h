@@ -3,43 +3,56 @@
 
 #pragma once
 
-#include <QCollator>
+#include <QAbstractItemModel>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+class QAbstractItemModel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 namespace toolkit {
 
-// An edit field above a list that is always open. The list keeps its items sorted the
-// Polish way (ą after a, ł after l, ż last; letter case only breaks ties), whatever the
-// system's locale, and keeps every item's exact text.
+// An edit field above a list that is always open. The list shows the rows of an item model
+// that the owner gives it (their Qt::DisplayRole, in the model's own order); the box keeps
+// no items of its own and never changes the model.
 //
 // Click is raised when the user chooses an item and when the selected index is set from
-// code; adding, removing or clearing items raises nothing. Change is raised while the user
-// types. Typing moves the list to the first item that begins with the text, without
-// choosing it: one that begins with it exactly, else one that does ignoring letter case,
-// else one that does ignoring letter case and the Polish letters' marks ("zolw" finds
-// "Żółw", "lodz" finds "Łódź"). Down, in the edit field or in the list, then chooses the item
-// found and Up the one before it; once an item is chosen they step from it.
+// code; rows the model inserts, removes or resets raise nothing. Change is raised while the
+// user types. Typing moves the list to the row the matcher finds for the text, without
+// choosing it (with no matcher, or when it finds none, the list stays where it is). Down, in
+// the edit field or in the list, then chooses the row found and Up the one before it; once a
+// row is chosen they step from it.
+//
+// The current row stays current when the model inserts or removes other rows. When the model
+// removes the current row, or resets, no row is current (no neighbour is made current in its
+// place); the edit field keeps its text.
 //
 // The list shows whole rows only: it scrolls by rows, its height is rounded down to whole
 // rows of the box's height under the edit field (the strip left below it is empty), and it
-// has no horizontal scroll bar; a text wider than the list ends in an ellipsis. An item added
-// or removed above the rows shown leaves the same items shown.
+// has no horizontal scroll bar; a text wider than the list ends in an ellipsis. Rows inserted
+// or removed above the rows shown leave the same rows shown.
 class SimpleComboBox : public QWidget {
     Q_OBJECT
 
 public:
+    // The row of the items whose text begins with the typed text, -1 when none does.
+    using Matcher = std::function<int(const QAbstractItemModel& items, const QString& typed)>;
+
     explicit SimpleComboBox(QWidget* parent = nullptr);
 
-    void AddItem(const QString& text);
-    void AddItems(const QStringList& texts); // many at once, same order as one by one
-    void RemoveItem(int index);
-    void Clear(); // the items and the edit field
+    // The rows shown; not owned, and it must outlive the box or be replaced first.
+    void setModel(QAbstractItemModel* items);
+    QAbstractItemModel* model() const { return m_items; }
+    void setMatcher(Matcher matcher);
 
     int ListCount() const;
+    // The text of the row; empty for an index outside the list.
     QString List(int index) const;
+    // What the model holds for the row under the role; nothing for an index outside the list.
+    QVariant ListData(int index, int role) const;
     // The selected index, -1 when none. Setting it refuses (returns false) an index past
     // the last item; a valid index selects the item and raises Click.
     int ListIndex() const;
@@ -48,11 +61,11 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    // The item that begins with the text as typing finds it, -1 when none does.
+    // The row typing the text finds, -1 when none does.
     int findTyped(const QString& text) const;
 
     QLineEdit* editField() const { return m_edit; }
-    QListWidget* listBox() const { return m_list; }
+    QListView* listBox() const { return m_list; }
 
 signals:
     void Click();
@@ -66,17 +79,28 @@ private:
     void fitRows();
     int firstShownRow() const;
     void showFromRow(int row);
-    int sortedPosition(const QString& text) const;
+    void setCurrentRow(int row);
     void userChoseRow(int row);
     void userTyped(const QString& text);
     // Down or Up in the edit field or in a list with no current item; true when answered.
     bool stepFromFound(int key);
 
+    // The model's changes, before and after the view has taken them in.
+    void rowsToCome();
+    void rowsCame(int first, int last);
+    void rowsToGo(int first, int last);
+    void rowsWent(int first, int last);
+    void resetToCome();
+    void resetDone();
+
     QLineEdit* m_edit;
-    QListWidget* m_list;
-    QCollator m_collator;
+    QListView* m_list;
+    QPointer<QAbstractItemModel> m_items;
+    Matcher m_matcher;
     bool m_changingFromCode = false;
-    int m_found = -1; // what the last typing found, until the items or the choice change
+    bool m_modelChanging = false; // between the model's "about to" signal and its end
+    int m_topBeforeChange = -1;
+    int m_found = -1; // what the last typing found, until the rows or the choice change
 };
 
 } // namespace toolkit

@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "main_window/Zor.h"
+#include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
@@ -11,7 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -41,13 +42,17 @@ void pressTimes(QWidget* widget, int n) {
 }
 
 // What the list box shows of the row, cut to the list box.
-QImage rowPixels(QListWidget* list, int row) {
-    const QRect inViewport = list->visualItemRect(list->item(row));
+QRect rowRect(const QListView* list, int row) {
+    return list->visualRect(list->model()->index(row, 0));
+}
+
+QImage rowPixels(QListView* list, int row) {
+    const QRect inViewport = rowRect(list, row);
     const QRect inList(list->viewport()->mapTo(list, inViewport.topLeft()), inViewport.size());
     return list->grab().toImage().copy(inList & list->rect());
 }
 
-int lastShownRow(const QListWidget* list) {
+int lastShownRow(const QListView* list) {
     return list->indexAt(QPoint(1, list->viewport()->height() - 1)).row();
 }
 
@@ -78,8 +83,8 @@ private:
     }
 
     void choose(int row) {
-        QListWidget* list = ui::List(zor)->listBox();
-        const QRect r = list->visualItemRect(list->item(row));
+        QListView* list = ui::List(zor)->listBox();
+        const QRect r = rowRect(list, row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
 
@@ -281,6 +286,46 @@ private slots:
         QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Miasto."));
     }
 
+    // Another copy's change read in: the headword chosen stays chosen, in the same row of the
+    // view, and what was typed stays; when the other copy deleted it, nothing is chosen. The
+    // description shown stays either way.
+    void anotherCopysChangeKeepsTheChoice_data() {
+        QTest::addColumn<bool>("chosenDeleted");
+        QTest::newRow("the chosen headword still there") << false;
+        QTest::newRow("the chosen headword deleted") << true;
+    }
+
+    void anotherCopysChangeKeepsTheChoice() {
+        QFETCH(bool, chosenDeleted);
+        startWith(ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}));
+        choose(rowOf("Dąb"));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        const QString typed = QStringLiteral("Dą");
+        ui::List(zor)->setText(typed);
+        QListView* list = ui::List(zor)->listBox();
+        const QPersistentModelIndex chosen = list->currentIndex();
+
+        model::EntryDatabase other(f->path("."));
+        QVERIFY(other.load().ok());
+        QVERIFY(other.addEntry(QStringLiteral("Akacja"), QStringLiteral("Krzew."), QString()).ok());
+        QVERIFY(
+            other.deleteEntry(chosenDeleted ? QStringLiteral("Dąb") : QStringLiteral("Buk")).ok());
+        QVERIFY(f->program().model().refresh().ok());
+
+        QCOMPARE(listItems(*zor),
+                 chosenDeleted ? QStringList({"Akacja", "Buk"}) : QStringList({"Akacja", "Dąb"}));
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::List(zor)->text(), typed);
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        if (chosenDeleted) {
+            QCOMPARE(ui::List(zor)->ListIndex(), -1);
+            QVERIFY(!chosen.isValid());
+        } else {
+            QCOMPARE(ui::List(zor)->ListIndex(), 1);
+            QCOMPARE(list->currentIndex(), QModelIndex(chosen));
+        }
+    }
+
     void arrowsDoNothingOnAnEmptyList() {
         startWith({});
         pressTimes(ui::ImgPrawo(zor), 1);
@@ -416,12 +461,12 @@ private slots:
         const QString longest = QStringLiteral("Żuraw ") + QString(194, QLatin1Char('w'));
         entries.append({longest, QStringLiteral("Ptak.")});
         startWith(ProgramFixture::database(entries));
-        QListWidget* list = ui::List(zor)->listBox();
+        QListView* list = ui::List(zor)->listBox();
         QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListCount() - 1), longest);
 
         const QRect place = ui::List(zor)->geometry();
         QCOMPARE(place, QRect(24, 72, 273, 380));
-        const int row = list->visualItemRect(list->item(0)).height();
+        const int row = rowRect(list, 0).height();
         const int listBottom = list->geometry().bottom() + 1;
         QVERIFY2(listBottom <= place.height() && place.height() - listBottom < row,
                  qPrintable(QString::number(listBottom)));

@@ -14,6 +14,7 @@
 #include "info/Autorzy.h"
 #include "info/CaptionLabel.h"
 #include "info/Info.h"
+#include "main_window/SzukajWOpisach.h"
 #include "main_window/Zor.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -78,6 +80,13 @@ KORVALEN_CONTROL(Zor, QMenu, mnuOprogramie)
 KORVALEN_CONTROL(Zor, QAction, mnuAutorzyhasel)
 KORVALEN_CONTROL(Zor, QAction, mnuAktualizacja)
 KORVALEN_CONTROL(Zor, QAction, mnuInfo)
+
+KORVALEN_CONTROL(SzukajWOpisach, QLabel, Label1)
+KORVALEN_CONTROL(SzukajWOpisach, QLineEdit, Szukaj)
+KORVALEN_CONTROL(SzukajWOpisach, QListView, Wyniki)
+KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblAnuluj)
+KORVALEN_CONTROL(SzukajWOpisach, toolkit::Outline, Shape1)
 
 KORVALEN_CONTROL(NoweHaslo, QLabel, Label1)
 KORVALEN_CONTROL(NoweHaslo, QLineEdit, Text)

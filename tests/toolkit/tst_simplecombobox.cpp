@@ -3,13 +3,16 @@
 
 #include "toolkit/SimpleComboBox.h"
 
+#include "model/HeadwordMatcher.h"
+#include "model/PolishOrder.h"
 #include "toolkit/Look.h"
 
+#include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QRandomGenerator>
+#include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 #include <algorithm>
@@ -26,35 +29,6 @@ QStringList items(const SimpleComboBox& box) {
     return texts;
 }
 
-QStringList shuffled(QStringList texts, quint32 seed) {
-    QRandomGenerator random(seed);
-    for (qsizetype i = texts.size() - 1; i > 0; --i) {
-        texts.swapItemsAt(i, random.bounded(int(i + 1)));
-    }
-    return texts;
-}
-
-// About fifty words with accents, case variants, a trailing space and repeats.
-QStringList polishWords() {
-    return {QStringLiteral("ala"),   QStringLiteral("Ala"),    QStringLiteral("ala"),
-            QStringLiteral("ąb"),    QStringLiteral("az"),     QStringLiteral("Ąbc"),
-            QStringLiteral("bak"),   QStringLiteral("Bak"),    QStringLiteral("bąk"),
-            QStringLiteral("BAK"),   QStringLiteral("cma"),    QStringLiteral("Cma"),
-            QStringLiteral("ćma"),   QStringLiteral("cz"),     QStringLiteral("dom"),
-            QStringLiteral("Dom"),   QStringLiteral("ę"),      QStringLiteral("e"),
-            QStringLiteral("ez"),    QStringLiteral("gęś"),    QStringLiteral("gesz"),
-            QStringLiteral("Lis"),   QStringLiteral("Lis "),   QStringLiteral("lis"),
-            QStringLiteral("lz"),    QStringLiteral("łoś"),    QStringLiteral("Łódź"),
-            QStringLiteral("łoś"),   QStringLiteral("ńa"),     QStringLiteral("nz"),
-            QStringLiteral("óa"),    QStringLiteral("oz"),     QStringLiteral("Ósemka"),
-            QStringLiteral("sowa"),  QStringLiteral("śa"),     QStringLiteral("sz"),
-            QStringLiteral("Śląsk"), QStringLiteral("zebra"),  QStringLiteral("Zebra"),
-            QStringLiteral("zz"),    QStringLiteral("źrebię"), QStringLiteral("żaba"),
-            QStringLiteral("Żaba"),  QStringLiteral("żaba"),   QStringLiteral("Źródło"),
-            QStringLiteral("kot"),   QStringLiteral("Kot"),    QStringLiteral("koty"),
-            QStringLiteral("kot "),  QStringLiteral("mysz")};
-}
-
 // Types the text key by key. QTest::keyClicks takes Latin-1 only, so other letters go as
 // keys that carry their text, the way a Polish keyboard layout delivers them.
 void typeInto(QWidget* widget, const QString& text) {
@@ -68,16 +42,35 @@ void typeInto(QWidget* widget, const QString& text) {
     }
 }
 
-// A box with a few items and a spy on each signal.
+// Inserts the text where the Polish order puts it, after the texts that do not sort later.
+void insertSorted(QStringListModel& items, const QString& text) {
+    const model::PolishOrder order;
+    const QStringList texts = items.stringList();
+    int row = 0;
+    while (row < texts.size() && order.key(texts[row]).compare(order.key(text)) <= 0) {
+        ++row;
+    }
+    items.insertRows(row, 1);
+    items.setData(items.index(row), text);
+}
+
+// A box over a model of a few texts, sorted the Polish way, with the program's matcher, and a
+// spy on each signal.
 struct Fixture {
+    QStringListModel items;
     SimpleComboBox box;
     QSignalSpy clicks{&box, &SimpleComboBox::Click};
     QSignalSpy changes{&box, &SimpleComboBox::Change};
 
     explicit Fixture(const QStringList& texts = {QStringLiteral("kot"), QStringLiteral("mysz"),
                                                  QStringLiteral("pies"), QStringLiteral("sowa")}) {
-        box.AddItems(texts);
+        items.setStringList(model::PolishOrder().sorted(texts));
+        box.setModel(&items);
+        box.setMatcher(model::findTyped);
     }
+
+    QListView* list() const { return box.listBox(); }
+    QRect rowRect(int row) const { return list()->visualRect(items.index(row)); }
 };
 
 // "Hasło 000", "Hasło 001", ...: more than any list shows at once.
@@ -91,20 +84,23 @@ QStringList numbered(int count) {
 
 // A box as the main window has it: white on black, the list framed, shown at the given size.
 struct ShownBox {
+    QStringListModel items;
     SimpleComboBox box;
 
-    ShownBox(const QStringList& texts, QSize size) {
+    ShownBox(const QStringList& texts, QSize size)
+        : items(model::PolishOrder().sorted(texts)) {
         toolkit::blackAndWhite(box.editField());
         toolkit::blackAndWhite(box.listBox());
         toolkit::frameField(box.editField());
         box.listBox()->setFrameShape(QFrame::Box);
-        box.AddItems(texts);
+        box.setModel(&items);
         box.resize(size);
         box.show();
     }
 
-    QListWidget* list() const { return box.listBox(); }
-    int rowHeight() const { return list()->visualItemRect(list()->item(0)).height(); }
+    QListView* list() const { return box.listBox(); }
+    QRect rowRect(int row) const { return list()->visualRect(items.index(row)); }
+    int rowHeight() const { return rowRect(0).height(); }
     int firstShown() const { return list()->indexAt(QPoint(1, 1)).row(); }
     int lastShown() const {
         return list()->indexAt(QPoint(1, list()->viewport()->height() - 1)).row();
@@ -112,7 +108,7 @@ struct ShownBox {
 
     // What the box shows of the row, cut to the box.
     QImage rowPixels(int row) {
-        const QRect inList = list()->visualItemRect(list()->item(row));
+        const QRect inList = rowRect(row);
         const QRect inBox(list()->viewport()->mapTo(&box, inList.topLeft()), inList.size());
         return box.grab().toImage().copy(inBox & box.rect());
     }
@@ -135,19 +131,13 @@ class TestSimpleComboBox : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup();
-
-    void sortsThePolishWay_data();
-    void sortsThePolishWay();
-    void bulkAddingSortsLikeOneByOne();
-
     void settingTheIndexChoosesAndClicks();
     void refusedIndexChangesNothing_data();
     void refusedIndexChangesNothing();
-    void itemChangesRaiseNoClick();
-    void addingKeepsTheCurrentItem();
-    void removingLeavesNoCurrentItem_data();
-    void removingLeavesNoCurrentItem();
+    void modelChangesRaiseNoClick();
+    void insertingKeepsTheCurrentItem();
+    void removingKeepsTheCurrentItemUnlessItGoes_data();
+    void removingKeepsTheCurrentItemUnlessItGoes();
 
     void mouseClickOnTheListClicks();
     void arrowKeysInTheListClick();
@@ -165,103 +155,6 @@ private slots:
     void itemsAddedOrRemovedAboveLeaveTheRowsShown_data();
     void itemsAddedOrRemovedAboveLeaveTheRowsShown();
 };
-
-void TestSimpleComboBox::cleanup() {
-    QLocale::setDefault(QLocale::system());
-}
-
-void TestSimpleComboBox::sortsThePolishWay_data() {
-    QTest::addColumn<QLocale>("defaultLocale");
-    QTest::newRow("C") << QLocale::c();
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
-    QTest::newRow("Polish") << QLocale(QLocale::Polish, QLocale::Poland);
-}
-
-void TestSimpleComboBox::sortsThePolishWay() {
-    QFETCH(QLocale, defaultLocale);
-    QLocale::setDefault(defaultLocale);
-
-    // Groups in the order they must come; within a group the words differ only in letter
-    // case and may come in either order, but side by side.
-    const QList<QStringList> expected = {
-        {QStringLiteral("ala")},
-        {QStringLiteral("az")},
-        {QStringLiteral("ąb")},
-        {QStringLiteral("Ąbc")},
-        {QStringLiteral("bak"), QStringLiteral("Bak")},
-        {QStringLiteral("bąk")},
-        {QStringLiteral("Cma")},
-        {QStringLiteral("cz")},
-        {QStringLiteral("ćma")},
-        {QStringLiteral("Lis")},
-        {QStringLiteral("Lis ")},
-        {QStringLiteral("lz")},
-        {QStringLiteral("łoś")},
-        {QStringLiteral("Zebra")},
-        {QStringLiteral("zz")},
-        {QStringLiteral("źrebię")},
-        {QStringLiteral("żaba")},
-    };
-    const QStringList scrambled = {
-        QStringLiteral("żaba"), QStringLiteral("Zebra"),  QStringLiteral("łoś"),
-        QStringLiteral("Lis"),  QStringLiteral("ala"),    QStringLiteral("Ąbc"),
-        QStringLiteral("ćma"),  QStringLiteral("Cma"),    QStringLiteral("bąk"),
-        QStringLiteral("bak"),  QStringLiteral("źrebię"), QStringLiteral("Lis "),
-        QStringLiteral("zz"),   QStringLiteral("lz"),     QStringLiteral("Bak"),
-        QStringLiteral("cz"),   QStringLiteral("ąb"),     QStringLiteral("az"),
-    };
-
-    SimpleComboBox box;
-    for (const QString& text : scrambled) {
-        box.AddItem(text);
-    }
-    const QStringList actual = items(box);
-    QCOMPARE(actual.size(), scrambled.size());
-
-    qsizetype at = 0;
-    for (const QStringList& group : expected) {
-        QStringList got = actual.mid(at, group.size());
-        QStringList want = group;
-        got.sort();
-        want.sort();
-        if (got != want) {
-            QFAIL(
-                qPrintable(QStringLiteral("at %1 expected %2, list is: %3")
-                               .arg(at)
-                               .arg(group.join(QLatin1Char('|')), actual.join(QLatin1Char('|')))));
-        }
-        at += group.size();
-    }
-}
-
-void TestSimpleComboBox::bulkAddingSortsLikeOneByOne() {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QStringList words = polishWords();
-
-    SimpleComboBox oneByOne;
-    for (const QString& word : shuffled(words, 7)) {
-        oneByOne.AddItem(word);
-    }
-
-    SimpleComboBox bulk;
-    bulk.AddItems(shuffled(words, 1234));
-    QCOMPARE(items(bulk), items(oneByOne));
-
-    // Adding in bulk to a list that already holds items merges into the same order.
-    const QStringList other = shuffled(words, 99);
-    SimpleComboBox inTwoGoes;
-    inTwoGoes.AddItems(other.mid(0, 20));
-    inTwoGoes.AddItems(other.mid(20));
-    QCOMPARE(items(inTwoGoes), items(oneByOne));
-
-    // Every text is kept exactly as given, repeats included.
-    QStringList given = words;
-    QStringList kept = items(bulk);
-    given.sort();
-    kept.sort();
-    QCOMPARE(kept, given);
-}
 
 void TestSimpleComboBox::settingTheIndexChoosesAndClicks() {
     Fixture f;
@@ -307,34 +200,39 @@ void TestSimpleComboBox::refusedIndexChangesNothing() {
     QCOMPARE(f.box.text(), textBefore);
 }
 
-void TestSimpleComboBox::itemChangesRaiseNoClick() {
+void TestSimpleComboBox::modelChangesRaiseNoClick() {
     Fixture f;
     QVERIFY(f.box.setListIndex(1));
     f.clicks.clear();
 
-    f.box.AddItem(QStringLiteral("ala"));
-    f.box.AddItem(QStringLiteral("zebra"));
-    f.box.AddItems({QStringLiteral("bocian"), QStringLiteral("wilk")});
-    f.box.RemoveItem(0);
-    f.box.RemoveItem(f.box.ListCount() - 1);
+    insertSorted(f.items, QStringLiteral("ala"));
+    insertSorted(f.items, QStringLiteral("zebra"));
+    f.items.removeRows(0, 1);
+    f.items.removeRows(f.items.rowCount() - 1, 1);
+    f.items.removeRows(f.box.ListIndex(), 1); // the current row itself
     QVERIFY(f.box.setListIndex(2));
     f.clicks.clear();
-    f.box.Clear();
+    f.items.setStringList({QStringLiteral("bocian"), QStringLiteral("wilk")});
 
     QCOMPARE(f.clicks.count(), 0);
     QCOMPARE(f.changes.count(), 0);
-    QCOMPARE(f.box.ListCount(), 0);
+    QCOMPARE(f.box.ListCount(), 2);
     QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.text(), QStringLiteral("sowa")); // the edit field keeps its text
+    f.items.setStringList({});
+    QCOMPARE(f.box.ListCount(), 0);
+    QCOMPARE(f.clicks.count(), 0);
 }
 
-void TestSimpleComboBox::addingKeepsTheCurrentItem() {
+void TestSimpleComboBox::insertingKeepsTheCurrentItem() {
     Fixture f;
     QVERIFY(f.box.setListIndex(2)); // "pies"
     f.clicks.clear();
 
-    f.box.AddItem(QStringLiteral("ala"));   // before it
-    f.box.AddItem(QStringLiteral("żuraw")); // after it
-    f.box.AddItems({QStringLiteral("bocian"), QStringLiteral("pies")});
+    insertSorted(f.items, QStringLiteral("ala"));   // before it
+    insertSorted(f.items, QStringLiteral("żuraw")); // after it
+    insertSorted(f.items, QStringLiteral("bocian"));
+    insertSorted(f.items, QStringLiteral("pies"));
 
     QCOMPARE(f.box.List(f.box.ListIndex()), QStringLiteral("pies"));
     QCOMPARE(f.box.ListIndex(), 4); // ala, bocian, kot, mysz, pies, pies, sowa, żuraw
@@ -342,30 +240,44 @@ void TestSimpleComboBox::addingKeepsTheCurrentItem() {
     QCOMPARE(f.clicks.count(), 0);
 }
 
-void TestSimpleComboBox::removingLeavesNoCurrentItem_data() {
+void TestSimpleComboBox::removingKeepsTheCurrentItemUnlessItGoes_data() {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("removed");
-    QTest::newRow("the current item") << 1 << 1;
-    QTest::newRow("an item before it") << 2 << 0;
-    QTest::newRow("an item after it") << 0 << 3;
-    QTest::newRow("the last item while current") << 3 << 3;
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("current"); // empty: no current item
+    QTest::newRow("the current item") << 1 << 1 << 1 << QString();
+    QTest::newRow("the current item among others") << 2 << 1 << 3 << QString();
+    QTest::newRow("the last item while current") << 3 << 3 << 1 << QString();
+    QTest::newRow("the first item while current") << 0 << 0 << 1 << QString();
+    QTest::newRow("an item before it") << 2 << 0 << 1 << "pies";
+    QTest::newRow("an item after it") << 0 << 3 << 1 << "kot";
+    QTest::newRow("all the items before it") << 3 << 0 << 3 << "sowa";
 }
 
-void TestSimpleComboBox::removingLeavesNoCurrentItem() {
+// A removed current item leaves no current item behind it: no neighbour is made current.
+void TestSimpleComboBox::removingKeepsTheCurrentItemUnlessItGoes() {
     QFETCH(int, chosen);
     QFETCH(int, removed);
+    QFETCH(int, count);
+    QFETCH(QString, current);
 
     Fixture f;
     QVERIFY(f.box.setListIndex(chosen));
     f.clicks.clear();
-    const QString gone = f.box.List(removed);
+    const QString chosenText = f.box.text();
+    const QStringList gone = f.items.stringList().mid(removed, count);
 
-    f.box.RemoveItem(removed);
+    f.items.removeRows(removed, count);
 
-    QCOMPARE(f.box.ListCount(), 3);
-    QVERIFY(!items(f.box).contains(gone));
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.ListCount(), 4 - count);
+    for (const QString& text : gone) {
+        QVERIFY(!items(f.box).contains(text));
+    }
+    QCOMPARE(f.box.List(f.box.ListIndex()), current);
+    QCOMPARE(f.box.ListIndex() >= 0, !current.isEmpty());
+    QCOMPARE(f.box.text(), chosenText);
     QCOMPARE(f.clicks.count(), 0);
+    QCOMPARE(f.list()->selectionModel()->selectedIndexes().size(), current.isEmpty() ? 0 : 1);
 }
 
 void TestSimpleComboBox::mouseClickOnTheListClicks() {
@@ -373,12 +285,9 @@ void TestSimpleComboBox::mouseClickOnTheListClicks() {
     f.box.resize(200, 300);
     f.box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.box));
-    QListWidget* list = f.box.listBox();
-
     for (int row : {2, 0}) {
         const auto before = f.clicks.count();
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, f.rowRect(row).center());
         QCOMPARE(f.clicks.count(), before + 1);
         QCOMPARE(f.box.ListIndex(), row);
         QCOMPARE(f.box.text(), f.box.List(row));
@@ -393,7 +302,7 @@ void TestSimpleComboBox::arrowKeysInTheListClick() {
     QVERIFY(QTest::qWaitForWindowExposed(&f.box));
     QVERIFY(f.box.setListIndex(1));
     f.clicks.clear();
-    QListWidget* list = f.box.listBox();
+    QListView* list = f.box.listBox();
 
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(f.clicks.count(), 1);
@@ -422,8 +331,8 @@ void TestSimpleComboBox::typingChangesWithoutChoosing() {
     QFETCH(QString, typed);
     QFETCH(int, chosenBefore);
 
-    Fixture f;
-    f.box.AddItem(QStringLiteral("żółw"));
+    Fixture f({QStringLiteral("kot"), QStringLiteral("mysz"), QStringLiteral("pies"),
+               QStringLiteral("sowa"), QStringLiteral("żółw")});
     if (chosenBefore >= 0) {
         QVERIFY(f.box.setListIndex(chosenBefore));
         f.box.editField()->clear();
@@ -487,7 +396,7 @@ void TestSimpleComboBox::typingFindsAnItem() {
     f.box.resize(200, 160);
     f.box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.box));
-    QListWidget* list = f.box.listBox();
+    QListView* list = f.box.listBox();
     const int foundRow = int(items(f.box).indexOf(found));
     QVERIFY(found.isEmpty() || foundRow >= 0);
 
@@ -583,7 +492,7 @@ void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     QVERIFY(QTest::qWaitForWindowActive(&f.box));
     if (removeFirst) {
         QVERIFY(f.box.setListIndex(1));
-        f.box.RemoveItem(1);
+        f.items.removeRows(1, 1);
     }
     f.box.editField()->setFocus();
     typeInto(f.box.editField(), typed);
@@ -686,9 +595,9 @@ void TestSimpleComboBox::itemsAddedOrRemovedAboveLeaveTheRowsShown() {
     QVERIFY(hasInk(before));
 
     if (added.isEmpty()) {
-        shown.box.RemoveItem(removed);
+        shown.items.removeRows(removed, 1);
     } else {
-        shown.box.AddItem(added);
+        insertSorted(shown.items, added);
     }
     QCoreApplication::processEvents(); // the list lays its rows out anew
 

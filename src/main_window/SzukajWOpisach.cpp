@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "main_window/SzukajWOpisach.h"
+
+#include "model/EntryDatabase.h"
+#include "toolkit/LabelButton.h"
+#include "toolkit/Look.h"
+#include "toolkit/Outline.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString Title = QStringLiteral("Szukaj w opisach");
+
+// The row's texts as HTML, for the delegate to draw.
+constexpr int HtmlRole = Qt::UserRole + 1;
+
+// The rows of the hits list: the headword on the first line, the piece of the description on
+// the two below it, the words the query matched in bold.
+class HitDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int Lines = 3;
+    static constexpr int Margin = 2;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.text.clear(); // the background, the selection and the focus, no text
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+
+        // The description in grey under the white headword; all of a selected row in the
+        // selection's colour.
+        const bool selected = item.state & QStyle::State_Selected;
+        QTextDocument document;
+        document.setDefaultFont(item.font);
+        document.setDocumentMargin(Margin);
+        if (!selected) {
+            document.setDefaultStyleSheet(
+                QStringLiteral(".opis { color: #c0c0c0; } b { color: #ffffff; }"));
+        }
+        document.setHtml(index.data(HtmlRole).toString());
+        document.setTextWidth(item.rect.width());
+
+        const QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(
+            QPalette::Text,
+            item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        context.clip = QRectF(0, 0, item.rect.width(), item.rect.height());
+        painter->save();
+        painter->translate(item.rect.topLeft());
+        painter->setClipRect(context.clip);
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {1, Lines * QFontMetrics(option.font).lineSpacing() + 2 * Margin};
+    }
+};
+
+} // namespace
+
+// The hits of the last search. A row's texts are made when the list first asks for them,
+// which it does for the rows it shows. With no hit for a query that has words, one row says so.
+class SzukajWOpisach::Hits : public QAbstractListModel {
+public:
+    Hits(const model::EntrySearch& search, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_search(search) {}
+
+    void show(const QString& query) {
+        beginResetModel();
+        m_query = query;
+        m_hits = m_search.find(query);
+        m_texts.assign(size_t(m_hits.size()), std::nullopt);
+        m_saysNoHit = m_hits.isEmpty() && !model::EntrySearch::queryWords(query).isEmpty();
+        endResetModel();
+    }
+
+    const model::SearchHit* hit(int row) const {
+        return row >= 0 && row < m_hits.size() ? &m_hits[row] : nullptr;
+    }
+    int hitCount() const { return int(m_hits.size()); }
+
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.isValid()) {
+            return 0;
+        }
+        return m_saysNoHit ? 1 : int(m_hits.size());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid() || m_saysNoHit) {
+            return Qt::NoItemFlags;
+        }
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount(QModelIndex())) {
+            return {};
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return m_saysNoHit ? NoHit : texts(index.row()).plain;
+        case HtmlRole:
+            return m_saysNoHit ? NoHit.toHtmlEscaped() : texts(index.row()).html;
+        default:
+            return {};
+        }
+    }
+
+private:
+    struct Texts {
+        QString html;
+        QString plain;
+    };
+
+    const Texts& texts(int row) const {
+        std::optional<Texts>& kept = m_texts[size_t(row)];
+        if (!kept) {
+            const int slot = m_hits[row].slot;
+            const model::MarkedText headword = m_search.headword(slot, m_query);
+            const model::MarkedText excerpt = m_search.excerpt(slot, m_query);
+            kept = Texts{QStringLiteral("<div>") + headword.html +
+                             QStringLiteral("</div><div class=\"opis\">") + excerpt.html +
+                             QStringLiteral("</div>"),
+                         headword.plain + QStringLiteral(" — ") + excerpt.plain};
+        }
+        return *kept;
+    }
+
+    const model::EntrySearch& m_search;
+    QString m_query;
+    QList<model::SearchHit> m_hits;
+    mutable std::vector<std::optional<Texts>> m_texts;
+    bool m_saysNoHit = false;
+};
+
+const QString SzukajWOpisach::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
+
+SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
+    : BorderlessDialog(7500, 6300)
+    , m_model(model)
+    , m_hits(new Hits(m_search, this))
+    , m_diskWatch(new QTimer(this)) {
+    setObjectName(QStringLiteral("SzukajWOpisach"));
+    setAccessibleName(Title);
+
+    Label1 = new QLabel(QStringLiteral("Szukaj w opisach:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(toolkit::formFont(9.75, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(place(240, 240, 7020, 255));
+
+    Szukaj = new QLineEdit(this);
+    Szukaj->setObjectName(QStringLiteral("Szukaj"));
+    Szukaj->setGeometry(place(240, 600, 7020, 375));
+    Szukaj->setAccessibleName(Title);
+    Szukaj->setPlaceholderText(QStringLiteral("Wpisz słowa lub ich początki"));
+    Label1->setBuddy(Szukaj);
+
+    Wyniki = new QListView(this);
+    Wyniki->setObjectName(QStringLiteral("Wyniki"));
+    Wyniki->setGeometry(place(240, 1080, 7020, 4320));
+    Wyniki->setAccessibleName(QStringLiteral("Znalezione hasła"));
+    Wyniki->setModel(m_hits);
+    Wyniki->setItemDelegate(new HitDelegate(Wyniki));
+    Wyniki->setUniformItemSizes(true);
+    Wyniki->setSelectionMode(QAbstractItemView::SingleSelection);
+    Wyniki->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Wyniki->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Wyniki->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    Wyniki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    for (QWidget* field : {static_cast<QWidget*>(Szukaj), static_cast<QWidget*>(Wyniki)}) {
+        toolkit::blackAndWhite(field);
+        toolkit::frameField(field);
+    }
+
+    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    lblOK->setObjectName(QStringLiteral("lblOK"));
+    lblOK->setGeometry(place(2040, 5640, 1215, 375));
+    lblAnuluj = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    lblAnuluj->setObjectName(QStringLiteral("lblAnuluj"));
+    lblAnuluj->setGeometry(place(4245, 5640, 1215, 375));
+    Shape1 = new toolkit::Outline(Qt::white, 3, this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(place(0, 0, 7485, 6285));
+
+    // The field, the hits, then OK and Anuluj, which Enter and Esc also stand for.
+    setTabOrder(Szukaj, Wyniki);
+    setTabOrder(Wyniki, lblOK);
+    setTabOrder(lblOK, lblAnuluj);
+    setKeyButtons(lblOK, lblAnuluj);
+    setFirstFocus(Szukaj);
+
+    connect(Szukaj, &QLineEdit::textEdited, this, &SzukajWOpisach::Szukaj_Change);
+    connect(Wyniki, &QAbstractItemView::doubleClicked, this, &SzukajWOpisach::Wyniki_DblClick);
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblOK_Click);
+    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblAnuluj_Click);
+    // No close box: a close request from the window system is taken as Anuluj.
+    connect(this, &BorderlessDialog::closeRequested, this, &SzukajWOpisach::lblAnuluj_Click);
+
+    for (const auto changed : {&model::EntryDatabase::reloaded, &model::EntryDatabase::refreshed,
+                               &model::EntryDatabase::mergeSaved}) {
+        connect(&m_model, changed, this, &SzukajWOpisach::entriesChanged);
+    }
+    for (const auto changed :
+         {&model::EntryDatabase::entryAdded, &model::EntryDatabase::entryRemoved}) {
+        connect(&m_model, changed, this, &SzukajWOpisach::entriesChanged);
+    }
+    // The main window stops looking at the disk while a dialog is open; this one goes on.
+    m_diskWatch->setInterval(1000);
+    connect(m_diskWatch, &QTimer::timeout, this, &SzukajWOpisach::lookAtTheDisk);
+}
+
+SzukajWOpisach::~SzukajWOpisach() = default;
+
+void SzukajWOpisach::showEvent(QShowEvent* event) {
+    // Each opening starts afresh.
+    Szukaj->clear();
+    search(0, QString());
+    m_diskWatch->start();
+    BorderlessDialog::showEvent(event);
+}
+
+void SzukajWOpisach::hideEvent(QHideEvent* event) {
+    m_diskWatch->stop();
+    BorderlessDialog::hideEvent(event);
+}
+
+bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
+    // Up, Down, Page Up and Page Down in the field step through the hits as in the list.
+    if (watched == Szukaj && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                          key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        if (step && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(Wyniki, &forwarded);
+            return true;
+        }
+    }
+    return BorderlessDialog::eventFilter(watched, event);
+}
+
+// Searches for what the field holds; the hit to keep current is found by its slot and
+// headword, else by its headword, else the first hit is current.
+void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
+    if (m_indexStale) {
+        m_search.setEntries(m_model.entries());
+        m_indexStale = false;
+    }
+    m_hits->show(Szukaj->text());
+    const auto rowOf = [this](const std::function<bool(const model::SearchHit&)>& kept) {
+        for (int i = 0; i < m_hits->hitCount(); ++i) {
+            if (kept(*m_hits->hit(i))) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    int row = -1;
+    if (!keepHeadword.isEmpty()) {
+        row = rowOf([&](const model::SearchHit& hit) {
+            return hit.slot == keepSlot && hit.headword == keepHeadword;
+        });
+        if (row < 0) {
+            row = rowOf([&](const model::SearchHit& hit) { return hit.headword == keepHeadword; });
+        }
+    }
+    if (row < 0 && m_hits->hitCount() > 0) {
+        row = 0;
+    }
+    if (row >= 0) {
+        const QModelIndex index = m_hits->index(row);
+        Wyniki->setCurrentIndex(index);
+        Wyniki->scrollTo(index);
+    } else {
+        Wyniki->scrollToTop();
+    }
+}
+
+void SzukajWOpisach::Szukaj_Change() {
+    search(0, QString());
+}
+
+void SzukajWOpisach::entriesChanged() {
+    m_indexStale = true;
+    if (!isVisible()) {
+        return; // indexed again when next shown
+    }
+    const model::SearchHit* current = m_hits->hit(Wyniki->currentIndex().row());
+    const model::SearchHit kept = current ? *current : model::SearchHit{};
+    search(kept.slot, kept.headword);
+}
+
+void SzukajWOpisach::lookAtTheDisk() {
+    if (isVisible() && m_model.diskChanged()) {
+        // As the main window's look: what it meets is told at the user's next change.
+        (void)m_model.refresh();
+    }
+}
+
+void SzukajWOpisach::choose(int row) {
+    const model::SearchHit* hit = m_hits->hit(row);
+    if (!hit) {
+        return; // no hit to choose: the dialog stays open
+    }
+    const model::SearchHit chosen = *hit;
+    emit entryChosen(chosen.slot, chosen.headword);
+    closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
+}
+
+void SzukajWOpisach::Wyniki_DblClick(const QModelIndex& index) {
+    choose(index.row());
+}
+
+void SzukajWOpisach::lblOK_Click() {
+    choose(Wyniki->currentIndex().row());
+}
+
+void SzukajWOpisach::lblAnuluj_Click() {
+    closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
+}

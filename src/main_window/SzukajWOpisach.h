@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#pragma once
+
+#include "model/EntrySearch.h"
+#include "toolkit/BorderlessDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QTimer;
+
+namespace model {
+class EntryDatabase;
+}
+
+namespace toolkit {
+class LabelButton;
+class Outline;
+} // namespace toolkit
+
+// The search in the descriptions: each keystroke in the field lists every entry whose headword
+// or description holds all the typed words as word beginnings (letter case and the Polish
+// letters' marks ignored), in the main list's order, each with a piece of its description, the
+// matching words in bold. Up and Down in the field step through the hits. Enter, OK or a
+// double click chooses a hit: entryChosen tells which, then the dialog closes; Esc or Anuluj
+// closes it and chooses nothing. Each opening starts with an empty field and an empty list.
+//
+// The hits follow the entries: a change of the database while the dialog is open (made by
+// another copy of the program, which the dialog looks for on the disk every second) searches
+// again, the chosen hit kept where it is still there.
+class SzukajWOpisach : public toolkit::BorderlessDialog {
+    Q_OBJECT
+
+public:
+    explicit SzukajWOpisach(model::EntryDatabase& model);
+    ~SzukajWOpisach() override;
+
+    // What the list says when no entry holds the typed words.
+    static const QString NoHit;
+
+signals:
+    // The user chose the entry in this slot of the database's order, with this headword.
+    void entryChosen(int slot, const QString& headword);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Hits;
+
+    void Szukaj_Change();
+    void Wyniki_DblClick(const QModelIndex& index);
+    void lblOK_Click();
+    void lblAnuluj_Click();
+    void entriesChanged();
+    void lookAtTheDisk();
+    void search(int keepSlot, const QString& keepHeadword);
+    void choose(int row);
+
+    model::EntryDatabase& m_model;
+    model::EntrySearch m_search;
+    bool m_indexStale = true;
+    Hits* m_hits;
+    QTimer* m_diskWatch;
+
+    QLabel* Label1;
+    QLineEdit* Szukaj;
+    QListView* Wyniki;
+    toolkit::LabelButton* lblOK;
+    toolkit::LabelButton* lblAnuluj;
+    toolkit::Outline* Shape1;
+};

@@ -1,0 +1,426 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "main_window/SzukajWOpisach.h"
+#include "main_window/Zor.h"
+#include "model/EntryDatabase.h"
+#include "support/Controls.h"
+#include "support/ProgramFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+const QString Dash = QStringLiteral(" — ");
+
+const QList<QPair<QString, QString>> Entries = {
+    {"Wawel", "Wzgórze nad Wisłą, na nim zamek i katedra."},
+    {"Gród", "Osada obronna pod Wzgórzem Zamkowym."},
+    {"Łódź", "Miasto włókniarzy; ŁÓDKA to co innego."},
+    {"Zamość", "Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."},
+    {"<b>Znacznik</b>", "Opis z <i>HTML</i> & \"cudzysłowem\"."},
+    {"Gród", "Drugi gród o tej samej nazwie."},
+};
+
+QStringList rows(const QListView* list) {
+    QStringList out;
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        out << model->index(row, 0).data().toString();
+    }
+    return out;
+}
+
+// What the mouse sends for a double click on a row: a click, then the second press.
+void doubleClick(QListView* list, int row) {
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString headwordOf(const QString& row) {
+    return row.section(Dash, 0, 0);
+}
+
+// What the search must find, worked out the long way: every query word begins a word of the
+// headword or the description, both lower case and without marks.
+QString plainLetters(const QString& text) {
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing) {
+            continue;
+        }
+        out += c == QChar(0x0141) || c == QChar(0x0142) ? QChar(u'l') : c.toLower();
+    }
+    return out;
+}
+
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    return plainLetters(text).split(separators, Qt::SkipEmptyParts);
+}
+
+QStringList expectedHeadwords(const QList<QPair<QString, QString>>& entries, const QString& query) {
+    const QStringList asked = wordsOf(query);
+    QStringList found;
+    if (asked.isEmpty()) {
+        return found;
+    }
+    for (const auto& entry : entries) {
+        const QStringList words = wordsOf(entry.first + QLatin1Char(' ') + entry.second);
+        const bool all = std::all_of(asked.begin(), asked.end(), [&](const QString& q) {
+            return std::any_of(words.begin(), words.end(),
+                               [&](const QString& w) { return w.startsWith(q); });
+        });
+        if (all) {
+            found << entry.first;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestSzukajWOpisach : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> f;
+    std::unique_ptr<SzukajWOpisach> dialog;
+    std::unique_ptr<QSignalSpy> chosen;
+
+    void startWith(const QList<QPair<QString, QString>>& entries) {
+        dialog.reset();
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        dialog = std::make_unique<SzukajWOpisach>(f->program().model());
+        dialog->setMainWindow(&f->zor());
+        dialog->setOwner(&f->zor());
+        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        open();
+    }
+
+    void open() {
+        dialog->open();
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QVERIFY(!f->zor().isEnabled());
+        QVERIFY(ui::Szukaj(*dialog)->hasFocus());
+    }
+
+    // Key by key; QTest::keyClicks takes Latin-1 only, so other letters go as keys that carry
+    // their text, the way a Polish keyboard layout delivers them.
+    void type(const QString& text) {
+        for (const QChar letter : text) {
+            if (letter.unicode() < 0x80) {
+                QTest::keyClicks(ui::Szukaj(*dialog), QString(letter));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, ui::Szukaj(*dialog), Qt::Key_unknown,
+                                    QString(letter), Qt::NoModifier);
+            }
+        }
+    }
+
+    int currentRow() const { return ui::Wyniki(*dialog)->currentIndex().row(); }
+
+    void verifyClosedWith(const QList<QVariantList>& chosenSlots) {
+        QCOMPARE(QList<QVariantList>(*chosen), chosenSlots);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(f->zor().isEnabled());
+        QVERIFY(f->zor().isVisible());
+    }
+
+private slots:
+    void cleanup() {
+        dialog.reset();
+        f.reset();
+    }
+
+    void theDialogAndItsControls() {
+        startWith(Entries);
+        QCOMPARE(dialog->objectName(), QStringLiteral("SzukajWOpisach"));
+        // What a screen reader announces.
+        const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
+            {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
+            {ui::Szukaj(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
+            {ui::Wyniki(*dialog), QAccessible::List, "Znalezione hasła"},
+            {ui::lblOK(*dialog), QAccessible::Button, "OK"},
+            {ui::lblAnuluj(*dialog), QAccessible::Button, "Anuluj"},
+        };
+        for (const auto& [control, role, name] : announced) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(iface && iface->isValid());
+            QCOMPARE(iface->role(), role);
+            QCOMPARE(iface->text(QAccessible::Name), name);
+        }
+        QVERIFY(dialog->windowTitle().isEmpty());
+        // It fits inside the main window.
+        QVERIFY(dialog->width() <= 794 && dialog->height() <= 556);
+        for (QWidget* control :
+             {static_cast<QWidget*>(ui::Szukaj(*dialog)),
+              static_cast<QWidget*>(ui::Wyniki(*dialog)), static_cast<QWidget*>(ui::lblOK(*dialog)),
+              static_cast<QWidget*>(ui::lblAnuluj(*dialog))}) {
+            QVERIFY2(dialog->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+        // An empty field lists nothing.
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+    }
+
+    void eachKeystrokeSearches_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("marks left out")
+            << "wzgorzem zamk" << QStringList{"Gród — Osada obronna pod Wzgórzem Zamkowym."};
+        QTest::newRow("letter case and marks typed")
+            << "ŁÓDKA" << QStringList{"Łódź — Miasto włókniarzy; ŁÓDKA to co innego."};
+        QTest::newRow("several words, headword and description")
+            << "1580 zamo"
+            << QStringList{"Zamość — Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."};
+        QTest::newRow("word beginnings only") << "amek" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("in the main list's order")
+            << "grod"
+            << QStringList{"Gród — Osada obronna pod Wzgórzem Zamkowym.",
+                           "Gród — Drugi gród o tej samej nazwie."};
+        QTest::newRow("markup in an entry is its text")
+            << "znacz" << QStringList{"<b>Znacznik</b> — Opis z <i>HTML</i> & \"cudzysłowem\"."};
+        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("separators only") << " ,;" << QStringList{};
+    }
+    void eachKeystrokeSearches() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        startWith(Entries);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            type(typed.mid(i, 1));
+            const QString sofar = typed.left(i + 1);
+            QStringList expected = expectedHeadwords(Entries, sofar);
+            QStringList headwords;
+            for (const QString& row : rows(ui::Wyniki(*dialog))) {
+                headwords << headwordOf(row);
+            }
+            if (expected.isEmpty() && !wordsOf(sofar).isEmpty()) {
+                expected << SzukajWOpisach::NoHit;
+            }
+            headwords.sort();
+            expected.sort();
+            QCOMPARE(headwords, expected);
+        }
+        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
+        QListView* list = ui::Wyniki(*dialog);
+        if (listed == QStringList{SzukajWOpisach::NoHit}) {
+            // The row only says so: it cannot be chosen.
+            QCOMPARE(list->model()->flags(list->model()->index(0, 0)), Qt::NoItemFlags);
+            QCOMPARE(currentRow(), -1);
+        } else if (!listed.isEmpty()) {
+            QCOMPARE(currentRow(), 0);
+        }
+    }
+
+    void theMatchesAreBoldAndTheEntryEscaped() {
+        startWith(Entries);
+        type(QStringLiteral("wzgórzem ZAMK"));
+        const QModelIndex row = ui::Wyniki(*dialog)->model()->index(0, 0);
+        const QString html = row.data(Qt::UserRole + 1).toString();
+        QVERIFY2(html.contains(QStringLiteral("pod <b>Wzgórzem</b> <b>Zamkowym</b>.")),
+                 qPrintable(html));
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Gród — Osada obronna pod Wzgórzem Zamkowym."));
+
+        ui::Szukaj(*dialog)->clear();
+        type(QStringLiteral("html"));
+        const QString markup =
+            ui::Wyniki(*dialog)->model()->index(0, 0).data(Qt::UserRole + 1).toString();
+        QVERIFY2(markup.contains(QStringLiteral("&lt;b&gt;Znacznik&lt;/b&gt;")),
+                 qPrintable(markup));
+        QVERIFY2(markup.contains(QStringLiteral("&lt;i&gt;<b>HTML</b>&lt;/i&gt; &amp; "
+                                                "&quot;cudzysłowem&quot;")),
+                 qPrintable(markup));
+
+        // A screen reader hears the row as plain text.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ui::Wyniki(*dialog));
+        QVERIFY(list && list->childCount() >= 1);
+        QStringList heard;
+        for (int i = 0; i < list->childCount(); ++i) {
+            heard << list->child(i)->text(QAccessible::Name);
+        }
+        QVERIFY2(heard.contains(
+                     QStringLiteral("<b>Znacznik</b> — Opis z <i>HTML</i> & \"cudzysłowem\".")),
+                 qPrintable(heard.join(QLatin1Char('|'))));
+
+        // Drawn, the row shows its text.
+        QVERIFY(!ui::Wyniki(*dialog)->viewport()->grab().toImage().isNull());
+    }
+
+    void upAndDownInTheFieldStepThroughTheHits() {
+        startWith(Entries);
+        type(QStringLiteral("z"));
+        QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 4);
+        QCOMPARE(currentRow(), 0);
+        QWidget* field = ui::Szukaj(*dialog);
+        const QList<QPair<Qt::Key, int>> steps = {
+            {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
+            {Qt::Key_Up, 2},   {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},
+        };
+        for (const auto& [key, row] : steps) {
+            QTest::keyClick(field, key);
+            QCOMPARE(currentRow(), row);
+            QVERIFY(field->hasFocus());
+        }
+        QCOMPARE(ui::Szukaj(*dialog)->text(), QStringLiteral("z"));
+    }
+
+    void enterChoosesTheCurrentHit_data() {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::newRow("in the field") << false;
+        QTest::newRow("in the list") << true;
+    }
+    void enterChoosesTheCurrentHit() {
+        QFETCH(bool, fromTheList);
+        startWith(Entries);
+        type(QStringLiteral("grod"));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
+        QWidget* where = ui::Szukaj(*dialog);
+        if (fromTheList) {
+            where = ui::Wyniki(*dialog);
+            where->setFocus();
+        }
+        QTest::keyClick(where, Qt::Key_Return);
+        verifyClosedWith({{6, QStringLiteral("Gród")}});
+    }
+
+    void aDoubleClickChoosesTheHit() {
+        startWith(Entries);
+        type(QStringLiteral("miasto"));
+        QListView* list = ui::Wyniki(*dialog);
+        const QModelIndex second = list->model()->index(1, 0);
+        QCOMPARE(headwordOf(second.data().toString()), QStringLiteral("Zamość"));
+        doubleClick(list, 1);
+        verifyClosedWith({{4, QStringLiteral("Zamość")}});
+    }
+
+    void closingWithoutAChoice_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Anuluj") << "Anuluj";
+        QTest::newRow("the window system's close") << "close";
+    }
+    void closingWithoutAChoice() {
+        QFETCH(QString, how);
+        startWith(Entries);
+        type(QStringLiteral("grod"));
+        if (how == QLatin1String("Esc")) {
+            QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        } else if (how == QLatin1String("Anuluj")) {
+            QTest::mouseClick(ui::lblAnuluj(*dialog), Qt::LeftButton);
+        } else {
+            dialog->close();
+        }
+        verifyClosedWith({});
+    }
+
+    void enterWithoutAHitKeepsItOpen() {
+        startWith(Entries);
+        type(QStringLiteral("xyz"));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTest::mouseClick(ui::lblOK(*dialog), Qt::LeftButton);
+        doubleClick(ui::Wyniki(*dialog), 0);
+        QCOMPARE(chosen->size(), 0);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!f->zor().isEnabled());
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+    }
+
+    void eachOpeningStartsEmpty() {
+        startWith(Entries);
+        type(QStringLiteral("grod"));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(chosen->size(), 1);
+        open();
+        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        type(QStringLiteral("x"));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        open();
+        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+    }
+
+    // Another copy of the program adds an entry and deletes one while the dialog is open: the
+    // dialog finds the change on the disk and searches again, the chosen hit kept.
+    void anotherCopysChangeIsSearchedAgain() {
+        startWith(Entries);
+        type(QStringLiteral("miasto"));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
+        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+                 QStringLiteral("Zamość"));
+
+        model::EntryDatabase other(f->program().model().folder());
+        QVERIFY(other.load().ok());
+        QVERIFY(other
+                    .addEntry(QStringLiteral("Biała Podlaska"), QStringLiteral("Miasto nad Krzną."),
+                              QStringLiteral("Anna Kowal"))
+                    .ok());
+        QTRY_COMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 3);
+        QCOMPARE(headwordOf(rows(ui::Wyniki(*dialog)).first()), QStringLiteral("Biała Podlaska"));
+        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+                 QStringLiteral("Zamość"));
+
+        QVERIFY(other.deleteEntry(QStringLiteral("Wawel")).ok()); // Zamość moves up a slot
+        QTRY_COMPARE(f->program().model().count(), 6);
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        verifyClosedWith({{3, QStringLiteral("Zamość")}});
+    }
+
+    // A full database: every keystroke of a phrase lists what the long way finds, in the order
+    // of the main window's list.
+    void aThousandEntries() {
+        QList<QPair<QString, QString>> entries;
+        const QStringList stems = {"Wzgórze", "zamek", "Łąka", "źródło", "Żuraw", "ósemka"};
+        for (int i = 0; i < model::EntryDatabase::EntryCapacity; ++i) {
+            QString text;
+            for (int w = 0; text.size() < 280; ++w) {
+                text += stems[(i * 7 + w * 3) % stems.size()] + QString::number((i + w) % 13) +
+                        QLatin1Char(' ');
+            }
+            if (i % 10 == 0) {
+                text += QStringLiteral("pod Wzgórzem Zamkowym.");
+            }
+            entries.append({QStringLiteral("%1 hasło %2").arg(stems[i % stems.size()]).arg(i),
+                            text.trimmed()});
+        }
+        startWith(entries);
+        QCOMPARE(f->program().model().count(), 1000);
+
+        const QString phrase = QStringLiteral("wzgorzem zamkowym");
+        for (qsizetype i = 1; i <= phrase.size(); ++i) {
+            type(phrase.mid(i - 1, 1));
+            QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(),
+                     expectedHeadwords(entries, phrase.left(i)).size());
+        }
+        QStringList headwords;
+        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+            headwords << headwordOf(row);
+        }
+        QCOMPARE(headwords.size(), 100);
+        // The main list holds them in the same order.
+        toolkit::SimpleComboBox* list = ui::List(f->zor());
+        QStringList inTheList;
+        for (int row = 0; row < list->ListCount(); ++row) {
+            if (headwords.contains(list->List(row))) {
+                inTheList << list->List(row);
+            }
+        }
+        QCOMPARE(headwords, inTheList);
+    }
+};
+
+QTEST_MAIN(TestSzukajWOpisach)
+#include "tst_szukajwopisach.moc"
