@@ -22,11 +22,19 @@ PoprawHaslo::PoprawHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& mes
                         QStringLiteral("Hasło")})
     , m_messages(messages) {}
 
-void PoprawHaslo::edit(const model::SlotEntry& entry) {
-    m_was = entry;
-    Text->setText(entry.headword);
-    Opis->setPlainText(entry.description);
+bool PoprawHaslo::mnuPopraw_Click(QWidget* parent, const QString& chosen) {
+    const std::optional<model::SlotEntry> entry =
+        chosen.isEmpty() ? std::nullopt : m_model.entryNamed(chosen);
+    if (!entry) {
+        m_messages.refuse(parent, Title, QStringLiteral("Nie wybrano hasła do poprawienia!"));
+        return false;
+    }
+    m_was = *entry;
+    Text->setText(entry->headword);
+    Opis->setPlainText(entry->description);
     Autorzy->setText(QString());
+    open();
+    return true;
 }
 
 void PoprawHaslo::showEvent(QShowEvent* event) {

@@ -23,8 +23,10 @@ class PoprawHaslo : public EntryForm {
 public:
     PoprawHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
-    // Fills the form with the entry, as the database holds it now; the dialog is then opened.
-    void edit(const model::SlotEntry& entry);
+    // Hasło, Popraw hasło: fills the form with the entry whose headword is the main list's
+    // current item and opens the dialog; chosen is empty when there is none, which is refused
+    // as the deletion refuses it, over the window it was asked from. True when it opened.
+    bool mnuPopraw_Click(QWidget* parent, const QString& chosen);
 
     // Has the change saved and closes; keeps the dialog open with what was typed when it
     // cannot be saved.

@@ -336,6 +336,10 @@ std::optional<SlotEntry> EntryDatabase::entryAt(int slot) const {
     return SlotEntry{slot, t.PhraseNames[slot], t.PhraseTexts[slot]};
 }
 
+std::optional<SlotEntry> EntryDatabase::entryNamed(const QString& headword) const {
+    return entryAt(m_store.tables().findPhrase(headword));
+}
+
 Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headword,
                                     const QString& description, const QString& author) {
     return locked(

@@ -126,8 +126,10 @@ public:
     // anew; emits mergeSaved, then reloaded once the reading succeeded.
     Outcome mergeFile(const QString& fileName);
 
-    // The entry at a slot (from 1), as this copy last read or saved it.
+    // The entry at a slot (from 1), as this copy last read or saved it; and the first entry
+    // whose headword equals this one exactly.
     std::optional<SlotEntry> entryAt(int slot) const;
+    std::optional<SlotEntry> entryNamed(const QString& headword) const;
     // Changes the texts of the entry that was at was.slot, which keeps its slot, and adds the
     // author when one is given and no author equals it; emits entryCorrected. Refused when
     // another copy removed the entry (Gone) or changed it (ChangedElsewhere, with the entry as
