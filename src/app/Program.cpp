@@ -6,9 +6,11 @@
 #include "app/ZorStart.h"
 #include "editing/ImportDialog.h"
 #include "editing/NoweHaslo.h"
+#include "editing/PoprawHaslo.h"
 #include "info/Aktualizacja.h"
 #include "info/Autorzy.h"
 #include "info/Info.h"
+#include "main_window/SzukajWOpisach.h"
 #include "main_window/Zor.h"
 
 #include <QEvent>
@@ -58,7 +60,8 @@ private:
 Program::Program(ProgramServices services)
     : m_services(std::move(services))
     , m_model(m_services.folder)
-    , m_deletion(m_model, *m_services.messages) {}
+    , m_deletion(m_model, *m_services.messages)
+    , m_undo(m_model, *m_services.messages) {}
 
 Program::~Program() = default;
 
@@ -78,9 +81,9 @@ void Program::end(int exitCode) {
     if (m_zorStart) {
         m_zorStart->shutDown();
     }
-    for (QWidget* dialog :
-         std::initializer_list<QWidget*>{m_noweHaslo.get(), m_importDialog.get(), m_autorzy.get(),
-                                         m_aktualizacja.get(), m_info.get()}) {
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             m_noweHaslo.get(), m_importDialog.get(), m_autorzy.get(), m_aktualizacja.get(),
+             m_info.get(), m_szukaj.get(), m_poprawHaslo.get()}) {
         if (dialog) {
             dialog->hide();
         }
@@ -142,6 +145,12 @@ void Program::connectMainWindow(Zor& main) {
     QObject::connect(&main, &Zor::updateRequested, &main, [this] { aktualizacja().open(); });
     QObject::connect(&main, &Zor::creditsRequested, &main, [this] { info().open(); });
     QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
+    QObject::connect(&main, &Zor::searchRequested, &main, [this] { szukaj().open(); });
+    QObject::connect(&main, &Zor::correctionRequested, &main, [this](const QString& chosen) {
+        poprawHaslo().mnuPopraw_Click(m_zor.get(), chosen);
+    });
+    QObject::connect(&main, &Zor::undoRequested, &main,
+                     [this] { m_undo.mnuCofnij_Click(m_zor.get()); });
 }
 
 // Made hidden on first use, and told which window they are opened from, which is also the
@@ -173,6 +182,21 @@ Autorzy& Program::autorzy() {
 Aktualizacja& Program::aktualizacja() {
     return dialog<Aktualizacja>(m_aktualizacja,
                                 [this] { return new Aktualizacja(*m_services.opener); });
+}
+
+SzukajWOpisach& Program::szukaj() {
+    return dialog<SzukajWOpisach>(m_szukaj, [this] {
+        auto* dialog = new SzukajWOpisach(m_model);
+        // The hit chosen becomes the main list's current item.
+        QObject::connect(dialog, &SzukajWOpisach::entryChosen, &zor(),
+                         [this](int slot) { m_zor->chooseEntry(slot); });
+        return dialog;
+    });
+}
+
+PoprawHaslo& Program::poprawHaslo() {
+    return dialog<PoprawHaslo>(m_poprawHaslo,
+                               [this] { return new PoprawHaslo(m_model, *m_services.messages); });
 }
 
 Info& Program::info() {

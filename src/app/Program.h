@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editing/Deletion.h"
+#include "editing/Undo.h"
 #include "model/EntryDatabase.h"
 #include "music/MidiPlayer.h"
 #include "toolkit/Twips.h"
@@ -25,6 +26,8 @@ class ImportDialog;
 class Autorzy;
 class Aktualizacja;
 class Info;
+class PoprawHaslo;
+class SzukajWOpisach;
 
 // What the program takes from the desktop; tests hand in stand-ins.
 struct ProgramServices {
@@ -67,6 +70,8 @@ public:
     Autorzy& autorzy();
     Aktualizacja& aktualizacja();
     Info& info();
+    SzukajWOpisach& szukaj();
+    PoprawHaslo& poprawHaslo();
 
 private:
     QString musicFolder() const {
@@ -80,6 +85,7 @@ private:
     ProgramServices m_services;
     model::EntryDatabase m_model;
     editing::Deletion m_deletion;
+    editing::Undo m_undo;
     std::unique_ptr<ZorStart> m_zorStart;
     std::unique_ptr<Zor> m_zor;
     std::unique_ptr<NoweHaslo> m_noweHaslo;
@@ -87,6 +93,8 @@ private:
     std::unique_ptr<Autorzy> m_autorzy;
     std::unique_ptr<Aktualizacja> m_aktualizacja;
     std::unique_ptr<Info> m_info;
+    std::unique_ptr<SzukajWOpisach> m_szukaj;
+    std::unique_ptr<PoprawHaslo> m_poprawHaslo;
     bool m_ended = false;
     int m_exitCode = 0;
 };

@@ -3,29 +3,20 @@
 
 #pragma once
 
-#include "toolkit/BorderlessDialog.h"
-
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QStringListModel;
+#include "editing/EntryForm.h"
 
 namespace model {
-class EntryDatabase;
 struct Refusal;
 } // namespace model
 
 namespace toolkit {
-class LabelButton;
 class MessageBoxes;
-class Outline;
-class SimpleComboBox;
 } // namespace toolkit
 
 // The new-entry dialog: a headword, its description and its author. OK hands them to the
 // model, which adds and saves the entry; the author list offers the authors as they were at
 // the last full load of the database.
-class NoweHaslo : public toolkit::BorderlessDialog {
+class NoweHaslo : public EntryForm {
     Q_OBJECT
 
 public:
@@ -36,25 +27,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void lblOK_Click() override;
+    void lblAnuluj_Click() override;
 
 private:
-    void lblOK_Click();
-    void lblAnuluj_Click();
-    void fillAuthorList();
-    void clearFields();
     QString refusalText(const model::Refusal& refusal) const;
 
-    model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
-    QStringListModel* m_authors; // what Autorzy lists
-
-    QLabel* Label1;
-    QLineEdit* Text;
-    QLabel* Label2;
-    QPlainTextEdit* Opis;
-    QLabel* Label3;
-    toolkit::SimpleComboBox* Autorzy;
-    toolkit::LabelButton* lblOK;
-    toolkit::LabelButton* lblAnuluj;
-    toolkit::Outline* Shape1;
 };

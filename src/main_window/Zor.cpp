@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -86,6 +87,10 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     connect(&m_model, &model::EntryDatabase::entryRemoved, this, &Zor::entryRemoved);
     connect(&m_model, &model::EntryDatabase::reloaded, this, &Zor::reloaded);
     connect(&m_model, &model::EntryDatabase::refreshed, this, &Zor::refreshed);
+    connect(&m_model, &model::EntryDatabase::entryCorrected, this, &Zor::entryCorrected);
+    connect(&m_model, &model::EntryDatabase::undone, this, &Zor::undone);
+    connect(&m_model, &model::EntryDatabase::historyChanged, this, &Zor::showUndoCaption);
+    showUndoCaption();
 
     m_diskWatch = new QTimer(this);
     m_diskWatch->setInterval(1000);
@@ -121,6 +126,7 @@ void Zor::buildControls() {
     List->setAccessibleName(QStringLiteral("Hasła"));
     List->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
     List->listBox()->setAccessibleName(QStringLiteral("Hasła"));
+    List->editField()->installEventFilter(this);
     connect(List, &toolkit::SimpleComboBox::Click, this, &Zor::List_Click);
     connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
 
@@ -253,6 +259,25 @@ void Zor::buildMenus() {
          .shortcut = Qt::CTRL | Qt::Key_D,
          .name = "mnuUsun",
          .slot = &Zor::mnuUsun_Click},
+        {.parent = &Zor::mnuHaslo, .item = &Zor::mnuKrecha2, .name = "mnuKrecha2"},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuSzukaj,
+         .caption = "&Szukaj w opisach",
+         .shortcut = Qt::CTRL | Qt::Key_F,
+         .name = "mnuSzukaj",
+         .slot = &Zor::mnuSzukaj_Click},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuPopraw,
+         .caption = "P&opraw hasło",
+         .shortcut = Qt::CTRL | Qt::Key_E,
+         .name = "mnuPopraw",
+         .slot = &Zor::mnuPopraw_Click},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuCofnij,
+         .caption = "&Cofnij",
+         .shortcut = Qt::CTRL | Qt::Key_Z,
+         .name = "mnuCofnij",
+         .slot = &Zor::mnuCofnij_Click},
         {.parent = &Zor::mnuPlik,
          .item = &Zor::mnuMuzyka,
          .caption = "&Muzyka",
@@ -370,6 +395,17 @@ void Zor::mnuWyjscie_Click() {
 bool Zor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_form && event->type() == QEvent::MouseMove && isEnabled()) {
         Form_MouseMove();
+    }
+    // The list's edit field would take Ctrl+Z (its own undo) and Ctrl+E (end of line) for
+    // itself; the window's menu keys go to the menu.
+    if (List && watched == List->editField() && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : actions()) {
+            if (action->isEnabled() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -522,6 +558,79 @@ void Zor::mnuNowe_Click() {
 
 void Zor::mnuZpliku_Click() {
     emit importRequested();
+}
+
+void Zor::mnuSzukaj_Click() {
+    emit searchRequested();
+}
+
+void Zor::mnuPopraw_Click() {
+    const int current = List->ListIndex();
+    emit correctionRequested(current >= 0 ? List->List(current) : QString());
+}
+
+void Zor::mnuCofnij_Click() {
+    emit undoRequested();
+}
+
+void Zor::chooseEntry(int slot) {
+    const int row = m_headwords->rowOfSlot(slot);
+    if (row >= 0) {
+        List->setListIndex(row);
+    }
+}
+
+void Zor::entryCorrected(int slot) {
+    // The entry corrected is the current item: it stays chosen, under its new headword at its
+    // place in the order, with its new description shown; what was typed above stays.
+    const QString typed = List->text();
+    chooseEntry(slot);
+    List->setText(typed);
+    showCount();
+}
+
+void Zor::undone(int slot) {
+    // What the undo brought back or put back is chosen and shown; after the undo of an add or
+    // an import the choice stays where it still can.
+    if (slot > 0) {
+        chooseEntry(slot);
+    } else {
+        refreshed();
+    }
+    showCount();
+}
+
+// The item says what it will undo, and is off when there is nothing.
+void Zor::showUndoCaption() {
+    const std::optional<model::Change> change = m_model.lastChange();
+    mnuCofnij->setEnabled(change.has_value());
+    if (!change) {
+        mnuCofnij->setText(QStringLiteral("&Cofnij"));
+        return;
+    }
+    QString what;
+    QString name = change->entry.headword;
+    switch (change->kind) {
+    case model::Change::Kind::Add:
+        what = QStringLiteral("dodanie");
+        break;
+    case model::Change::Kind::Delete:
+        what = QStringLiteral("usunięcie");
+        break;
+    case model::Change::Kind::Correct:
+        what = QStringLiteral("poprawienie");
+        break;
+    case model::Change::Kind::Import:
+        what = QStringLiteral("wczytanie pliku");
+        name = change->fileName;
+        break;
+    }
+    constexpr int Longest = 40;
+    if (name.size() > Longest) {
+        name = name.left(Longest - 1) + QChar(0x2026);
+    }
+    name.replace(QLatin1Char('&'), QStringLiteral("&&")); // not an access key
+    mnuCofnij->setText(QStringLiteral("&Cofnij %1 „%2”").arg(what, name));
 }
 
 void Zor::mnuUsun_Click() {

@@ -58,6 +58,10 @@ public:
     // Stops the music and the timer and hides the window for the program's end.
     void shutDown();
 
+    // Makes the row of the entry in this slot of the database the list's current item, which
+    // shows its description as a click does.
+    void chooseEntry(int slot);
+
 signals:
     void newEntryRequested();
     void importRequested();
@@ -69,6 +73,11 @@ signals:
     void creditsRequested();
     // The user said Yes to leaving the program.
     void exitConfirmed();
+    // The commands after the separator in Hasło: the search in the descriptions, correcting
+    // the current item (chosen as for the deletion), undoing the last change.
+    void searchRequested();
+    void correctionRequested(const QString& chosen);
+    void undoRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +121,12 @@ private:
     void mnuAutorzyhasel_Click();
     void mnuAktualizacja_Click();
     void mnuInfo_Click();
+    void mnuSzukaj_Click();
+    void mnuPopraw_Click();
+    void mnuCofnij_Click();
+    void entryCorrected(int slot);
+    void undone(int slot);
+    void showUndoCaption();
     void ImgBanner_Click();
     void Timer_Timer();
 
@@ -137,7 +152,7 @@ private:
     // The controls, in the window's own order.
     std::unique_ptr<music::MidiPlayer> Sound;
     QTimer* Timer;
-    toolkit::SimpleComboBox* List;
+    toolkit::SimpleComboBox* List = nullptr;
     QPlainTextEdit* Text;
     QLabel* ImgPrawo2;
     QLabel* ImgPrawo1;
@@ -163,4 +178,8 @@ private:
     QAction* mnuAutorzyhasel;
     QAction* mnuAktualizacja;
     QAction* mnuInfo;
+    QAction* mnuKrecha2;
+    QAction* mnuSzukaj;
+    QAction* mnuPopraw;
+    QAction* mnuCofnij;
 };

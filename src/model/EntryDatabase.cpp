@@ -42,6 +42,28 @@ std::optional<Refusal> unstorable(Field field, const QString& text) {
     return std::nullopt;
 }
 
+// Why texts cannot go into the database file as they are: a character it cannot carry, or
+// more characters than it holds.
+std::optional<Refusal> textRefusal(const QString& headword, const QString& description,
+                                   const QString& author) {
+    for (const auto& problem :
+         {unstorable(Field::Headword, headword), unstorable(Field::Description, description),
+          unstorable(Field::Author, author)}) {
+        if (problem) {
+            return problem;
+        }
+    }
+    for (const auto& [field, text, longest] :
+         {std::tuple{Field::Headword, &headword, EntryDatabase::HeadwordLength},
+          std::tuple{Field::Description, &description, EntryDatabase::TextLength},
+          std::tuple{Field::Author, &author, EntryDatabase::TextLength}}) {
+        if (text->size() > longest) {
+            return Refusal{Reason::TooLong, field, std::nullopt, text->size()};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 EntryDatabase::EntryDatabase(QString folder, QObject* parent)
@@ -194,20 +216,8 @@ Outcome EntryDatabase::addEntry(const QString& headword, const QString& descript
             if (tables.findPhraseIgnoringCase(headword) != 0) {
                 return refused(Reason::HeadwordInUse);
             }
-            for (const auto& problem :
-                 {unstorable(Field::Headword, headword),
-                  unstorable(Field::Description, description), unstorable(Field::Author, author)}) {
-                if (problem) {
-                    return refused(*problem);
-                }
-            }
-            for (const auto& [field, text, longest] :
-                 {std::tuple{Field::Headword, &headword, HeadwordLength},
-                  std::tuple{Field::Description, &description, TextLength},
-                  std::tuple{Field::Author, &author, TextLength}}) {
-                if (text->size() > longest) {
-                    return refused(Refusal{Reason::TooLong, field, std::nullopt, text->size()});
-                }
+            if (auto refusal = textRefusal(headword, description, author)) {
+                return refused(std::move(*refusal));
             }
             const bool newAuthor = tables.findAuthor(author) == 0;
             if (tables.phrasesFull()) {
@@ -223,6 +233,12 @@ Outcome EntryDatabase::addEntry(const QString& headword, const QString& descript
             Q_ASSERT(added);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
+                Change change{Change::Kind::Add};
+                change.entry = {tables.PhraseCount, headword, description};
+                if (newAuthor) {
+                    change.authorAdded = author;
+                }
+                remember(std::move(change));
                 tell([this, headword] { emit entryAdded(headword); });
             }
             return outcome;
@@ -244,9 +260,13 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
                 return wasThere ? Outcome{} : refused(Reason::NotFound);
             }
             const store::EntryTables snapshot = tables;
+            Change change{Change::Kind::Delete};
+            change.entry = {slot, headword, tables.PhraseTexts[slot]};
             tables.removePhrase(slot);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
+                change.namesakesLeft = countIgnoringCase(tables, headword);
+                remember(std::move(change));
                 tell([this, headword] { emit entryRemoved(headword); });
             }
             return outcome;
@@ -277,6 +297,18 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             if (!outcome.ok()) {
                 return outcome;
             }
+            Change change{Change::Kind::Import};
+            change.fileName = fileName;
+            const store::EntryTables& now = m_store.tables();
+            for (int i = snapshot.PhraseCount + 1; i <= now.PhraseCount; ++i) {
+                change.entriesAdded.append({i, now.PhraseNames[i], now.PhraseTexts[i]});
+            }
+            for (int i = snapshot.AuthorCount + 1; i <= now.AuthorCount; ++i) {
+                change.authorsAdded.append(now.AuthorNames[i]);
+            }
+            if (!change.entriesAdded.isEmpty() || !change.authorsAdded.isEmpty()) {
+                remember(std::move(change));
+            }
             tell([this] { emit mergeSaved(); });
             // The merged database is read back as it now stands on the disk.
             Outcome read = readDatabase(&EntryDatabase::reloaded);
@@ -285,6 +317,137 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             if (!outcome.notice) {
                 outcome.notice = std::move(read.notice);
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs, Access::Change);
+}
+
+void EntryDatabase::remember(Change change) {
+    m_history.append(std::move(change));
+    tell([this] { emit historyChanged(); });
+}
+
+std::optional<SlotEntry> EntryDatabase::entryAt(int slot) const {
+    const store::EntryTables& t = m_store.tables();
+    if (slot < 1 || slot > t.PhraseCount) {
+        return std::nullopt;
+    }
+    return SlotEntry{slot, t.PhraseNames[slot], t.PhraseTexts[slot]};
+}
+
+std::optional<SlotEntry> EntryDatabase::entryNamed(const QString& headword) const {
+    return entryAt(m_store.tables().findPhrase(headword));
+}
+
+Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headword,
+                                    const QString& description, const QString& author) {
+    return locked(
+        [&]() -> Outcome {
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            store::EntryTables& tables = m_store.tables();
+            const int slot = findEntry(tables, was);
+            if (slot == 0) {
+                // The same headword with other texts: the other copy corrected it. The user
+                // decides whose correction stays.
+                if (const int other = tables.findPhrase(was.headword)) {
+                    Refusal refusal{Reason::ChangedElsewhere};
+                    refusal.current =
+                        SlotEntry{other, tables.PhraseNames[other], tables.PhraseTexts[other]};
+                    return refused(std::move(refusal));
+                }
+                return refused(Reason::Gone);
+            }
+            if (headword != was.headword) {
+                const QString wanted = headword.toLower();
+                for (int i = 1; i <= tables.PhraseCount; ++i) {
+                    if (i != slot && tables.PhraseNames[i].toLower() == wanted) {
+                        return refused(Reason::HeadwordInUse);
+                    }
+                }
+            }
+            if (auto refusal = textRefusal(headword, description, author)) {
+                return refused(std::move(*refusal));
+            }
+            const bool newAuthor = !author.isEmpty() && tables.findAuthor(author) == 0;
+            if (newAuthor && tables.authorsFull()) {
+                return refused(Refusal{Reason::AuthorsFull, Field::Author});
+            }
+            if (headword == was.headword && description == was.description && !newAuthor) {
+                return {};
+            }
+            const store::EntryTables snapshot = tables;
+            const QString oldHeadword = tables.PhraseNames[slot];
+            tables.PhraseNames[slot] = headword;
+            tables.PhraseTexts[slot] = description;
+            // The author list was checked just before.
+            [[maybe_unused]] const bool added = !newAuthor || tables.appendAuthor(author);
+            Q_ASSERT(added);
+            Outcome outcome = save(snapshot);
+            if (outcome.ok()) {
+                Change change{Change::Kind::Correct};
+                change.entry = {slot, headword, description};
+                change.before = {slot, snapshot.PhraseNames[slot], snapshot.PhraseTexts[slot]};
+                if (newAuthor) {
+                    change.authorAdded = author;
+                }
+                remember(std::move(change));
+                tell([this, slot, oldHeadword, headword] {
+                    emit entryCorrected(slot, oldHeadword, headword);
+                });
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs, Access::Change);
+}
+
+std::optional<Change> EntryDatabase::lastChange() const {
+    if (m_history.isEmpty()) {
+        return std::nullopt;
+    }
+    return m_history.last();
+}
+
+Outcome EntryDatabase::undoLastChange() {
+    if (m_history.isEmpty()) {
+        return refused(Reason::NothingToUndo);
+    }
+    return locked(
+        [&]() -> Outcome {
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            store::EntryTables& tables = m_store.tables();
+            const store::EntryTables snapshot = tables;
+            const Change change = m_history.last();
+            const UndoResult undo = undoChange(tables, change);
+            switch (undo.obstacle) {
+            case UndoObstacle::None:
+                break;
+            case UndoObstacle::EntryGone:
+            case UndoObstacle::EntryChanged:
+            case UndoObstacle::NothingLeft:
+                // Never to be undone now: the one before it is next.
+                m_history.removeLast();
+                tell([this] { emit historyChanged(); });
+                [[fallthrough]];
+            case UndoObstacle::HeadwordInUse:
+            case UndoObstacle::EntriesFull: {
+                Refusal refusal{Reason::UndoRefused};
+                refusal.obstacle = undo.obstacle;
+                refusal.change = change;
+                return refused(std::move(refusal));
+            }
+            }
+            Outcome outcome = save(snapshot);
+            if (outcome.ok()) {
+                m_history.removeLast();
+                tell([this, slot = undo.slot] {
+                    emit undone(slot);
+                    emit historyChanged();
+                });
             }
             return outcome;
         },

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "model/ChangeHistory.h"
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 #include "store/StoreError.h"
@@ -30,19 +31,23 @@ enum class Field { Headword, Description, Author };
 // failed save has been rolled back: the entries are again what the disk holds.
 struct Refusal {
     enum class Reason {
-        HeadwordInUse, // add: a headword equal to it once both are in lower case is in use
-        NotStorable,   // add: field holds text the database file cannot carry (problem)
-        EntriesFull,   // add: the database holds the most entries it can
-        AuthorsFull,   // add: a new author, and the author list is full
-        NotFound,      // delete: no headword equals the one given
-        FileRefused,   // merge: the file cannot be read or is damaged (error)
-        EntriesOver,   // merge: the entries of fileName would not fit
-        AuthorsOver,   // merge: the authors of fileName would not fit
-        LoadFailed,    // the database cannot be read (error); it will not be overwritten
-        SaveFailed,    // the save failed (error)
-        Busy,          // another copy kept the database locked all the while (error)
-        Unlockable,    // the database's folder cannot be locked, so nothing is changed (error)
-        TooLong,       // add: field is longer than the database holds (length)
+        HeadwordInUse,    // add: a headword equal to it once both are in lower case is in use
+        NotStorable,      // add: field holds text the database file cannot carry (problem)
+        EntriesFull,      // add: the database holds the most entries it can
+        AuthorsFull,      // add: a new author, and the author list is full
+        NotFound,         // delete: no headword equals the one given
+        FileRefused,      // merge: the file cannot be read or is damaged (error)
+        EntriesOver,      // merge: the entries of fileName would not fit
+        AuthorsOver,      // merge: the authors of fileName would not fit
+        LoadFailed,       // the database cannot be read (error); it will not be overwritten
+        SaveFailed,       // the save failed (error)
+        Busy,             // another copy kept the database locked all the while (error)
+        Unlockable,       // the database's folder cannot be locked, so nothing is changed (error)
+        TooLong,          // add: field is longer than the database holds (length)
+        Gone,             // correct: another copy removed the entry, or renamed it
+        ChangedElsewhere, // correct: another copy changed the entry (current)
+        UndoRefused,      // undo: the change cannot be undone any more (obstacle, change)
+        NothingToUndo,    // undo: this copy has made no change it has not undone
     };
     Reason reason;
     Field field = Field::Headword;
@@ -51,6 +56,11 @@ struct Refusal {
     QString fileName = {};
     // What the store or the lock found.
     std::optional<store::StoreError> error = std::nullopt;
+    // ChangedElsewhere: the entry as the other copy left it.
+    std::optional<SlotEntry> current = std::nullopt;
+    // UndoRefused: what stands in the way, and the change that was to be undone.
+    UndoObstacle obstacle = UndoObstacle::None;
+    std::optional<Change> change = std::nullopt;
 };
 
 // What became of an operation: done, or refused and nothing changed.
@@ -116,6 +126,25 @@ public:
     // anew; emits mergeSaved, then reloaded once the reading succeeded.
     Outcome mergeFile(const QString& fileName);
 
+    // The entry at a slot (from 1), as this copy last read or saved it; and the first entry
+    // whose headword equals this one exactly.
+    std::optional<SlotEntry> entryAt(int slot) const;
+    std::optional<SlotEntry> entryNamed(const QString& headword) const;
+    // Changes the texts of the entry that was at was.slot, which keeps its slot, and adds the
+    // author when one is given and no author equals it; emits entryCorrected. Refused when
+    // another copy removed the entry (Gone) or changed it (ChangedElsewhere, with the entry as
+    // it is now: correcting that one instead overwrites the other copy's change knowingly), and
+    // when a changed headword is in use by another entry, letter case ignored.
+    Outcome correctEntry(const SlotEntry& was, const QString& headword, const QString& description,
+                         const QString& author);
+
+    // The last change this copy made and has not undone, if any.
+    std::optional<Change> lastChange() const;
+    // Undoes that change as a new saved change; emits undone. An undo that another copy's
+    // change stands in the way of changes nothing; the change is then forgotten when it never
+    // can be undone (the entry gone or changed), so that the one before it can be.
+    Outcome undoLastChange();
+
     // Makes a file step fail, as the system would. For tests.
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
 
@@ -130,6 +159,15 @@ signals:
     // The database was read again because another copy or another program changed it; the
     // windows follow it and keep what the user chose where it is still there.
     void refreshed();
+
+    // An entry's texts changed in its slot.
+    void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
+    // A change of this copy was undone; the windows follow it as they follow refreshed. The
+    // slot is the entry it brought back or put back as it was (a deletion's, a correction's),
+    // or 0.
+    void undone(int slot);
+    // What lastChange() gives is another change.
+    void historyChanged();
 
 private:
     // Runs an operation under the database's lock, on the tables as the disk holds them, and
@@ -146,7 +184,10 @@ private:
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
+    void remember(Change change);
+
     store::EntryStore m_store;
+    QList<Change> m_history; // this copy's changes not undone, the last one last
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
 };

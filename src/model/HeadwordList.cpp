@@ -19,6 +19,8 @@ HeadwordList::HeadwordList(const EntryDatabase& database, QObject* parent)
     connect(&database, &EntryDatabase::refreshed, this, &HeadwordList::follow);
     connect(&database, &EntryDatabase::entryAdded, this, &HeadwordList::follow);
     connect(&database, &EntryDatabase::entryRemoved, this, &HeadwordList::follow);
+    connect(&database, &EntryDatabase::entryCorrected, this, &HeadwordList::follow);
+    connect(&database, &EntryDatabase::undone, this, &HeadwordList::follow);
     m_rows = rowsOfDatabase();
 }
 
@@ -39,6 +41,25 @@ QVariant HeadwordList::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+int HeadwordList::rowOfSlot(int slot) const {
+    const QStringList headwords = m_database.headwords();
+    if (slot < 1 || slot > headwords.size()) {
+        return -1;
+    }
+    const QString& headword = headwords[slot - 1];
+    // How many entries before it bear exactly its headword: it has the row after theirs.
+    qsizetype before = 0;
+    for (int i = 0; i < slot - 1; ++i) {
+        before += headwords[i] == headword ? 1 : 0;
+    }
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].headword == headword && before-- == 0) {
+            return int(row);
+        }
+    }
+    return -1;
 }
 
 QHash<int, QByteArray> HeadwordList::roleNames() const {

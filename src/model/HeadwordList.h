@@ -37,6 +37,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The row of the entry in this slot of the database (from 1), -1 when there is none.
+    // Entries with exactly the same headword have their rows in the database's order.
+    int rowOfSlot(int slot) const;
+
 private:
     struct Row {
         QString headword;

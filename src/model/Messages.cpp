@@ -281,6 +281,57 @@ QString messageOf(const store::StoreError& error) {
     return {};
 }
 
+namespace {
+
+// The entry a change is about, as the user knows it: its headword, or the imported file.
+QString subjectOf(const Change& change) {
+    switch (change.kind) {
+    case Change::Kind::Add:
+    case Change::Kind::Delete:
+    case Change::Kind::Correct:
+        return change.entry.headword;
+    case Change::Kind::Import:
+        return change.fileName;
+    }
+    return {};
+}
+
+QString undoRefusalOf(UndoObstacle obstacle, const Change& change) {
+    const QString nothingChanged = QStringLiteral(" Nic nie zostało zmienione.");
+    switch (obstacle) {
+    case UndoObstacle::EntryGone:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasła „%1” nie ma już w bazie, bo "
+                              "w tym czasie usunęła je albo zmieniła inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::EntryChanged:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” zmieniła w tym czasie "
+                              "inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::HeadwordInUse:
+        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” jest już w bazie, bo w "
+                              "tym czasie dodała je inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::EntriesFull:
+        return QStringLiteral("Nie można cofnąć tej zmiany: baza haseł jest pełna, mieści "
+                              "najwyżej %1 haseł.")
+                   .arg(EntryDatabase::EntryCapacity) +
+               nothingChanged;
+    case UndoObstacle::NothingLeft:
+        return QStringLiteral("Nie można cofnąć wczytania pliku „%1”: wszystko, co z niego "
+                              "dodano, zmieniła albo usunęła w tym czasie inna kopia programu.")
+                   .arg(subjectOf(change)) +
+               nothingChanged;
+    case UndoObstacle::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<QString> messageOf(const Refusal& refusal) {
     using Reason = Refusal::Reason;
     switch (refusal.reason) {
@@ -317,6 +368,20 @@ std::optional<QString> messageOf(const Refusal& refusal) {
     case Reason::Busy:
     case Reason::Unlockable:
         return messageOf(*refusal.error);
+    case Reason::Gone:
+        return QStringLiteral("Tego hasła nie ma już w bazie: w tym czasie usunęła je albo "
+                              "zmieniła inna kopia programu. Nic nie zostało zapisane; "
+                              "poprawiony tekst jest wciąż w okienku.");
+    case Reason::ChangedElsewhere:
+        return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
+                              "programu. Jego opis brzmi teraz:\n\n%2\n\nZapisać Twoją "
+                              "poprawkę zamiast tamtej zmiany? Tak: zapisz Twoją poprawkę. Nie: "
+                              "zostaw hasło tak, jak zmieniła je tamta kopia.")
+            .arg(refusal.current->headword, refusal.current->description);
+    case Reason::UndoRefused:
+        return undoRefusalOf(refusal.obstacle, *refusal.change);
+    case Reason::NothingToUndo:
+        return QStringLiteral("Nie ma zmiany do cofnięcia.");
     }
     return std::nullopt;
 }

@@ -73,6 +73,31 @@ void EntryTables::removePhrase(int slot) {
     --PhraseCount;
 }
 
+bool EntryTables::insertPhrase(int slot, const QString& name, const QString& text) {
+    if (phrasesFull() || slot < 1 || slot > PhraseCount + 1) {
+        return false;
+    }
+    for (int k = PhraseCount; k >= slot; --k) {
+        PhraseNames[k + 1] = PhraseNames[k];
+        PhraseTexts[k + 1] = PhraseTexts[k];
+    }
+    PhraseNames[slot] = name;
+    PhraseTexts[slot] = text;
+    ++PhraseCount;
+    return true;
+}
+
+void EntryTables::removeAuthor(int slot) {
+    if (slot < 1 || slot > AuthorCount) {
+        return;
+    }
+    for (int k = slot + 1; k <= AuthorCount; ++k) {
+        AuthorNames[k - 1] = AuthorNames[k];
+    }
+    AuthorNames[AuthorCount].clear();
+    --AuthorCount;
+}
+
 bool EntryTables::operator==(const EntryTables& other) const {
     if (PhraseCount != other.PhraseCount || AuthorCount != other.AuthorCount) {
         return false;

@@ -48,6 +48,11 @@ public:
 
     // Closes the gap: the later entries move one slot forward and the count drops by one.
     void removePhrase(int slot);
+    // Opens a gap at slot (from 1 to the count plus one): the entries from there move one slot
+    // back. Refuses, returning false, when the table is full or the slot is out of that range.
+    [[nodiscard]] bool insertPhrase(int slot, const QString& name, const QString& text);
+    // Closes the gap in the authors likewise.
+    void removeAuthor(int slot);
 
     bool operator==(const EntryTables& other) const;
 };

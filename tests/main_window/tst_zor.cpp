@@ -125,9 +125,15 @@ private slots:
         QCOMPARE(plik, (QStringList{"&Hasło", "&Muzyka", "-", "&Wyjście"}));
         QStringList haslo;
         for (QAction* a : ui::mnuHaslo(zor)->actions()) {
-            haslo << a->text() + QLatin1Char(' ') + a->shortcut().toString();
+            haslo << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + QLatin1Char(' ') + a->shortcut().toString());
         }
-        QCOMPARE(haslo, (QStringList{"&Nowe Ctrl+N", "Z &pliku Ctrl+P", "&Usuń Ctrl+D"}));
+        // The three items of the menu as they always were, and after a separator the additions:
+        // the search, the correction and the undo, off while there is nothing to undo.
+        QCOMPARE(haslo, (QStringList{"&Nowe Ctrl+N", "Z &pliku Ctrl+P", "&Usuń Ctrl+D", "-",
+                                     "&Szukaj w opisach Ctrl+F", "P&opraw hasło Ctrl+E",
+                                     "&Cofnij Ctrl+Z"}));
+        QVERIFY(!zor->findChild<QAction*>(QStringLiteral("mnuCofnij"))->isEnabled());
         QCOMPARE(ui::mnuMuzyka(zor)->shortcut().toString(), QStringLiteral("Ctrl+M"));
         QCOMPARE(ui::mnuWyjscie(zor)->shortcut().toString(), QStringLiteral("Ctrl+Q"));
         QVERIFY(ui::mnuMuzyka(zor)->isChecked());

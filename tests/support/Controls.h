@@ -10,6 +10,7 @@
 #include "app/ZorStart.h"
 #include "editing/ImportDialog.h"
 #include "editing/NoweHaslo.h"
+#include "editing/PoprawHaslo.h"
 #include "info/Aktualizacja.h"
 #include "info/Autorzy.h"
 #include "info/CaptionLabel.h"
@@ -80,6 +81,10 @@ KORVALEN_CONTROL(Zor, QMenu, mnuOprogramie)
 KORVALEN_CONTROL(Zor, QAction, mnuAutorzyhasel)
 KORVALEN_CONTROL(Zor, QAction, mnuAktualizacja)
 KORVALEN_CONTROL(Zor, QAction, mnuInfo)
+KORVALEN_CONTROL(Zor, QAction, mnuKrecha2)
+KORVALEN_CONTROL(Zor, QAction, mnuSzukaj)
+KORVALEN_CONTROL(Zor, QAction, mnuPopraw)
+KORVALEN_CONTROL(Zor, QAction, mnuCofnij)
 
 KORVALEN_CONTROL(SzukajWOpisach, QLabel, Label1)
 KORVALEN_CONTROL(SzukajWOpisach, QLineEdit, Szukaj)
@@ -97,6 +102,13 @@ KORVALEN_CONTROL(NoweHaslo, toolkit::SimpleComboBox, Autorzy)
 KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblOK)
 KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblAnuluj)
 KORVALEN_CONTROL(NoweHaslo, toolkit::Outline, Shape1)
+
+KORVALEN_CONTROL(PoprawHaslo, QLabel, Label1)
+KORVALEN_CONTROL(PoprawHaslo, QLineEdit, Text)
+KORVALEN_CONTROL(PoprawHaslo, QPlainTextEdit, Opis)
+KORVALEN_CONTROL(PoprawHaslo, toolkit::SimpleComboBox, Autorzy)
+KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblAnuluj)
 
 KORVALEN_CONTROL(ImportDialog, toolkit::FileListBox, File)
 KORVALEN_CONTROL(ImportDialog, toolkit::LabelButton, Label2)

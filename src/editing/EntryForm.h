@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#pragma once
+
+#include "toolkit/BorderlessDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStringListModel;
+
+namespace model {
+class EntryDatabase;
+} // namespace model
+
+namespace toolkit {
+class LabelButton;
+class Outline;
+class SimpleComboBox;
+} // namespace toolkit
+
+// The form of an entry, as the new-entry dialog lays it out: a headword, its description and
+// an author whose list offers the authors of the last full load of the database, with OK and
+// Anuluj. The dialogs built on it say what OK and Anuluj do.
+class EntryForm : public toolkit::BorderlessDialog {
+    Q_OBJECT
+
+public:
+    // What tells one form from another: the dialog's name, its caption and how the headword
+    // field is named to screen readers.
+    struct Names {
+        QString objectName;
+        QString title;
+        QString caption;
+        QString headwordField;
+    };
+    EntryForm(model::EntryDatabase& model, const Names& names);
+
+    // Each CR and each LF becomes one blank: the stored description is a single line. A line
+    // break in the box counts as CR LF, the line end of the program's files, so Enter gives two.
+    static QString singleLine(const QString& text);
+
+protected:
+    virtual void lblOK_Click() = 0;
+    virtual void lblAnuluj_Click() = 0;
+    void clearFields();
+
+    model::EntryDatabase& m_model;
+
+    QLabel* Label1;
+    QLineEdit* Text;
+    QLabel* Label2;
+    QPlainTextEdit* Opis;
+    QLabel* Label3;
+    toolkit::SimpleComboBox* Autorzy;
+    toolkit::LabelButton* lblOK;
+    toolkit::LabelButton* lblAnuluj;
+    toolkit::Outline* Shape1;
+
+private:
+    void fillAuthorList();
+
+    QStringListModel* m_authors;
+};

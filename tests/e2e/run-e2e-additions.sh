@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Copyright (c) 2026 Korvalen developers
+
+# End-to-end run of the search in the descriptions, the correction and Cofnij from the
+# keyboard alone, on a real X server (Xvfb 800x600, no window manager): only keys typed
+# through XTEST.
+#
+#   run-e2e-additions.sh STAGE_DIR OUTPUT_DIR
+#
+# STAGE_DIR is the runnable program folder (korvalen, korvalen-kvx, dane.kvx, probe.mid); the
+# program runs from a temporary copy. Screenshots and logs go to OUTPUT_DIR.
+#
+# 1. Ctrl+F, words of one sample entry's description typed without Polish letters, Enter: the
+#    hit becomes the main list's current item.
+# 2. Ctrl+D, Enter (Tak): the entry is gone from the database.
+# 3. Ctrl+Z: it is back, the database as it was.
+# 4. Ctrl+E, " Dopisek." typed at the end of the description, Ctrl+Enter: saved.
+# 5. Ctrl+Q, Enter: exit status 0.
+# After each change the database is decoded with korvalen-kvx and checked.
+
+# The helpers below are called through poll, which shellcheck cannot follow.
+# shellcheck disable=SC2317
+
+set -u
+
+# shellcheck source=lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+take_stage_arguments "$@"
+XVFB_LOG_NAME='xvfb-additions.log'
+
+# A sample entry, and words that begin words of its description and of no other entry's.
+HEADWORD='Poznań'
+SEARCHED='koziolkow targow'
+ADDED=' Dopisek.'
+SEARCH_SIZE=500x420
+CORRECTION_SIZE=305x466
+
+require_tools Xvfb xdotool xdpyinfo xwininfo xmodmap import cmp awk diff
+require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
+e2e_setup korvalen-e2e-additions
+
+# The database as records, in WORK/now.records; false when it cannot be decoded.
+decode_now() {
+    "$1/korvalen-kvx" decode "$1/dane.kvx" >"$WORK/now.txt" 2>"$WORK/decode.log" &&
+        records_of "$WORK/now.txt" >"$WORK/now.records"
+}
+
+no_entry() { decode_now "$1" && ! has_headword "$WORK/now.records" "$2"; }
+as_before() { decode_now "$1" && cmp -s "$WORK/before.records" "$WORK/now.records"; }
+as_expected() { decode_now "$1" && cmp -s "$WORK/expected.records" "$WORK/now.records"; }
+
+# The description of the headword in the records.
+description_of() {
+    awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { print $3; exit }' "$1"
+}
+
+# Waits for the window to have the keyboard, without giving it the focus.
+expect_keyboard_at() {
+    local window=$1 name=$2
+    if poll 5 focused_is "$window"; then
+        pass "$name: the window has the keyboard"
+        return 0
+    fi
+    fail "$name: the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at the window"
+    return 1
+}
+
+# Opens a window with the key given and waits for it; sets DIALOG.
+open_by_key() {
+    local size=$1 name=$2 key=$3
+    xdotool key "$key"
+    DIALOG=$(poll 10 window_sized "$size")
+    if [ -z "$DIALOG" ]; then
+        fail "$name: no window of $size appeared after $key"
+        screenshot "$OUT_DIR/$name-missing.png"
+        return 1
+    fi
+    pass "$name: window of $size is up after $key"
+    expect_keyboard_at "$DIALOG" "$name"
+}
+
+# Presses the keys and expects the window of the size to go away.
+close_by_keys() {
+    local size=$1 name=$2
+    shift 2
+    xdotool key "$@"
+    if poll 5 no_window_sized "$size"; then
+        pass "$name: $* closes the window"
+    else
+        fail "$name: the window is still up after $*"
+        screenshot "$OUT_DIR/$name-still-up.png"
+        return 1
+    fi
+}
+
+search() {
+    local main=$1
+    expect_keyboard_at "$main" "search" || return 1
+    open_by_key "$SEARCH_SIZE" "search" ctrl+f || return 1
+    type_text "$SEARCHED"
+    sleep 0.8 # the hits follow what is typed
+    import -window "$DIALOG" "$OUT_DIR/szukaj-w-opisach.png" 2>/dev/null
+    close_by_keys "$SEARCH_SIZE" "search" Return || return 1
+    sleep 0.3
+    screenshot "$OUT_DIR/additions-found.png" >/dev/null
+}
+
+delete_found() {
+    local dir=$1 main=$2 box
+    expect_keyboard_at "$main" "delete" || return 1
+    xdotool key ctrl+d
+    box=$(poll 10 named_window 'Usuń')
+    if [ -z "$box" ]; then
+        fail "delete: no question 'Usuń' appeared after Ctrl+D (the hit was not chosen)"
+        screenshot "$OUT_DIR/additions-usun-missing.png"
+        return 1
+    fi
+    pass "delete: Ctrl+D asks"
+    screenshot "$OUT_DIR/additions-usun.png" >/dev/null
+    expect_keyboard_at "$box" "delete" || return 1
+    xdotool key Return
+    if ! poll 5 no_named_window 'Usuń'; then
+        fail "delete: the question is still up after Enter"
+        return 1
+    fi
+    if poll 5 no_entry "$dir" "$HEADWORD"; then
+        pass "delete: '$SEARCHED' found '$HEADWORD', which is gone from the database"
+    else
+        fail "delete: '$HEADWORD' is still in the database"
+        return 1
+    fi
+}
+
+undo_deletion() {
+    local dir=$1 main=$2
+    expect_keyboard_at "$main" "undo" || return 1
+    xdotool key ctrl+z
+    if poll 5 as_before "$dir"; then
+        pass "undo: Ctrl+Z brings '$HEADWORD' back, the database as it was"
+    else
+        fail "undo: the database is not as it was after Ctrl+Z:" \
+            "$(diff "$WORK/before.records" "$WORK/now.records" | grep '^[<>]' | head -n 4 |
+                tr '\n' '|')"
+        return 1
+    fi
+    sleep 0.3
+    screenshot "$OUT_DIR/additions-cofnij.png" >/dev/null
+}
+
+correct_brought_back() {
+    local dir=$1 main=$2
+    expect_keyboard_at "$main" "correction" || return 1
+    open_by_key "$CORRECTION_SIZE" "correction" ctrl+e || return 1
+    type_text "$ADDED"
+    sleep 0.5
+    import -window "$DIALOG" "$OUT_DIR/popraw-haslo.png" 2>/dev/null
+    close_by_keys "$CORRECTION_SIZE" "correction" ctrl+Return || return 1
+    if poll 5 as_expected "$dir"; then
+        pass "correction: the description of '$HEADWORD' ends with '$ADDED', nothing else changed"
+    else
+        fail "correction: the database is not as expected:" \
+            "$(diff "$WORK/expected.records" "$WORK/now.records" | grep '^[<>]' | head -n 4 |
+                tr '\n' '|')"
+    fi
+}
+
+quit_by_keys() {
+    local main=$1 box
+    expect_keyboard_at "$main" "exit"
+    xdotool key ctrl+q
+    box=$(poll 10 other_small_window "$main")
+    if [ -z "$box" ]; then
+        fail "exit: no question appeared after Ctrl+Q"
+        return 1
+    fi
+    expect_keyboard_at "$box" "exit"
+    xdotool key Return
+    wait_for_exit 10
+    if [ -z "$APP_STATUS" ]; then
+        fail "exit: the program did not end within 10 s of Enter"
+        kill_app
+    elif [ "$APP_STATUS" -eq 0 ]; then
+        pass "exit: status 0"
+    else
+        fail "exit: status $APP_STATUS, expected 0"
+    fi
+}
+
+run_additions() {
+    echo "== 800x600: search, deletion, undo and correction from the keyboard"
+    local dir="$WORK/program" main description
+    if ! start_xvfb 800x600x24; then
+        fail "could not start Xvfb"
+        return
+    fi
+    if ! map_polish_letters; then
+        fail "could not put the Polish letters on the keyboard map"
+        return
+    fi
+    if ! prepare_copy "$dir" korvalen-kvx; then
+        fail "could not prepare the program folder"
+        return
+    fi
+    if ! decode_now "$dir" || ! cp "$WORK/now.records" "$WORK/before.records"; then
+        fail "korvalen-kvx cannot decode the sample"
+        return
+    fi
+    description=$(description_of "$WORK/before.records" "$HEADWORD")
+    if [ -z "$description" ]; then
+        fail "the sample holds no entry '$HEADWORD'"
+        return
+    fi
+    # What the correction must leave: the same records, the one description longer.
+    awk -F '\t' -v OFS='\t' -v h="$HEADWORD" -v a="$ADDED" \
+        '$1 == "E" && $2 == h { $3 = $3 a } { print }' "$WORK/before.records" \
+        >"$WORK/expected.records"
+
+    start_app "$dir" "$OUT_DIR/additions.log"
+    main=$(poll 20 main_window)
+    if [ -z "$main" ]; then
+        fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
+        screenshot "$OUT_DIR/additions-main-missing.png"
+        kill_app
+        return
+    fi
+    pass "main window $main is up"
+    # The one step that is not a key: the X server's focus goes to the program's window, as a
+    # window manager gives it to a new window. Then only keys.
+    xdotool windowfocus "$main" 2>/dev/null
+    expect_keyboard_at "$main" "start" || {
+        kill_app
+        return
+    }
+    sleep 0.3
+
+    search "$main" && delete_found "$dir" "$main" && undo_deletion "$dir" "$main" &&
+        correct_brought_back "$dir" "$main"
+    screenshot "$OUT_DIR/additions.png" >/dev/null
+    if app_running; then
+        quit_by_keys "$main"
+    else
+        fail "the program ended on the way"
+    fi
+    if "$dir/korvalen-kvx" check "$dir/dane.kvx" >"$WORK/check.txt" 2>&1; then
+        pass "database: korvalen-kvx check exits 0 ($(grep '^hasła:' "$WORK/check.txt"))"
+    else
+        fail "database: korvalen-kvx check fails: $(tr '\n' '|' <"$WORK/check.txt")"
+    fi
+}
+
+run_additions
+stop_xvfb
+finish "e2e additions"

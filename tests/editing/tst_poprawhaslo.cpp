@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "editing/PoprawHaslo.h"
+#include "main_window/Zor.h"
+#include "model/EntryDatabase.h"
+#include "support/Controls.h"
+#include "support/EditingHelpers.h"
+#include "support/ProgramFixture.h"
+#include "toolkit/LabelButton.h"
+#include "toolkit/MessageBoxes.h"
+#include "toolkit/SimpleComboBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using toolkit::MessageAnswer;
+using toolkit::MessageButtons;
+using toolkit::MessageIcon;
+
+namespace {
+
+const QStringList Authors{"Anna Kowal", "Jan Zając"};
+// In the database's order; the list shows them as Buk, Dąb, Mewa, Żubr.
+const QList<QPair<QString, QString>> Sample{
+    {"Żubr", "Ssak."}, {"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}, {"Mewa", "Ptak."}};
+
+// The entries as a fresh copy of the program reads them from the disk: headword=description in
+// slot order.
+QStringList entriesOnDisk(const QString& folder) {
+    model::EntryDatabase fresh(folder);
+    if (!fresh.load().ok()) {
+        return {QStringLiteral("<unreadable>")};
+    }
+    QStringList out;
+    for (const model::Entry& entry : fresh.entries()) {
+        out << entry.headword + QLatin1Char('=') + entry.description;
+    }
+    return out;
+}
+
+QStringList authorsOnDisk(const QString& folder) {
+    model::EntryDatabase fresh(folder);
+    return fresh.load().ok() ? fresh.authors() : QStringList{QStringLiteral("<unreadable>")};
+}
+
+} // namespace
+
+class TestPoprawHaslo : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> f;
+    Zor* zor = nullptr;
+    PoprawHaslo* dialog = nullptr;
+
+    QString folder() const { return f->path(QStringLiteral(".")); }
+
+    void start() {
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(Sample, Authors));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QApplication::setActiveWindow(zor);
+        QVERIFY(QTest::qWaitForWindowActive(zor));
+    }
+
+    // Chooses the headword in the main list and asks for its correction with Ctrl+E.
+    void openFor(const QString& headword) {
+        const int row = int(listItems(*zor).indexOf(headword));
+        QVERIFY(row >= 0);
+        QVERIFY(ui::List(zor)->setListIndex(row));
+        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
+        dialog = &f->program().poprawHaslo();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+    }
+
+    void fill(const QString& headword, const QString& description, const QString& author) {
+        ui::Text(dialog)->selectAll();
+        ui::Text(dialog)->insert(headword);
+        ui::Opis(dialog)->setPlainText(description);
+        ui::Autorzy(dialog)->setText(author);
+    }
+
+    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
+
+    void expectClosed() {
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(zor->isEnabled());
+        QVERIFY(zor->isVisible());
+    }
+
+    void expectStillOpenWith(const QString& headword, const QString& description) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!zor->isEnabled());
+        QCOMPARE(ui::Text(dialog)->text(), headword);
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
+    }
+
+    // The main list's current item and the description it shows.
+    void expectChosen(const QString& headword, const QString& description) {
+        const int current = ui::List(zor)->ListIndex();
+        QVERIFY(current >= 0);
+        QCOMPARE(ui::List(zor)->List(current), headword);
+        QCOMPARE(ui::Text(zor)->toPlainText(), description);
+    }
+
+private slots:
+    void cleanup() {
+        dialog = nullptr;
+        zor = nullptr;
+        f.reset();
+    }
+
+    void opensWithTheEntryAndTheCursorAtTheEndOfTheDescription() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Dąb"));
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Popraw hasło:"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
+        QVERIFY(ui::Opis(dialog)->textCursor().atEnd());
+        // What is typed goes after the description.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" Dopisek."));
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo. Dopisek."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        expectClosed();
+        QCOMPARE(entriesOnDisk(folder()), (QStringList{"Żubr=Ssak.", "Dąb=Drzewo. Dopisek.",
+                                                       "Buk=Też drzewo.", "Mewa=Ptak."}));
+        expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo. Dopisek."));
+    }
+
+    // A second opening shows the entry as it is now, not what was typed the time before.
+    void reopeningShowsTheEntryAgain() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        fill(QStringLiteral("Klon"), QStringLiteral("Inne."), QStringLiteral("Ewa Nowak"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        expectClosed();
+        openFor(QStringLiteral("Mewa"));
+        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Mewa"));
+        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Ptak."));
+        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+    }
+
+    void escCancelsAndChangesNothing() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        const QByteArray file = f->databaseBytes();
+        fill(QStringLiteral("Klon"), QStringLiteral("Inne."), QStringLiteral("Ewa Nowak"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        expectClosed();
+        QCOMPARE(f->databaseBytes(), file);
+        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
+        QVERIFY(f->messages.shown.isEmpty());
+        QCOMPARE(ui::mnuCofnij(zor)->isEnabled(), false);
+    }
+
+    void corrections_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("author");
+        // Empty when saved; else the refusal's text (its beginning, with a trailing "…").
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("list");    // the main list after it
+        QTest::addColumn<QStringList>("entries"); // on the disk, in slot order
+        QTest::addColumn<QStringList>("authors"); // on the disk
+
+        const QStringList untouched{"Żubr=Ssak.", "Dąb=Drzewo.", "Buk=Też drzewo.", "Mewa=Ptak."};
+        const QStringList sorted{"Buk", "Dąb", "Mewa", "Żubr"};
+        QTest::newRow("description only: the slot and the place stay")
+            << "Dąb"
+            << "Drzewo liściaste."
+            << ""
+            << "" << sorted
+            << QStringList{"Żubr=Ssak.", "Dąb=Drzewo liściaste.", "Buk=Też drzewo.", "Mewa=Ptak."}
+            << Authors;
+        // Ł sorts after M in code order, between L and M in Polish.
+        QTest::newRow("a new headword takes its Polish place")
+            << "Łoś"
+            << "Ssak."
+            << ""
+            << "" << QStringList{"Buk", "Łoś", "Mewa", "Żubr"}
+            << QStringList{"Żubr=Ssak.", "Łoś=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."} << Authors;
+        QTest::newRow("another entry's headword in other letter case")
+            << "bUK"
+            << "Drzewo."
+            << ""
+            << "Podane hasło już istnieje!" << sorted << untouched << Authors;
+        QTest::newRow("the same headword in other letter case")
+            << "DĄB"
+            << "Drzewo."
+            << ""
+            << "" << QStringList{"Buk", "DĄB", "Mewa", "Żubr"}
+            << QStringList{"Żubr=Ssak.", "DĄB=Drzewo.", "Buk=Też drzewo.", "Mewa=Ptak."} << Authors;
+        QTest::newRow("a new author joins the authors")
+            << "Dąb"
+            << "Drzewo."
+            << "Ewa Nowak"
+            << "" << sorted << untouched << (Authors + QStringList{"Ewa Nowak"});
+        QTest::newRow("a known author is not added again")
+            << "Dąb"
+            << "Drzewo liściaste."
+            << "Jan Zając"
+            << "" << sorted
+            << QStringList{"Żubr=Ssak.", "Dąb=Drzewo liściaste.", "Buk=Też drzewo.", "Mewa=Ptak."}
+            << Authors;
+        QTest::newRow("a character the file cannot carry")
+            << "Dąb" << QStringLiteral("Drzewo \u4e2d.") << "" << QStringLiteral("Pole „Opis”:…")
+            << sorted << untouched << Authors;
+    }
+
+    void corrections() {
+        QFETCH(QString, headword);
+        QFETCH(QString, description);
+        QFETCH(QString, author);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, authors);
+        start();
+        openFor(QStringLiteral("Dąb"));
+        const QByteArray file = f->databaseBytes();
+        fill(headword, description, author);
+        clickOk();
+        if (refusal.isEmpty()) {
+            QVERIFY(f->messages.shown.isEmpty());
+            expectClosed();
+            expectChosen(headword, description);
+            QVERIFY(ui::mnuCofnij(zor)->isEnabled());
+        } else {
+            QCOMPARE(f->messages.shown.size(), 1);
+            const auto& box = f->messages.shown.first();
+            QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+            QCOMPARE(box.icon, MessageIcon::Error);
+            QCOMPARE(box.buttons, MessageButtons::Ok);
+            if (refusal.endsWith(QChar(0x2026))) {
+                QVERIFY2(box.text.startsWith(refusal.chopped(1)), qPrintable(box.text));
+            } else {
+                QCOMPARE(box.text, refusal);
+            }
+            expectStillOpenWith(headword, description);
+            QCOMPARE(ui::Autorzy(dialog)->text(), author);
+            QCOMPARE(f->databaseBytes(), file);
+        }
+        QCOMPARE(listItems(*zor), list);
+        QCOMPARE(entriesOnDisk(folder()), entries);
+        QCOMPARE(authorsOnDisk(folder()), authors);
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+    }
+
+    void nothingChosenIsRefused() {
+        start();
+        const QByteArray file = f->databaseBytes();
+        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+        QCOMPARE(box.text, QStringLiteral("Nie wybrano hasła do poprawienia!"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QCOMPARE(box.buttons, MessageButtons::Ok);
+        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(zor));
+        QVERIFY(!f->program().poprawHaslo().isVisible());
+        QVERIFY(zor->isEnabled());
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
+    // Another copy removes the entry while the dialog is open: nothing is saved, and what was
+    // typed waits in the dialog.
+    void deletedByAnotherCopyIsRefused() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        model::EntryDatabase other(folder());
+        QVERIFY(other.load().ok());
+        QVERIFY(other.deleteEntry(QStringLiteral("Dąb")).ok());
+        fill(QStringLiteral("Dąb"), QStringLiteral("Drzewo liściaste."), QString());
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        QCOMPARE(box.text, QStringLiteral("Tego hasła nie ma już w bazie: w tym czasie usunęła je "
+                                          "albo zmieniła inna kopia programu. Nic nie zostało "
+                                          "zapisane; poprawiony tekst jest wciąż w okienku."));
+        expectStillOpenWith(QStringLiteral("Dąb"), QStringLiteral("Drzewo liściaste."));
+        QCOMPARE(entriesOnDisk(folder()),
+                 (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
+        // Anuluj then leaves the database as the other copy left it.
+        QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
+        expectClosed();
+        QCOMPARE(entriesOnDisk(folder()),
+                 (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
+        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Mewa", "Żubr"}));
+    }
+
+    void changedByAnotherCopyAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("Tak: mine") << int(MessageAnswer::Yes) << "Moja poprawka.";
+        QTest::newRow("Nie: theirs") << int(MessageAnswer::No) << "Ich poprawka.";
+    }
+
+    void changedByAnotherCopyAsks() {
+        QFETCH(int, answer);
+        QFETCH(QString, kept);
+        start();
+        openFor(QStringLiteral("Dąb"));
+        model::EntryDatabase other(folder());
+        QVERIFY(other.load().ok());
+        QVERIFY(other
+                    .correctEntry(*other.entryNamed(QStringLiteral("Dąb")), QStringLiteral("Dąb"),
+                                  QStringLiteral("Ich poprawka."), QString())
+                    .ok());
+        fill(QStringLiteral("Dąb"), QStringLiteral("Moja poprawka."), QString());
+        f->messages.answer({MessageAnswer(answer)});
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+        QCOMPARE(box.icon, MessageIcon::Question);
+        QCOMPARE(box.buttons, MessageButtons::YesNo);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Hasło „Dąb” zostało w tym czasie zmienione "
+                                                    "w innej kopii programu. Jego opis brzmi "
+                                                    "teraz:\n\nIch poprawka.\n\n")),
+                 qPrintable(box.text));
+        expectClosed();
+        QCOMPARE(entriesOnDisk(folder()),
+                 (QStringList{"Żubr=Ssak.", "Dąb=" + kept, "Buk=Też drzewo.", "Mewa=Ptak."}));
+        QCOMPARE(f->program().model().descriptionOf(QStringLiteral("Dąb")), std::optional(kept));
+        if (answer == int(MessageAnswer::Yes)) {
+            expectChosen(QStringLiteral("Dąb"), kept);
+        }
+    }
+};
+
+QTEST_MAIN(TestPoprawHaslo)
+#include "tst_poprawhaslo.moc"
