@@ -50,7 +50,8 @@ void PoprawHaslo::lblOK_Click() {
 
 // The model words every refusal but the headword in use, which is the new-entry dialog's own.
 QString PoprawHaslo::refusalText(const model::Refusal& refusal) const {
-    return model::messageOf(refusal).value_or(QStringLiteral("Podane hasło już istnieje!"));
+    return model::messageOf(refusal, QStringLiteral("Hasło"))
+        .value_or(QStringLiteral("Podane hasło już istnieje!"));
 }
 
 void PoprawHaslo::PoprawHasloOK() {

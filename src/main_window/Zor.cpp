@@ -580,12 +580,13 @@ void Zor::chooseEntry(int slot) {
     }
 }
 
-void Zor::entryCorrected(int slot) {
+void Zor::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
     // The entry corrected is the current item: it stays chosen, under its new headword at its
-    // place in the order, with its new description shown; what was typed above stays.
+    // place in the order, with its new description shown. What was typed above stays, but
+    // for the old headword itself, which gives way to the new one.
     const QString typed = List->text();
     chooseEntry(slot);
-    List->setText(typed);
+    List->setText(typed == oldHeadword ? newHeadword : typed);
     showCount();
 }
 

@@ -124,7 +124,7 @@ private:
     void mnuSzukaj_Click();
     void mnuPopraw_Click();
     void mnuCofnij_Click();
-    void entryCorrected(int slot);
+    void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
     void undone(int slot);
     void showUndoCaption();
     void ImgBanner_Click();

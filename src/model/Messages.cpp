@@ -96,10 +96,10 @@ bool invisible(char32_t c) {
     }
 }
 
-QString fieldName(Field field) {
+QString fieldName(Field field, const QString& headwordField) {
     switch (field) {
     case Field::Headword:
-        return QStringLiteral("Nowe hasło");
+        return headwordField;
     case Field::Description:
         return QStringLiteral("Opis");
     case Field::Author:
@@ -332,7 +332,7 @@ QString undoRefusalOf(UndoObstacle obstacle, const Change& change) {
 
 } // namespace
 
-std::optional<QString> messageOf(const Refusal& refusal) {
+std::optional<QString> messageOf(const Refusal& refusal, const QString& headwordField) {
     using Reason = Refusal::Reason;
     switch (refusal.reason) {
     case Reason::HeadwordInUse:
@@ -340,11 +340,11 @@ std::optional<QString> messageOf(const Refusal& refusal) {
         return std::nullopt;
     case Reason::NotStorable:
         return QStringLiteral("Pole „%1”: %2")
-            .arg(fieldName(refusal.field), describe(*refusal.problem));
+            .arg(fieldName(refusal.field, headwordField), describe(*refusal.problem));
     case Reason::TooLong:
         return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
                               "najwyżej %3 znaków.")
-            .arg(fieldName(refusal.field), number(refusal.length),
+            .arg(fieldName(refusal.field, headwordField), number(refusal.length),
                  number(refusal.field == Field::Headword ? EntryDatabase::HeadwordLength
                                                          : EntryDatabase::TextLength));
     case Reason::EntriesFull:

@@ -26,7 +26,9 @@ QString messageOf(const store::StoreError& error);
 
 // Why an operation changed nothing. Nothing for HeadwordInUse and NotFound, which the
 // new-entry dialog and the deletion word themselves.
-std::optional<QString> messageOf(const Refusal& refusal);
+// A refusal about the headword names its field as the dialog captions it.
+std::optional<QString> messageOf(const Refusal& refusal,
+                                 const QString& headwordField = QStringLiteral("Nowe hasło"));
 
 // What the start tells when the database cannot be read; the program then ends.
 QString startRefusalOf(const Refusal& refusal);

@@ -214,6 +214,9 @@ private slots:
         QTest::newRow("a character the file cannot carry")
             << "Dąb" << QStringLiteral("Drzewo \u4e2d.") << "" << QStringLiteral("Pole „Opis”:…")
             << sorted << untouched << Authors;
+        QTest::newRow("the headword field is named as this dialog captions it")
+            << QStringLiteral("D\u4e2db") << "Drzewo."
+            << "" << QStringLiteral("Pole „Hasło”:…") << sorted << untouched << Authors;
     }
 
     void corrections() {
