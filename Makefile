@@ -4,7 +4,7 @@
 # Korvalen: the two everyday commands are `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
 
 .PHONY: all setup configure build run test test-asan bench fuzz format clean package windows \
 	test-windows
@@ -29,7 +29,7 @@ test: build
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer (the runs of the real program
 # under Xvfb are left to `make test`; the widget tests drive the same code here).
 test-asan: setup
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_WERROR=ON \
 		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
@@ -45,7 +45,7 @@ WINDOWS_BUILD ?= build-windows
 windows:
 	@scripts/setup-windows
 	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
@@ -62,9 +62,11 @@ test-windows: build windows
 fuzz: setup
 	@scripts/fuzz
 
-# The Debian package $(BUILD)/korvalen_<version>_<arch>.deb; see README, "Installing".
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, built from a copy of the source by dpkg-buildpackage as a packager builds
+# it: $(BUILD)/package/korvalen_<version>_<arch>.deb and korvalen-dbgsym; see README,
+# "Installing". The tests the package build runs are left to `make test` (nocheck).
+package: setup
+	@DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" scripts/build-deb $(BUILD)/package
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done

@@ -320,7 +320,7 @@ void Desktop::prepareApplication() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     // The name of the desktop file (without ".desktop"), which a Wayland compositor takes as
     // the windows' app id to find the program's menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvalen.Korvalen"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVALEN_APP_ID));
 #ifndef Q_OS_WIN
     // Windows has the look's font itself; Linux gets one of the same metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
