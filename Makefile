@@ -5,9 +5,13 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
+# Every build's time stamps (in the Qt resources, the Windows programs' headers, the files of
+# the downloads) are the date of the latest entry of debian/changelog, so that the same source
+# gives the same bytes wherever and whenever it is built.
+export SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp)
 
 .PHONY: all setup configure build run test test-asan bench fuzz format clean package windows \
-	test-windows
+	test-windows reproducible
 
 all: build
 
@@ -41,6 +45,8 @@ test-asan: setup
 # with the downloads: korvalen-<version>-win64.zip (the portable folder) and the installer
 # korvalen-<version>-setup.exe.
 WINDOWS_BUILD ?= build-windows
+# What `make windows` builds: everything, or only the downloads (windows_package).
+WINDOWS_TARGET ?= all
 
 windows:
 	@scripts/setup-windows
@@ -51,7 +57,7 @@ windows:
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" \
 		-DKORVALEN_LINUX_KVX=$(CURDIR)/$(BUILD)/korvalen/korvalen-kvx >/dev/null
-	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGET)
 
 # The unit tests under wine64, and the ZIP and the installer end to end under wine64 and Xvfb
 # (which writes and reads its databases with the Linux build's korvalen-kvx).
@@ -67,6 +73,12 @@ fuzz: setup
 # "Installing". The tests the package build runs are left to `make test` (nocheck).
 package: setup
 	@DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" scripts/build-deb $(BUILD)/package
+
+# Two builds of the package and of the Windows downloads from two clones of HEAD at different
+# paths and times, compared byte for byte; see docs/manual.md, "Reproducible builds".
+reproducible: setup
+	@scripts/setup-windows
+	@scripts/check-reproducible
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done
