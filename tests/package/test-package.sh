@@ -14,8 +14,9 @@
 # are the build's settings, which debian/ must spell the same way.
 #
 # 1. The package: file name, name, version, maintainer, homepage, an English description,
-#    Depends only on what the program cannot start without, the sound font, Qt's
-#    translations, the Liberation fonts and xdg-utils in Recommends, qt6-wayland in Suggests;
+#    Depends only on what the programs link, what the music module links (FluidSynth, ALSA),
+#    the sound font, Qt's translations, the Liberation fonts and xdg-utils in Recommends,
+#    qt6-wayland in Suggests;
 #    debian/changelog, debian/copyright and the metainfo naming the same maintainer, homepage
 #    and id; the tree: programs (stripped), data and marker, desktop file, metainfo, icons (16
 #    to 256 px and an SVG), manual pages, copyright, one changelog, README, lintian overrides;
@@ -114,7 +115,7 @@ packages_in() {
 }
 
 check_control() {
-    local field value dep
+    local field value dep missing
     value=$(dpkg-deb -f "$DEB" Package)
     if [ "$value" = korvalen ]; then pass "package: name korvalen"; else fail "package: name '$value'"; fi
     value=$(dpkg-deb -f "$DEB" Version)
@@ -138,23 +139,27 @@ check_control() {
         pass "package: description '$(head -n 1 <<<"$value")', $(wc -l <<<"$value") lines"
     fi
 
-    # Depends: the libraries the binaries link, found by dpkg-shlibdeps; nothing the program
-    # starts without.
+    # Depends: what the programs link, found by dpkg-shlibdeps; nothing the program starts
+    # without.
     packages_in Depends >"$WORK/depends"
-    for dep in libqt6core6 libqt6gui6 libqt6widgets6 libfluidsynth3 libasound2; do
-        grep -qx "$dep" "$WORK/depends" || fail "package: does not depend on $dep"
-    done
-    if grep -Eqx -- '.*-dev|.*-dev-tools|cmake|xvfb|xdotool|timgm6mb-soundfont|qt6-translations-l10n|fonts-liberation2|xdg-utils|qt6-qpa-plugins|qt6-wayland' \
-        "$WORK/depends"; then
-        fail "package: depends on build, test or optional packages: $(tr '\n' ' ' <"$WORK/depends")"
+    value=$(tr '\n' ' ' <"$WORK/depends")
+    if [ "$value" = "libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 " ]; then
+        pass "package: depends on $value"
     else
-        pass "package: depends on $(tr '\n' ' ' <"$WORK/depends")"
+        fail "package: depends on '$value', expected the C, C++ and Qt libraries alone"
     fi
-    value=$(packages_in Recommends | tr '\n' ' ')
-    if [ "$value" = "fonts-liberation2 qt6-translations-l10n timgm6mb-soundfont xdg-utils " ]; then
-        pass "package: recommends $value"
+    # Recommends: what the music module links (FluidSynth, ALSA), the sound font, Qt's
+    # translations, the Liberation fonts and xdg-utils.
+    packages_in Recommends >"$WORK/recommends"
+    missing=""
+    for dep in libfluidsynth3 libasound2 timgm6mb-soundfont qt6-translations-l10n \
+        fonts-liberation2 xdg-utils; do
+        grep -qx "$dep" "$WORK/recommends" || missing="$missing $dep"
+    done
+    if [ -z "$missing" ]; then
+        pass "package: recommends $(tr '\n' ' ' <"$WORK/recommends")"
     else
-        fail "package: recommends '$value'"
+        fail "package: does not recommend$missing"
     fi
     value=$(packages_in Suggests | tr '\n' ' ')
     if [ "$value" = "qt6-wayland " ]; then pass "package: suggests $value"; else fail "package: suggests '$value'"; fi
@@ -351,10 +356,10 @@ run_debian_tests() {
     mkdir -p "$WORK/command-line" "$WORK/kvx-round-trip" "$WORK/add-entry"
     run_debian_test command-line
     run_debian_test kvx-round-trip
-    # What the package recommends, hidden: an empty folder over every folder that holds their
-    # files; a file in a folder of others is covered by /dev/null.
+    # What the package recommends and does not require, hidden: an empty folder over every
+    # folder that holds their files; a file in a folder of others is covered by /dev/null.
     : >"$WORK/hide.sh"
-    for pkg in $(packages_in Recommends); do
+    for pkg in $(comm -23 <(packages_in Recommends) <(packages_in Depends)); do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || continue
         dpkg -L "$pkg" | grep -Ev '^/usr/share/(doc|man|bug|lintian)/|^/etc/' |
             while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done >"$WORK/$pkg.files"
