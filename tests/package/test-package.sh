@@ -111,7 +111,7 @@ $WORK/deb/build.log)"
 
 # The named field's packages, one a line, without versions.
 packages_in() {
-    dpkg-deb -f "$DEB" "$1" | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | sed '/^$/d' | sort
+    dpkg-deb -f "$DEB" "$1" | sed 's/[,|]/\n/g' | sed 's/(.*)//; s/[[:space:]]//g' | sed '/^$/d' | sort
 }
 
 check_control() {
@@ -365,7 +365,7 @@ run_debian_tests() {
             while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done >"$WORK/$pkg.files"
         for d in $(xargs -r -n 1 dirname <"$WORK/$pkg.files" | sort -u); do
             # The folder is the package's when all it holds is the package's files and links.
-            if [ -z "$(find "$d" -mindepth 1 -maxdepth 1 ! -type l | grep -vxFf "$WORK/$pkg.files")" ]; then
+            if ! find "$d" -mindepth 1 -maxdepth 1 ! -type l | grep -qvxFf "$WORK/$pkg.files"; then
                 echo "mount -t tmpfs -o ro,mode=755 hidden '$d'"
             else
                 grep "^$d/[^/]*\$" "$WORK/$pkg.files" | sed "s|.*|mount --bind /dev/null '&'|"
