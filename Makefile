@@ -4,10 +4,14 @@
 # Korvalen: the two everyday commands are `make run` and `make test`.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
+# Every build's time stamps (in the Qt resources, the Windows programs' headers, the files of
+# the downloads) are the date of the latest entry of debian/changelog, so that the same source
+# gives the same bytes wherever and whenever it is built.
+export SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp)
 
 .PHONY: all setup configure build run test test-asan bench fuzz format clean package windows \
-	test-windows
+	test-windows reproducible
 
 all: build
 
@@ -29,7 +33,7 @@ test: build
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer (the runs of the real program
 # under Xvfb are left to `make test`; the widget tests drive the same code here).
 test-asan: setup
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_WERROR=ON \
 		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
@@ -41,17 +45,19 @@ test-asan: setup
 # with the downloads: korvalen-<version>-win64.zip (the portable folder) and the installer
 # korvalen-<version>-setup.exe.
 WINDOWS_BUILD ?= build-windows
+# What `make windows` builds: everything, or only the downloads (windows_package).
+WINDOWS_TARGET ?= all
 
 windows:
 	@scripts/setup-windows
 	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" \
 		-DKORVALEN_LINUX_KVX=$(CURDIR)/$(BUILD)/korvalen/korvalen-kvx >/dev/null
-	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGET)
 
 # The unit tests under wine64, and the ZIP and the installer end to end under wine64 and Xvfb
 # (which writes and reads its databases with the Linux build's korvalen-kvx).
@@ -62,9 +68,17 @@ test-windows: build windows
 fuzz: setup
 	@scripts/fuzz
 
-# The Debian package $(BUILD)/korvalen_<version>_<arch>.deb; see README, "Installing".
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, built from a copy of the source by dpkg-buildpackage as a packager builds
+# it: $(BUILD)/package/korvalen_<version>_<arch>.deb and korvalen-dbgsym; see README,
+# "Installing". The tests the package build runs are left to `make test` (nocheck).
+package: setup
+	@DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" scripts/build-deb $(BUILD)/package
+
+# Two builds of the package and of the Windows downloads from two clones of HEAD at different
+# paths and times, compared byte for byte; see docs/manual.md, "Reproducible builds".
+reproducible: setup
+	@scripts/setup-windows
+	@scripts/check-reproducible
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done

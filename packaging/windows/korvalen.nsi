@@ -2,10 +2,12 @@
 ; Copyright (c) 2026 Korvalen developers
 
 ; The Windows installer, made by scripts/package-windows with makensis:
-;   makensis -DVERSION=1.0 -DOUTFILE=... -DFILES=install-files.nsh -DUNFILES=uninstall-files.nsh
+;   makensis -DVERSION=1.0 -DAPP_ID=... -DHOMEPAGE=... -DOUTFILE=... -DFILES=install-files.nsh
+;            -DUNFILES=uninstall-files.nsh
 ; It installs the portable folder's files into Program Files, adds the marker "installed"
 ; beside the program (so it keeps each user's database in %APPDATA%\Korvalen), a Start-menu
-; entry and an uninstaller. /S installs and uninstalls silently.
+; entry and an uninstaller. /S installs and uninstalls silently. Neither runs while Korvalen
+; does (its mutex "Global\APP_ID" is held): both say so and end with status 2.
 
 Unicode true
 Target amd64-unicode
@@ -39,12 +41,26 @@ VIAddVersionKey /LANG=1045 "LegalCopyright" "Copyright (c) 2026 Korvalen develop
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Polish"
 
+; Ends the installer or the uninstaller, with the message given, while a copy of Korvalen runs:
+; its files could be neither replaced nor removed.
+!macro REFUSE_WHILE_RUNNING MESSAGE
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Global\${APP_ID}") p .r0'
+    IntPtrCmp $0 0 korvalen_not_running
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_ICONSTOP|MB_OK "${MESSAGE}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+korvalen_not_running:
+!macroend
+
 Function .onInit
     SetRegView 64
+    !insertmacro REFUSE_WHILE_RUNNING "Korvalen jest uruchomiony. Zamknij program i uruchom instalację jeszcze raz."
 FunctionEnd
 
 Function un.onInit
     SetRegView 64
+    !insertmacro REFUSE_WHILE_RUNNING "Korvalen jest uruchomiony. Zamknij program i uruchom odinstalowanie jeszcze raz."
 FunctionEnd
 
 Section "Korvalen"
@@ -65,7 +81,7 @@ Section "Korvalen"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${APP} ${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Korvalen developers"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://www.korvalen.example/"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\korvalen.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\odinstaluj.exe"'

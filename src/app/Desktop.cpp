@@ -311,6 +311,12 @@ Desktop::Desktop(QString musicModule)
     : m_musicModule(std::move(musicModule)) {}
 
 void Desktop::prepareApplication() {
+#ifdef Q_OS_WIN
+    // While a copy runs, the installer and the uninstaller find this mutex and refuse to
+    // replace or remove the program's files. It goes when the process ends; in the global
+    // namespace, so that a copy in another user's session counts too.
+    CreateMutexW(nullptr, FALSE, L"Global\\" KORVALEN_APP_ID);
+#endif
     // Windows are hidden, never closed; the program ends only through Program::end.
     QApplication::setQuitOnLastWindowClosed(false);
     // The dialogs and the splash have no caption, and the window system must not name them
@@ -320,7 +326,7 @@ void Desktop::prepareApplication() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
     // The name of the desktop file (without ".desktop"), which a Wayland compositor takes as
     // the windows' app id to find the program's menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvalen.Korvalen"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVALEN_APP_ID));
 #ifndef Q_OS_WIN
     // Windows has the look's font itself; Linux gets one of the same metrics.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -18,9 +18,12 @@
 #    The database then decodes on Linux to exactly the expected text: what was loaded, in
 #    its order, less the deleted entries, with the new author and entry at the end. The
 #    program found Qt's Polish translation in the folder's translations\.
+#    The ZIP's licencje\ holds every licence and notice the shipped files need, and both
+#    programs carry their icon and version information.
 # 2. The installer, silently (/S): the program, the marker "installed", the Start-menu entry
-#    and the uninstaller are in place. The installed program starts, seeds
-#    %APPDATA%\Korvalen with the sample, adds an entry there and ends with status 0; the
+#    and the uninstaller are in place. The installed program starts and seeds
+#    %APPDATA%\Korvalen with the sample; while it runs, the uninstaller and the installer
+#    refuse with status 2 and touch nothing. It adds an entry and ends with status 0; the
 #    installed folder is unchanged. The uninstaller (/S) removes the program and its
 #    Start-menu entry and leaves the user's database.
 #
@@ -47,7 +50,7 @@ OUT_DIR=$4
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
-require_tools Xvfb xdotool xdpyinfo xwininfo xclip unzip import awk cmp diff
+require_tools Xvfb xdotool xdpyinfo xwininfo xclip unzip import awk cmp diff python3
 for f in "$ZIP" "$SETUP" "$WINE" "$WINESERVER"; do
     if [ ! -f "$f" ]; then
         echo "FAIL: $f is missing"
@@ -279,6 +282,56 @@ quit_program() {
 }
 
 # ---------------------------------------------------------------------------------------------
+# The downloads' files
+
+# licencje\: Korvalen's licence, the LGPL and the GPL, where Qt's source is and the exact
+# options it was configured with, a notice for each piece of third-party code in the shipped
+# Qt DLLs (none for what the build leaves out, as Markdown), and the runtime DLLs' copyright.
+check_licences() {
+    local dir=$1 f missing=""
+    for f in Korvalen LGPL-3 GPL-3 Qt-kod-zrodlowy gcc-mingw-w64-x86-64-posix-runtime \
+        mingw-w64-x86-64-dev Qt-freetype Qt-harfbuzz-ng Qt-libpng Qt-libjpeg Qt-pcre2 Qt-zlib \
+        Qt-doubleconversion Qt-tinycbor Qt-icc-sRGB-color-profile; do
+        [ -s "$dir/$f.txt" ] || missing="$missing $f.txt"
+    done
+    if [ -n "$missing" ]; then
+        fail "portable: licencje\\ lacks$missing"
+    else
+        pass "portable: licencje\\ holds $(find "$dir" -name '*.txt' | wc -l) files, Qt's third-party notices among them"
+    fi
+    if [ -e "$dir/Qt-md4c.txt" ]; then
+        fail "portable: licencje\\ has a notice for md4c, which the Qt build leaves out"
+    fi
+    f=$dir/Qt-kod-zrodlowy.txt
+    if grep -q 'apt-get source qt6-base=' "$f" && grep -q -- '-DFEATURE_textmarkdownreader=OFF' "$f" &&
+        grep -q 'CMAKE_SYSTEM_NAME Windows' "$f" && grep -q '@' "$f"; then
+        pass "portable: Qt-kod-zrodlowy.txt names the source package, the options, the toolchain and an address"
+    else
+        fail "portable: Qt-kod-zrodlowy.txt is incomplete"
+    fi
+    if grep -q 'winpthreads' "$dir/mingw-w64-x86-64-dev.txt" &&
+        grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$dir/gcc-mingw-w64-x86-64-posix-runtime.txt"; then
+        pass "portable: the notices of winpthreads and of the GCC runtime with its exception"
+    else
+        fail "portable: the runtime DLLs' notices are incomplete"
+    fi
+}
+
+# Both programs carry their icon and their version information, as Explorer shows them.
+check_resources() {
+    local dir=$1 exe out
+    for exe in korvalen korvalen-kvx; do
+        out=$(python3 "$(dirname "${BASH_SOURCE[0]}")/pe-resources.py" "$dir/$exe.exe" 2>&1)
+        if grep -qx 'icons [1-9][0-9]*' <<<"$out" && grep -qx "OriginalFilename=$exe.exe" <<<"$out" &&
+            grep -qx "ProductVersion=$VERSION" <<<"$out" && grep -q '^FileDescription=.' <<<"$out"; then
+            pass "portable: $exe.exe has its icon ($(sed -n 's/^icons //p' <<<"$out") pictures) and version $VERSION, '$(sed -n 's/^FileDescription=//p' <<<"$out")'"
+        else
+            fail "portable: $exe.exe: $(tr '\n' '|' <<<"$out")"
+        fi
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
 run_portable() {
     echo "== the portable folder from the ZIP"
     local dir="$WORK/portable/korvalen-$VERSION" main menubar i f
@@ -296,6 +349,8 @@ run_portable() {
     if [ -e "$dir/installed" ]; then
         fail "portable: the ZIP carries the installed marker"
     fi
+    check_licences "$dir/licencje"
+    check_resources "$dir"
     # The sample database, written by korvalen-kvx.exe during the build.
     database_is "$dir/dane.kvx" "$SAMPLE" "portable: the ZIP's sample dane.kvx"
 
@@ -359,6 +414,35 @@ run_portable() {
     fi
 }
 
+# While the installed program runs, the uninstaller and the installer refuse, with status 2,
+# and leave every file as it is. The uninstaller runs in place (_?=, unquoted, so from a batch
+# file), so that its own status is the one seen rather than that of a copy it starts.
+refuse_while_running() {
+    local installed=$1 status
+    find "$installed" -printf '%P %s %T@\n' | sort >"$WORK/running.before"
+    printf '@"%s" /S _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' \
+        'C:\Program Files\Korvalen\odinstaluj.exe' 'C:\Program Files\Korvalen' \
+        >"$(unix_path 'C:\')/uninstall-in-place.bat"
+    (unset DISPLAY && "$WINE" cmd /c 'C:\uninstall-in-place.bat') \
+        >"$OUT_DIR/uninstall-running.log" 2>&1
+    status=$?
+    find "$installed" -printf '%P %s %T@\n' | sort >"$WORK/running.after"
+    if [ "$status" -eq 2 ] && cmp -s "$WORK/running.before" "$WORK/running.after"; then
+        pass "uninstaller while the program runs: status 2, every file left as it was"
+    else
+        fail "uninstaller while the program runs: status $status, files: $(diff \
+            "$WORK/running.before" "$WORK/running.after" | grep -c '^[<>]') changed"
+    fi
+    (unset DISPLAY && "$WINE" "$SETUP" /S) >"$OUT_DIR/setup-running.log" 2>&1
+    status=$?
+    find "$installed" -printf '%P %s %T@\n' | sort >"$WORK/running.after"
+    if [ "$status" -eq 2 ] && cmp -s "$WORK/running.before" "$WORK/running.after"; then
+        pass "installer while the program runs: status 2, every file left as it was"
+    else
+        fail "installer while the program runs: status $status"
+    fi
+}
+
 run_installer() {
     echo "== the installer"
     local program_files installed appdata data main f
@@ -405,6 +489,7 @@ run_installer() {
         fail "installed: no copy of the sample in $data"
     fi
     sleep 1
+    refuse_while_running "$installed"
     add_entry "$main" "$INSTALLED_HEADWORD" "$INSTALLED_DESCRIPTION" "$INSTALLED_AUTHOR"
     if app_running; then
         quit_program "$main" installed
@@ -438,7 +523,8 @@ run_installer() {
     else
         fail "uninstaller: $installed is still there: $(find "$installed" | head -n 5 | tr '\n' ' ')"
     fi
-    if [ ! -e "$menu" ]; then
+    # The folder goes before the Start-menu entry does.
+    if poll 10 gone "$menu"; then
         pass "uninstaller: the Start-menu entry is gone"
     else
         fail "uninstaller: $menu is still there"

@@ -5,19 +5,30 @@
 # The Debian package as a packager and a user meet it, installed the way dpkg lays it out, on
 # a real X server.
 #
-#   test-package.sh CPACK CPACK_CONFIG OUTPUT_DIR
+#   test-package.sh SOURCE_DIR OUTPUT_DIR APP_ID HOMEPAGE MAINTAINER
 #
-# CPack builds the .deb from the build tree into a temporary folder; dpkg-deb -x unpacks it
-# into a temporary root. The program is started there through usr/bin/korvalen, under its own
-# Xvfb (800x600, no window manager), with a fresh HOME and no XDG_DATA_HOME.
+# scripts/build-deb builds the package from a copy of SOURCE_DIR with dpkg-buildpackage
+# (nocheck: the tests it would run are this suite's); dpkg-deb -x unpacks it into a temporary
+# root. The program is started there through usr/bin/korvalen, under its own Xvfb (800x600,
+# no window manager), with a fresh HOME and no XDG_DATA_HOME. APP_ID, HOMEPAGE and MAINTAINER
+# are the build's settings, which debian/ must spell the same way.
 #
-# 1. The package: file name, name, version, maintainer, homepage, dependencies, and the tree:
-#    programs, data and marker, desktop file, metainfo, icons (16 to 256 px and an SVG),
-#    manual pages, copyright, changelog, README, lintian overrides.
-# 2. What a packager runs: lintian (no error, warning, informational or pedantic tag that is
-#    not overridden), desktop-file-validate (not even a hint), appstreamcli validate --no-net,
-#    hardening-check on both programs, and man -l on the four manual pages.
-# 3. --help and --version of both programs without a display.
+# 1. The package: file name, name, version, maintainer, homepage, an English description,
+#    Depends only on what the programs link, what the music module links (FluidSynth, ALSA),
+#    the sound font, Qt's translations, the Liberation fonts and xdg-utils in Recommends,
+#    qt6-wayland in Suggests;
+#    debian/changelog, debian/copyright and the metainfo naming the same maintainer, homepage
+#    and id; the tree: programs (stripped), data and marker, desktop file, metainfo, icons (16
+#    to 256 px and an SVG), manual pages, copyright, one changelog, README, lintian overrides;
+#    korvalen-dbgsym with the debug information of all three binaries.
+# 2. What a packager runs: lintian on the .changes (no error, warning, informational or
+#    pedantic tag that is not overridden), desktop-file-validate (not even a hint),
+#    appstreamcli validate --no-net, hardening-check on both programs, and man -l on the four
+#    manual pages.
+# 3. The package's own tests (debian/tests) on the unpacked tree: command-line and
+#    kvx-round-trip; add-entry with what the package recommends hidden from the program (a
+#    mount namespace lays an empty folder over each folder of theirs), as an installation
+#    with --no-install-recommends has it: it starts, takes an entry and stays silent.
 # 4. A user who cannot write the installed files ("nobody" when the test runs as root,
 #    otherwise the owner with the tree made read-only): the first start seeds
 #    ~/.local/share/korvalen/dane.kvx from the shipped sample; Ctrl+N, a headword, Tab, a
@@ -38,13 +49,15 @@ set -u
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 CPACK CPACK_CONFIG OUTPUT_DIR" >&2
+if [ $# -ne 5 ]; then
+    echo "usage: $0 SOURCE_DIR OUTPUT_DIR APP_ID HOMEPAGE MAINTAINER" >&2
     exit 2
 fi
-CPACK=$1
-CPACK_CONFIG=$2
-OUT_DIR=$3
+SOURCE_DIR=$1
+OUT_DIR=$2
+APP_ID=$3
+HOMEPAGE=$4
+MAINTAINER=$5
 SAMPLE_ENTRIES=304
 
 TYPED_HEADWORD='Pakiet instalacyjny'
@@ -52,14 +65,14 @@ TYPED_DESCRIPTION='Archiwum z programem i jego plikami.'
 TYPED_AUTHOR='Jan Instalator'
 
 require_tools Xvfb xdotool xdpyinfo xwininfo import convert identify dpkg-deb dpkg sha256sum \
-    md5sum awk cmp diff find lintian desktop-file-validate appstreamcli hardening-check man gzip
+    md5sum awk cmp diff find lintian desktop-file-validate appstreamcli hardening-check man gzip \
+    dpkg-buildpackage dh readelf xvfb-run pulseaudio parec
 e2e_setup korvalen-package
 
 ROOT=$WORK/root
 USER_HOME=$WORK/home
 USER_DATA=$USER_HOME/.local/share/korvalen
 RUN_AS=()
-APP_ID=example.korvalen.Korvalen
 VERSION=1.0-1
 
 package_cleanup() {
@@ -74,52 +87,95 @@ trap package_cleanup EXIT
 # The package itself
 
 build_package() {
-    if ! "$CPACK" -G DEB --config "$CPACK_CONFIG" -B "$WORK/cpack" >"$OUT_DIR/cpack.log" 2>&1; then
-        fail "cpack could not build the package (see $OUT_DIR/cpack.log)"
+    if ! DEB_BUILD_OPTIONS="nocheck" "$SOURCE_DIR/scripts/build-deb" "$WORK/deb" \
+        >"$OUT_DIR/build-deb.log" 2>&1; then
+        fail "dpkg-buildpackage could not build the package (see $OUT_DIR/build-deb.log and \
+$WORK/deb/build.log)"
+        cp "$WORK/deb/build.log" "$OUT_DIR/" 2>/dev/null
         return 1
     fi
-    DEB=$(find "$WORK/cpack" -maxdepth 1 -name 'korvalen_*.deb' | head -n 1)
-    if [ -z "$DEB" ]; then
-        fail "cpack wrote no korvalen_*.deb"
-        return 1
-    fi
-    local expected
-    expected=korvalen_${VERSION}_$(dpkg --print-architecture).deb
-    if [ "$(basename "$DEB")" = "$expected" ]; then
-        pass "package: $expected built"
+    cp "$WORK/deb/build.log" "$OUT_DIR/dpkg-buildpackage.log"
+    local arch expected
+    arch=$(dpkg --print-architecture)
+    expected=korvalen_${VERSION}_$arch.deb
+    DEB=$WORK/deb/$expected
+    DBGSYM=$WORK/deb/korvalen-dbgsym_${VERSION}_$arch.deb
+    CHANGES=$WORK/deb/korvalen_${VERSION}_$arch.changes
+    if [ -f "$DEB" ] && [ -f "$DBGSYM" ] && [ -f "$CHANGES" ]; then
+        pass "package: $expected, $(basename "$DBGSYM") and $(basename "$CHANGES") built"
     else
-        fail "package: built $(basename "$DEB"), expected $expected"
+        fail "package: built $(find "$WORK/deb" -maxdepth 1 -type f -printf '%f ')"
+        return 1
     fi
 }
 
+# The named field's packages, one a line, without versions.
+packages_in() {
+    dpkg-deb -f "$DEB" "$1" | sed 's/[,|]/\n/g' | sed 's/(.*)//; s/[[:space:]]//g' | sed '/^$/d' | sort
+}
+
 check_control() {
-    local field value dep
+    local field value dep missing
     value=$(dpkg-deb -f "$DEB" Package)
     if [ "$value" = korvalen ]; then pass "package: name korvalen"; else fail "package: name '$value'"; fi
     value=$(dpkg-deb -f "$DEB" Version)
     if [ "$value" = "$VERSION" ]; then pass "package: version $VERSION"; else fail "package: version '$value'"; fi
     value=$(dpkg-deb -f "$DEB" Homepage)
-    if [[ $value == https://*.example/ ]]; then pass "package: homepage $value"; else fail "package: homepage '$value'"; fi
+    if [ "$value" = "$HOMEPAGE" ]; then pass "package: homepage $value"; else fail "package: homepage '$value', the build's is '$HOMEPAGE'"; fi
     value=$(dpkg-deb -f "$DEB" Maintainer)
-    if [[ $value =~ \<[^@\>]+@[^\>]+\.example\>$ ]]; then
+    if [ "$value" = "$MAINTAINER" ]; then
         pass "package: maintainer $value"
     else
-        fail "package: maintainer '$value' has no address under .example"
+        fail "package: maintainer '$value', the build's is '$MAINTAINER'"
     fi
     for field in Description Section Architecture; do
         [ -n "$(dpkg-deb -f "$DEB" "$field")" ] || fail "package: no $field field"
     done
-    # Each dependency by name, without versions; all of them runtime packages.
-    dpkg-deb -f "$DEB" Depends | tr ',' '\n' | sed 's/(.*)//; s/[[:space:]]//g' | sed '/^$/d' |
-        sort >"$WORK/depends"
-    for dep in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libfluidsynth3 libasound2 \
-        timgm6mb-soundfont fonts-liberation2; do
-        grep -qx "$dep" "$WORK/depends" || fail "package: does not depend on $dep"
-    done
-    if grep -Eq -- '-dev$|-dev-tools$|^cmake$|^xvfb$|^xdotool$' "$WORK/depends"; then
-        fail "package: depends on build or test packages: $(tr '\n' ' ' <"$WORK/depends")"
+    # The description is in English (the Polish one is in the AppStream metadata).
+    value=$(dpkg-deb -f "$DEB" Description)
+    if LC_ALL=C grep -q '[^ -~]' <<<"$value" || ! grep -q 'encyclopedia' <<<"$value"; then
+        fail "package: the description is not in English: '$(head -n 1 <<<"$value")'"
     else
-        pass "package: depends on $(tr '\n' ' ' <"$WORK/depends")"
+        pass "package: description '$(head -n 1 <<<"$value")', $(wc -l <<<"$value") lines"
+    fi
+
+    # Depends: what the programs link, found by dpkg-shlibdeps; nothing the program starts
+    # without.
+    packages_in Depends >"$WORK/depends"
+    value=$(tr '\n' ' ' <"$WORK/depends")
+    if [ "$value" = "libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 " ]; then
+        pass "package: depends on $value"
+    else
+        fail "package: depends on '$value', expected the C, C++ and Qt libraries alone"
+    fi
+    # Recommends: what the music module links (FluidSynth, ALSA), the sound font, Qt's
+    # translations, the Liberation fonts and xdg-utils.
+    packages_in Recommends >"$WORK/recommends"
+    missing=""
+    for dep in libfluidsynth3 libasound2 timgm6mb-soundfont qt6-translations-l10n \
+        fonts-liberation2 xdg-utils; do
+        grep -qx "$dep" "$WORK/recommends" || missing="$missing $dep"
+    done
+    if [ -z "$missing" ]; then
+        pass "package: recommends $(tr '\n' ' ' <"$WORK/recommends")"
+    else
+        fail "package: does not recommend$missing"
+    fi
+    value=$(packages_in Suggests | tr '\n' ' ')
+    if [ "$value" = "qt6-wayland " ]; then pass "package: suggests $value"; else fail "package: suggests '$value'"; fi
+}
+
+# debian/changelog and debian/copyright, which dpkg reads as they are, name the maintainer and
+# the homepage of the build's settings.
+check_identity() {
+    local trailer contact source
+    trailer=$(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -SMaintainer)
+    contact=$(sed -n 's/^Upstream-Contact: //p' "$SOURCE_DIR/debian/copyright")
+    source=$(sed -n 's/^Source: //p' "$SOURCE_DIR/debian/copyright")
+    if [ "$trailer" = "$MAINTAINER" ] && [ "$contact" = "$MAINTAINER" ] && [ "$source" = "$HOMEPAGE" ]; then
+        pass "debian/changelog and debian/copyright name $MAINTAINER and $HOMEPAGE"
+    else
+        fail "debian/: changelog '$trailer', copyright '$contact' and '$source'; the build's settings are '$MAINTAINER' and '$HOMEPAGE'"
     fi
 }
 
@@ -145,11 +201,13 @@ check_tree() {
     fi
     f=$ROOT/usr/share/metainfo/$APP_ID.metainfo.xml
     if [ -f "$f" ] && grep -q "<id>$APP_ID</id>" "$f" &&
+        grep -q "<url type=\"homepage\">$HOMEPAGE</url>" "$f" &&
+        grep -q '<p xml:lang="pl">' "$f" &&
         grep -q '<project_license>MIT</project_license>' "$f" &&
         grep -q '<content_rating type="oars-1.1"' "$f" &&
         grep -q '<binary>korvalen</binary>' "$f" && grep -q '<binary>korvalen-kvx</binary>' "$f" &&
         [ "$(grep -c '<screenshot[ >]' "$f")" -ge 6 ]; then
-        pass "tree: metainfo with id, licence, content rating, screenshots and both binaries"
+        pass "tree: metainfo with id, homepage, Polish description, licence, content rating, screenshots and both binaries"
     else
         fail "tree: usr/share/metainfo/$APP_ID.metainfo.xml is missing or incomplete"
     fi
@@ -175,9 +233,12 @@ sys.exit(E.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg"
         gzip -t "$f" 2>/dev/null || fail "tree: usr/share/man/$man is missing or not gzip'd"
     done
     doc=$ROOT/usr/share/doc/korvalen
-    for f in copyright changelog.Debian.gz README.md.gz; do
-        [ -f "$doc/$f" ] || fail "tree: usr/share/doc/korvalen/$f is missing"
-    done
+    if [ "$(find "$doc" -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')" = \
+        "README.md.gz changelog.Debian.gz copyright " ]; then
+        pass "tree: usr/share/doc/korvalen holds the copyright, one changelog and the README"
+    else
+        fail "tree: usr/share/doc/korvalen holds $(find "$doc" -mindepth 1 -printf '%P ')"
+    fi
     # The copyright names every kind of file the package carries; all of it is MIT.
     f=$doc/copyright
     if grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$f" &&
@@ -195,15 +256,41 @@ sys.exit(E.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg"
     fi
 }
 
+# The binaries are stripped, and korvalen-dbgsym holds the debug information of each, under
+# its build id.
+check_debug_symbols() {
+    local bin id f missing=""
+    if ! dpkg-deb -x "$DBGSYM" "$WORK/dbgsym"; then
+        fail "dbgsym: dpkg-deb cannot unpack $(basename "$DBGSYM")"
+        return
+    fi
+    for bin in usr/bin/korvalen usr/bin/korvalen-kvx usr/lib/korvalen/modules/korvalen_fluid.so; do
+        if readelf -S "$ROOT/$bin" | grep -Eq '\.(debug_info|symtab)\b'; then
+            fail "tree: $bin is not stripped"
+        fi
+        id=$(readelf -n "$ROOT/$bin" | awk '/Build ID:/ { print $3 }')
+        f=$WORK/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+        if [ -z "$id" ] || ! readelf -S "$f" 2>/dev/null | grep -q '\.debug_info'; then
+            missing="$missing $bin"
+        fi
+    done
+    if [ -z "$missing" ]; then
+        pass "dbgsym: the debug information of the three stripped binaries, by build id"
+    else
+        fail "dbgsym: no debug information for$missing"
+    fi
+}
+
 # ---------------------------------------------------------------------------------------------
 # What a packager runs
 
 check_lintian() {
     local log=$OUT_DIR/lintian.log status tags
-    # Every tag there is, experimental and pedantic ones included; the overridden ones (each
-    # with its reason in usr/share/lintian/overrides/korvalen) are not shown.
+    # Every tag there is, experimental and pedantic ones included, on both packages and the
+    # build's record; the overridden ones (each with its reason in
+    # usr/share/lintian/overrides/korvalen) are not shown.
     lintian -E -I -L +pedantic --tag-display-limit 0 --fail-on error,warning,info,pedantic \
-        "$DEB" >"$log" 2>&1
+        "$CHANGES" >"$log" 2>&1
     status=$?
     tags=$(grep -E '^[EWIPX]: ' "$log")
     if [ $status -eq 0 ] && [ -z "$tags" ]; then
@@ -251,20 +338,53 @@ check_validators() {
     done
 }
 
-check_command_line() {
-    local bin opt out status
-    for bin in korvalen korvalen-kvx; do
-        for opt in --help --version; do
-            out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ROOT/usr/bin/$bin" "$opt" 2>&1)
-            status=$?
-            if [ $status -eq 0 ] && { { [ $opt = --help ] && grep -q "^Użycie" <<<"$out"; } ||
-                { [ $opt = --version ] && [ "$(head -n 1 <<<"$out")" = "$bin 1.0" ]; }; }; then
-                pass "$bin $opt without a display: exit 0, '$(head -n 1 <<<"$out")'"
+# The package's own tests, on the unpacked tree, from the source folder as autopkgtest runs
+# them.
+run_debian_test() {
+    local name=$1 log=$OUT_DIR/debian-tests-$1.log
+    shift
+    if (cd "$SOURCE_DIR" && "$@" env KORVALEN_ROOT="$ROOT" AUTOPKGTEST_TMP="$WORK/$name" \
+        KORVALEN_TEST_OUTPUT="$OUT_DIR/$name" "debian/tests/$name") >"$log" 2>&1; then
+        pass "debian/tests/$name: $(grep -c '^PASS' "$log") checks passed"
+    else
+        fail "debian/tests/$name: $(grep '^FAIL' "$log" | head -n 4 | tr '\n' '|') (see $log)"
+    fi
+}
+
+run_debian_tests() {
+    local pkg d dirs
+    mkdir -p "$WORK/command-line" "$WORK/kvx-round-trip" "$WORK/add-entry"
+    run_debian_test command-line
+    run_debian_test kvx-round-trip
+    # What the package recommends and does not require, hidden: an empty folder over every
+    # folder that holds their files; a file in a folder of others is covered by /dev/null.
+    : >"$WORK/hide.sh"
+    for pkg in $(comm -23 <(packages_in Recommends) <(packages_in Depends)); do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || continue
+        dpkg -L "$pkg" | grep -Ev '^/usr/share/(doc|man|bug|lintian)/|^/etc/' |
+            while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done >"$WORK/$pkg.files"
+        for d in $(xargs -r -n 1 dirname <"$WORK/$pkg.files" | sort -u); do
+            # The folder is the package's when all it holds is the package's files and links.
+            if ! find "$d" -mindepth 1 -maxdepth 1 ! -type l | grep -qvxFf "$WORK/$pkg.files"; then
+                echo "mount -t tmpfs -o ro,mode=755 hidden '$d'"
             else
-                fail "$bin $opt without a display: exit $status, '$(head -n 2 <<<"$out" | tr '\n' '|')'"
+                grep "^$d/[^/]*\$" "$WORK/$pkg.files" | sed "s|.*|mount --bind /dev/null '&'|"
             fi
-        done
+        done >>"$WORK/hide.sh"
     done
+    dirs=$(grep -c . "$WORK/hide.sh")
+    if [ "$(id -u)" -eq 0 ] && unshare -m --propagation private true 2>/dev/null; then
+        run_debian_test add-entry unshare -m --propagation private sh -c \
+            ". '$WORK/hide.sh' && exec \"\$@\"" sh
+        if grep -q '^PASS: no sound font installed: silent' "$OUT_DIR/debian-tests-add-entry.log"; then
+            pass "without what the package recommends ($dirs places hidden): it starts, takes an entry, silent"
+        else
+            fail "without what the package recommends the program was not silent"
+        fi
+    else
+        echo "note: not root or no mount namespaces; add-entry runs with the Recommends in place"
+        run_debian_test add-entry
+    fi
 }
 
 # Every entry of the tree with its type, permissions and link target, and every file's checksum.
@@ -474,10 +594,12 @@ run_package() {
         fail "dpkg-deb could not unpack the package"
         return
     fi
+    check_identity
     check_tree
+    check_debug_symbols
     check_lintian
     check_validators
-    check_command_line
+    run_debian_tests
 
     if ! start_xvfb 800x600x24; then
         fail "could not start Xvfb"
