@@ -32,25 +32,6 @@ const QList<QPair<QString, QString>> Sample{
     {"Żubr", "Ssak."}, {"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}, {"Mewa", "Ptak."}};
 const QStringList SampleOnDisk{"Żubr=Ssak.", "Dąb=Drzewo.", "Buk=Też drzewo.", "Mewa=Ptak."};
 
-// The entries as a fresh copy of the program reads them from the disk: headword=description in
-// slot order.
-QStringList entriesOnDisk(const QString& folder) {
-    model::EntryDatabase fresh(folder);
-    if (!fresh.load().ok()) {
-        return {QStringLiteral("<unreadable>")};
-    }
-    QStringList out;
-    for (const model::Entry& entry : fresh.entries()) {
-        out << entry.headword + QLatin1Char('=') + entry.description;
-    }
-    return out;
-}
-
-QStringList authorsOnDisk(const QString& folder) {
-    model::EntryDatabase fresh(folder);
-    return fresh.load().ok() ? fresh.authors() : QStringList{QStringLiteral("<unreadable>")};
-}
-
 } // namespace
 
 class TestUndo : public QObject {

@@ -35,3 +35,20 @@ QStringList listItems(const Zor& zor) {
     }
     return items;
 }
+
+QStringList entriesOnDisk(const QString& folder) {
+    model::EntryDatabase fresh(folder);
+    if (!fresh.load().ok()) {
+        return {QStringLiteral("<unreadable>")};
+    }
+    QStringList out;
+    for (const model::Entry& entry : fresh.entries()) {
+        out << entry.headword + QLatin1Char('=') + entry.description;
+    }
+    return out;
+}
+
+QStringList authorsOnDisk(const QString& folder) {
+    model::EntryDatabase fresh(folder);
+    return fresh.load().ok() ? fresh.authors() : QStringList{QStringLiteral("<unreadable>")};
+}

@@ -20,5 +20,10 @@ store::EntryTables tablesOnDisk(const QString& folder);
 // What the model holds, laid out as tables, to compare with what the disk holds.
 store::EntryTables tablesOf(const model::EntryDatabase& model);
 
+// The entries and the authors as a fresh copy of the program reads them from the disk: the
+// entries as headword=description in slot order; "<unreadable>" when it cannot read them.
+QStringList entriesOnDisk(const QString& folder);
+QStringList authorsOnDisk(const QString& folder);
+
 // The headwords of the main list in display order.
 QStringList listItems(const Zor& zor);
