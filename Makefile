@@ -48,10 +48,15 @@ WINDOWS_BUILD ?= build-windows
 # What `make windows` builds: everything, or only the downloads (windows_package).
 WINDOWS_TARGET ?= all
 
+# A build folder configured against another Qt (the cache's folder name follows the Qt build's
+# options) is configured afresh, since CMake keeps the Qt it found first.
 windows:
 	@scripts/setup-windows
 	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
+	fresh=--fresh && \
+	if grep -qxF "Qt6Core_DIR:PATH=$$qt/lib/cmake/Qt6Core" $(WINDOWS_BUILD)/CMakeCache.txt \
+		2>/dev/null; then fresh=; fi && \
+	cmake $$fresh -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
