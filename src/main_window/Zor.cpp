@@ -595,10 +595,10 @@ void Zor::undone(int slot) {
     // an import the choice stays where it still can.
     if (slot > 0) {
         chooseEntry(slot);
+        showCount();
     } else {
-        refreshed();
+        refreshed(); // which shows the count too
     }
-    showCount();
 }
 
 // The item says what it will undo, and is off when there is nothing.

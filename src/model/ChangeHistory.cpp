@@ -58,11 +58,8 @@ UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
     if (slot == 0) {
         return {missing(tables, change.entry)};
     }
-    const QString wanted = change.before.headword.toLower();
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        if (i != slot && tables.PhraseNames[i].toLower() == wanted) {
-            return {UndoObstacle::HeadwordInUse};
-        }
+    if (tables.findPhraseIgnoringCase(change.before.headword, slot) != 0) {
+        return {UndoObstacle::HeadwordInUse};
     }
     tables.PhraseNames[slot] = change.before.headword;
     tables.PhraseTexts[slot] = change.before.description;

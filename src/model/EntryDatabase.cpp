@@ -360,13 +360,8 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headwor
                 }
                 return refused(Reason::Gone);
             }
-            if (headword != was.headword) {
-                const QString wanted = headword.toLower();
-                for (int i = 1; i <= tables.PhraseCount; ++i) {
-                    if (i != slot && tables.PhraseNames[i].toLower() == wanted) {
-                        return refused(Reason::HeadwordInUse);
-                    }
-                }
+            if (headword != was.headword && tables.findPhraseIgnoringCase(headword, slot) != 0) {
+                return refused(Reason::HeadwordInUse);
             }
             if (auto refusal = textRefusal(headword, description, author)) {
                 return refused(std::move(*refusal));

@@ -52,10 +52,10 @@ int EntryTables::findAuthor(const QString& name) const {
     return 0;
 }
 
-int EntryTables::findPhraseIgnoringCase(const QString& name) const {
+int EntryTables::findPhraseIgnoringCase(const QString& name, int except) const {
     const QString wanted = name.toLower();
     for (int i = 1; i <= PhraseCount; ++i) {
-        if (PhraseNames[i].toLower() == wanted) {
+        if (i != except && PhraseNames[i].toLower() == wanted) {
             return i;
         }
     }

@@ -43,8 +43,8 @@ public:
     // First slot whose text equals exactly (letter case counts, nothing trimmed), or 0.
     int findPhrase(const QString& name) const;
     int findAuthor(const QString& name) const;
-    // First slot whose headword equals name once both are in lower case, or 0.
-    int findPhraseIgnoringCase(const QString& name) const;
+    // First slot but except whose headword equals name once both are in lower case, or 0.
+    int findPhraseIgnoringCase(const QString& name, int except = 0) const;
 
     // Closes the gap: the later entries move one slot forward and the count drops by one.
     void removePhrase(int slot);
