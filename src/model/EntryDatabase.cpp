@@ -139,7 +139,10 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
     if (auto error = m_store.beginOperation()) {
         return refused(Reason::LoadFailed, std::move(*error));
     }
-    const auto end = qScopeGuard([this] { m_store.endOperation(); });
+    const auto end = qScopeGuard([this] {
+        m_store.endOperation();
+        m_store.setLockHeld(true);
+    });
     store::DatabaseLock lock(m_store.databaseFolder());
     switch (lock.acquire(waitMs)) {
     case store::DatabaseLock::State::Held:
@@ -150,9 +153,38 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
         if (access == Access::Change) {
             return refused(Reason::Unlockable, lock.failure());
         }
+        m_store.setLockHeld(false); // read, but nothing made in the folder
         break;
     }
-    return operation();
+    Outcome outcome = operation();
+    // The database was replaced on the disk between this copy's reading and its rename (by a
+    // program that takes no lock, or a computer the lock does not reach): read again and made
+    // again, never saved over.
+    for (int again = 0; again < ChangedMeanwhileTries && changedMeanwhile(outcome); ++again) {
+        outcome = operation();
+    }
+    noteUnsharedFolder(lock, outcome);
+    return outcome;
+}
+
+bool EntryDatabase::changedMeanwhile(const Outcome& outcome) {
+    return outcome.refusal && outcome.refusal->error &&
+           outcome.refusal->error->cause == store::StoreError::Cause::ChangedMeanwhile;
+}
+
+// Where no lock can be shown to reach the other computers that use the folder, the user hears
+// it once, at the first operation that goes through.
+void EntryDatabase::noteUnsharedFolder(const store::DatabaseLock& lock, Outcome& outcome) {
+    const QString folder = m_store.databaseFolder();
+    if (lock.fileSystem().kind != store::FileSystemInfo::Kind::Unknown || !outcome.ok() ||
+        outcome.notice || m_unsharedFoldersTold.contains(folder)) {
+        return;
+    }
+    m_unsharedFoldersTold.insert(folder);
+    store::StoreError notice(store::StoreError::Cause::NoSharedLock);
+    notice.folder = folder;
+    notice.text = lock.fileSystem().type;
+    outcome.notice = std::move(notice);
 }
 
 void EntryDatabase::tell(std::function<void()> emission) {

@@ -10,11 +10,16 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+namespace store {
+class DatabaseLock;
+}
 
 namespace model {
 
@@ -176,6 +181,11 @@ private:
     enum class Access { Read, Change };
     Outcome locked(const std::function<Outcome()>& operation, int waitMs, Access access);
     Outcome underLock(const std::function<Outcome()>& operation, int waitMs, Access access);
+    // How often an operation is made again when the database changed on the disk just before
+    // its save.
+    static constexpr int ChangedMeanwhileTries = 8;
+    static bool changedMeanwhile(const Outcome& outcome);
+    void noteUnsharedFolder(const store::DatabaseLock& lock, Outcome& outcome);
     // Notes a signal for the end of the operation.
     void tell(std::function<void()> emission);
     Outcome bringUpToDate();
@@ -190,6 +200,7 @@ private:
     QList<Change> m_history; // this copy's changes not undone, the last one last
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
+    QSet<QString> m_unsharedFoldersTold;
 };
 
 } // namespace model

@@ -7,6 +7,7 @@
 #include "store/EntryStore.h"
 #include "store/EntryTables.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <cerrno>
@@ -110,6 +111,62 @@ QString fieldName(Field field, const QString& headwordField) {
 
 const QString PlainName = store::EntryStore::PlainName;
 
+QString lockBusyText(const store::StoreError& error) {
+    const QString tryAgain =
+        QStringLiteral(" Spróbuj ponownie za chwilę. Nic nie zostało zmienione.");
+    if (error.host.isEmpty()) {
+        return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną "
+                              "kopię programu Korvalen.") +
+               tryAgain;
+    }
+    const QString since = QDateTime::fromMSecsSinceEpoch(error.sinceMs)
+                              .toLocalTime()
+                              .toString(QStringLiteral("d.MM.yyyy HH:mm:ss"));
+    if (error.holderHere) {
+        return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną "
+                              "kopię programu Korvalen na tym komputerze (proces %1, "
+                              "użytkownik %2, od %3).")
+                   .arg(QString::number(error.process), quoted(error.user), since) +
+               tryAgain;
+    }
+    return QStringLiteral("Baza haseł jest w tej chwili zmieniana na komputerze %1 (użytkownik "
+                          "%2, od %3).")
+               .arg(quoted(error.host), quoted(error.user), since) +
+           tryAgain +
+           QStringLiteral(" Jeśli na tamtym komputerze program Korvalen już nie działa, a ten "
+                          "komunikat się powtarza, usuń plik blokady %1.")
+               .arg(quotedPath(error.file));
+}
+
+QString obstacleName(store::FileType found) {
+    switch (found) {
+    case store::FileType::Folder:
+        return QStringLiteral("folder");
+    case store::FileType::Fifo:
+        return QStringLiteral("kolejka FIFO");
+    case store::FileType::Device:
+        return QStringLiteral("urządzenie");
+    case store::FileType::Socket:
+        return QStringLiteral("gniazdo");
+    case store::FileType::Regular:
+    case store::FileType::Other:
+        break;
+    }
+    return QStringLiteral("plik, który nie jest plikiem blokady programu Korvalen, albo "
+                          "dowiązanie");
+}
+
+QString noSharedLockText(const store::StoreError& error) {
+    return QStringLiteral("Baza haseł leży w folderze %1 na dysku sieciowym (%2), na którym "
+                          "program nie może jej zablokować tak, żeby blokada obejmowała także "
+                          "inne komputery. Jeśli z tej bazy korzysta w tym samym czasie inny "
+                          "komputer, zmiany zapisane na obu mogą się nadpisać; program zauważy "
+                          "wtedy każdą swoją zmianę, która zniknęła z bazy, i zaproponuje jej "
+                          "przywrócenie. Najbezpieczniej jest zmieniać tę bazę na jednym "
+                          "komputerze naraz albo przenieść ją na dysk tego komputera.")
+        .arg(quotedPath(error.folder), error.text);
+}
+
 } // namespace
 
 QString reasonOf(int errorNumber) {
@@ -135,6 +192,8 @@ QString reasonOf(int errorNumber) {
         return QStringLiteral("plik lub folder nie istnieje");
     case EISDIR:
         return QStringLiteral("w tym miejscu jest folder, a nie plik");
+    case EEXIST:
+        return QStringLiteral("plik o tej nazwie już istnieje");
     case EIO:
         return QStringLiteral("błąd odczytu lub zapisu na dysku");
     case EMFILE:
@@ -259,9 +318,27 @@ QString messageOf(const store::StoreError& error) {
                    "zostanie utrwalona przy następnym zapisie.")
             .arg(quotedPath(error.folder), reasonOf(error.fault.errorNumber));
     case Cause::LockBusy:
-        return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną kopię "
-                              "programu Korvalen. Spróbuj ponownie za chwilę. Nic nie zostało "
-                              "zmienione.");
+        return lockBusyText(error);
+    case Cause::LockObstacle:
+        return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pod nazwą jej pliku "
+                              "blokady %1 stoi %2, a baza leży w folderze udostępnianym przez "
+                              "sieć, więc zmiana mogłaby się pomieszać ze zmianami z innego "
+                              "komputera. Nic nie zostało zmienione. Usuń albo przenieś to, co "
+                              "stoi pod tą nazwą, i spróbuj ponownie.")
+            .arg(quotedPath(error.file), obstacleName(error.fault.found));
+    case Cause::PlainFileChanged:
+        return QStringLiteral("Nie można zapisać bazy haseł: plik tymczasowy %1 w jej folderze %2 "
+                              "zmienił się w trakcie zapisu (zmienił go albo zastąpił inny "
+                              "program lub inny komputer). Baza haseł na dysku nie została "
+                              "zmieniona. Spróbuj ponownie.")
+            .arg(quoted(PlainName), quotedPath(error.folder));
+    case Cause::ChangedMeanwhile:
+        return QStringLiteral("Nie udało się zapisać zmiany: plik bazy haseł %1 zmieniał się w tym "
+                              "czasie raz po raz (zapisywały go inne kopie programu albo inny "
+                              "program). Nic nie zostało zmienione. Spróbuj ponownie za chwilę.")
+            .arg(quotedPath(error.file));
+    case Cause::NoSharedLock:
+        return noSharedLockText(error);
     case Cause::LockUnavailable:
 #ifdef Q_OS_WIN
         return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pliku blokady „%1” "

@@ -3,37 +3,54 @@
 
 #pragma once
 
+#include "store/FileSystem.h"
+#include "store/LockHolder.h"
 #include "store/StoreError.h"
 
+#include <QFile>
 #include <QString>
 
 #include <functional>
-
-#ifdef Q_OS_WIN
-#include <QLockFile>
-#endif
+#include <memory>
+#include <optional>
 
 namespace store {
 
 // The lock of the database's folder that copies of the program (and korvalen-kvx) take around
 // a whole load and a whole save sequence, so that they never interleave: a save never reads a
 // plain file another copy is writing, and a change is always made to what the disk holds.
-// It is held only while one of those runs. A lock left behind by a copy that was killed is
-// taken over at once. The copies take turns: one that let the lock go a moment ago waits a
-// little before it takes it again, so a copy saving again and again cannot keep another out.
+// It is held only while one of those runs. The copies take turns: one that let the lock go a
+// moment ago waits a little before it takes it again, so a copy saving again and again cannot
+// keep another out.
+//
+// It is two locks, held together:
+// - on Linux, the system's lock (flock) on the folder itself, opened for reading, which the
+//   copies of this computer share and which the system lets go when a copy ends, killed or
+//   not;
+// - the lock file FileName, made new with O_CREAT|O_EXCL (CREATE_NEW on Windows) in the
+//   folder and removed when the lock is let go, naming the computer, the process, the user and
+//   the time (LockHolder). The server of a shared folder makes a file new for one computer
+//   only, so this lock reaches the copies of every computer that uses the folder, on Linux and
+//   on Windows alike; where the server keeps byte-range locks too, the file also carries one.
+// A lock file left by a copy of this computer that has ended is taken over; one of another
+// computer is never broken: the copy waiting for it is told whose it is (failure()).
+// Where something that cannot be a lock file stands under its name (a folder, a link, a file
+// nobody may read), a folder of this computer's own disks is locked by flock alone, which
+// reaches every copy that can reach such a folder; a shared folder is then not locked at all.
 class DatabaseLock {
 public:
-#ifdef Q_OS_WIN
     // Hidden, beside dane.kvx.
     static inline const QString FileName = QStringLiteral(".dane.kvx.lock");
-#endif
     // How long a change waits for another copy's load or save to end.
     static constexpr int WaitMs = 4000;
+    // A lock file without its holder's lines is one being written at this moment, or one whose
+    // maker was killed before it wrote them: taken over once it is this old.
+    static constexpr qint64 HalfMadeMs = 10000;
 
     enum class State {
         Held,        // this copy holds the lock
         Busy,        // another copy held it all the while
-        Unavailable, // the folder cannot be locked (errorNumber() says why)
+        Unavailable, // the folder cannot be locked (failure() says why)
     };
 
     explicit DatabaseLock(const QString& folder);
@@ -43,37 +60,48 @@ public:
 
     [[nodiscard]] State acquire(int waitMs = WaitMs);
 
-    // Why the lock was unavailable: the system's error number.
-    int errorNumber() const {
-        return m_error;
-    }
-    // What kept the lock from this copy, once acquire has not given it: LockBusy, or
-    // LockUnavailable with what could not be locked (the folder; on Windows the lock file) and
-    // why.
+    // What kept the lock from this copy, once acquire has not given it: LockBusy (with the
+    // holder of the lock file, when one was found), LockUnavailable with what could not be
+    // locked and why, LockObstacle, or CannotSave when the folder does not let this user make
+    // a file in it.
     StoreError failure() const;
+
+    // The file system of the folder, as the lock found it.
+    const FileSystemInfo& fileSystem() const { return m_fileSystem; }
+    // Whether the lock held reaches the copies of other computers that use the folder (the
+    // lock file was made), and not only those of this one.
+    bool reachesOtherComputers() const { return m_lockFile != nullptr; }
 
     // Runs a step between the opening of the folder and its locking, as another program
     // might move the folder in between. For tests.
     static void setBetweenOpenAndLockForTesting(std::function<void()> step);
 
 private:
+    enum class FileTry { Made, Taken, Obstacle, Failed };
     State take(int waitMs);
+    FileTry makeLockFile();
+    // What stands under the lock file's name, once making it found the name taken: Taken by a
+    // holder (m_holder), an Obstacle, or Made after taking over a stale one.
+    FileTry lookAtLockFile();
+    void releaseLockFile();
+#ifndef Q_OS_WIN
+    enum class FolderTry { Locked, Busy, Failed };
+    FolderTry lockFolder();
+#endif
 
     QString m_folder;
-#ifdef Q_OS_WIN
-    // QLockFile: the lock file is there while the lock is held; one left by a copy that was
-    // killed is known by the copy's process and removed.
-    QLockFile m_file;
-#else
-    // The system's lock (flock) on the folder itself, opened for reading: nothing is made in
-    // the folder, so nothing that stands there (a file, a link, a folder of that name, another
-    // user's leftover) can keep it from working, and a read-only folder can be locked too. The
-    // system lets it go when the copy that holds it ends, killed or not.
-    int m_fd = -1;
+    QString m_lockPath;
+    FileSystemInfo m_fileSystem;
+#ifndef Q_OS_WIN
+    int m_fd = -1; // the folder, locked with flock
 #endif
+    std::unique_ptr<QFile> m_lockFile; // the lock file this copy made, while it holds it
     bool m_held = false;
     State m_state = State::Busy; // as the last acquire said
     int m_error = 0;
+    bool m_obstacle = false;
+    bool m_lockFileRefused = false;     // the folder did not let this user make the lock file
+    std::optional<LockHolder> m_holder; // of the lock file found in the way
 };
 
 } // namespace store

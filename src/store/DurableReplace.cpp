@@ -7,10 +7,13 @@
 #include "store/EntryStore.h"
 #include "store/RegularFile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +95,16 @@ int keepOwnerAndMode(int fd, const struct stat& old) {
 
 } // namespace
 
+QString saveFileComputerTag() {
+    static const QString tag = [] {
+        const QByteArray id =
+            QSysInfo::machineUniqueId() + '/' + QSysInfo::machineHostName().toUtf8();
+        return QString::fromLatin1(
+            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(8));
+    }();
+    return tag;
+}
+
 LinkEnd followLinks(const QString& path) {
     QString at = path;
     for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
@@ -106,7 +119,8 @@ LinkEnd followLinks(const QString& path) {
 }
 
 std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
-                                                 const std::function<int()>& faultBeforeRename) {
+                                                 const std::function<int()>& faultBeforeRename,
+                                                 const std::function<bool()>& stillCurrent) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}};
@@ -127,8 +141,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     QString name;
     bool created = false;
     for (int attempt = 0; attempt < 100 && !created; ++attempt) {
-        name = folder + QLatin1Char('/') + EntryStore::SaveFilePrefix +
-               randomName(EntryStore::SaveFileRandomLength);
+        name = folder + QLatin1Char('/') + EntryStore::SaveFilePrefix + saveFileComputerTag() +
+               QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
+               QLatin1Char('-') + randomName(EntryStore::SaveFileRandomLength);
         const int error = createNewFile(temporary, name, access);
         created = error == 0;
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
@@ -151,7 +166,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         (void)QFile::setPermissions(name, QFile::permissions(path));
 #else
         if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
-            return fail(Step::KeepOwner, error);
+            // What the system refused is the owner or the mode; any other error (a file gone
+            // from under its name) is the save's.
+            return fail(error == EPERM || error == EACCES ? Step::KeepOwner : Step::Write, error);
         }
 #endif
     }
@@ -163,6 +180,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     }
     if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
+    }
+    if (stillCurrent && !stillCurrent()) {
+        return fail(Step::Changed, 0);
     }
     temporary.close();
     if (const int error = replaceFile(name, path)) {

@@ -36,6 +36,7 @@ struct [[nodiscard]] ReplaceFailure {
         Write,      // writing the temporary file or pushing it to the disk failed
         Rename,     // the temporary file could not be put in the file's place
         FolderSync, // the file WAS replaced, but the disk did not confirm it (syncReplacement)
+        Changed,    // the file was no longer the one the content was made from (stillCurrent)
     };
     Step step;
     FileFault fault; // the system's error number, taken at the call that failed
@@ -50,12 +51,18 @@ struct [[nodiscard]] ReplaceFailure {
 // the replacement). path is the file itself (see
 // followLinks). Something that is not a regular file standing there is never replaced.
 // faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
-// error number it returns (0: no failure).
+// error number it returns (0: no failure). stillCurrent, when given, is asked just before the
+// rename whether the file is still the one the content was made from; when it is not, nothing
+// is replaced (Changed).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
 [[nodiscard]] std::optional<ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
-                   const std::function<int()>& faultBeforeRename = {});
+                   const std::function<int()>& faultBeforeRename = {},
+                   const std::function<bool()>& stillCurrent = {});
+
+// The part of a save file's name that tells which computer made it: eight hexadecimal digits.
+[[nodiscard]] QString saveFileComputerTag();
 
 // Makes the folder and every missing folder above it, each made durable in its parent (a new
 // folder's name outlasts a power cut only once its parent is synced). False when the folder

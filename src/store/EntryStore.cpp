@@ -6,6 +6,7 @@
 #include "store/Durable.h"
 #include "store/DurableReplace.h"
 #include "store/LineFile.h"
+#include "store/LockHolder.h"
 #include "store/Merge.h"
 #include "store/RegularFile.h"
 
@@ -26,6 +27,9 @@ namespace {
 // How long after a file's last change a write to it may still leave its times as they were:
 // the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds).
 constexpr qint64 RacyWindowNs = 2'000'000'000;
+
+// A save file of a version that named no computer in it is a leftover once it is this old.
+constexpr qint64 OlderSaveFileSeconds = 3600;
 
 qint64 nowNs() {
     return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
@@ -118,6 +122,10 @@ std::optional<StoreError> EntryStore::locate() {
     case LinkEnd::State::Reached:
         m_placePath = end.path;
         m_placeFolder = QFileInfo(end.path).absolutePath();
+        if (m_fileSystemFolder != m_placeFolder) {
+            m_fileSystem = fileSystemOf(m_placeFolder);
+            m_fileSystemFolder = m_placeFolder;
+        }
         return std::nullopt;
     case LinkEnd::State::Missing: {
         m_saveAllowed = false;
@@ -207,6 +215,9 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
         }
         const QFileInfo there(plainPath());
         if (!there.exists() && !there.isSymbolicLink()) {
+            if (error == EEXIST && attempt < 3) {
+                continue; // gone between the try and the look: tried again
+            }
             return fail(error); // nothing in the way: the folder refuses
         }
         if (there.isDir() && !there.isSymbolicLink()) {
@@ -215,8 +226,12 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
             return inTheWay;
         }
         // Removed as a name, and the file made again; what still stands there after three
-        // removals keeps coming back, for no reason the system could give.
-        const int removeError = attempt < 3 ? removeFile(plainPath()) : 0;
+        // removals keeps coming back, for no reason the system could give. One that is gone by
+        // the time it is removed is as good as removed.
+        int removeError = attempt < 3 ? removeFile(plainPath()) : 0;
+        if (removeError == ENOENT) {
+            removeError = 0;
+        }
         if (attempt == 3 || removeError != 0) {
             StoreError inTheWay(StoreError::Cause::FileInTheWay);
             inTheWay.folder = m_placeFolder;
@@ -229,13 +244,15 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
     if (const int error = writeWhole(*m_plain, content)) {
         return fail(error);
     }
+    m_plainWritten = content;
     return std::nullopt;
 }
 
 std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
     // A folder that does not take the plain file (a read-only one) is still read: the tables
-    // are filled from memory either way, and there is then no plain file to remove.
-    if (writePlainFile(plain)) {
+    // are filled from memory either way, and there is then no plain file to remove. Without
+    // the lock nothing is made in the folder at all: another copy may be saving there.
+    if (!m_lockHeld || writePlainFile(plain)) {
         return std::nullopt;
     }
     if (const int error = removePlainFile()) {
@@ -281,9 +298,11 @@ Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) 
     if (!read.ok()) {
         return read.error();
     }
-    // The plain file is only a hand-over; if the folder cannot take it, the content is
-    // still handed back and reading goes on from memory.
-    (void)writePlainFile(read.value().plain);
+    // The plain file is only a hand-over; if the folder cannot take it, or this copy does not
+    // hold the lock, the content is still handed back and reading goes on from memory.
+    if (m_lockHeld) {
+        (void)writePlainFile(read.value().plain);
+    }
     return std::move(read.value().plain);
 }
 
@@ -309,19 +328,45 @@ StoreError EntryStore::damaged(const QString& fileName, int line) {
     return error;
 }
 
+QString EntryStore::saveFilePattern() {
+    return QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
+           QStringLiteral("[0-9a-f]{8}-[0-9]+-[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength);
+}
+
 // A save that was killed before its rename leaves its temporary file behind; dane.kvx itself
 // is whole, so the leftover is only clutter. Only names that the save itself makes are taken
-// away: every other file of the folder, a user's copy of the database among them, is left.
+// away: every other file of the folder, a user's copy of the database among them, is left. So
+// is every save file of another computer, and of a process of this one that still runs: it
+// may be saving this very moment (a copy that reaches the folder another way, a link or a
+// second mount, than this one's lock does).
 void EntryStore::removeLeftoverSaveFiles() const {
-    static const QRegularExpression leftover(
+    static const QRegularExpression current(
+        QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
+        QStringLiteral("([0-9a-f]{8})-([0-9]+)-[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength));
+    static const QRegularExpression older(
         QStringLiteral("^") + QRegularExpression::escape(SaveFilePrefix) +
         QStringLiteral("[A-Za-z0-9]{%1}$").arg(SaveFileRandomLength));
+    const QString here = saveFileComputerTag();
     // Listed without a name filter, which would cost a pattern of its own on every load.
     QDirIterator entries(m_placeFolder, QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
-        if (name.startsWith(SaveFilePrefix) && leftover.match(name).hasMatch()) {
+        if (!name.startsWith(SaveFilePrefix)) {
+            continue;
+        }
+        bool leftover = false;
+        if (const auto made = current.match(name); made.hasMatch()) {
+            LockHolder maker;
+            maker.process = made.captured(2).toLongLong();
+            leftover = made.captured(1) == here && maker.processGone();
+        } else if (older.match(name).hasMatch()) {
+            // Of a version that named no computer: no save takes an hour.
+            const QDateTime modified = entries.fileInfo().lastModified();
+            leftover = modified.isValid() &&
+                       modified.secsTo(QDateTime::currentDateTimeUtc()) > OlderSaveFileSeconds;
+        }
+        if (leftover) {
             // One that stays is only clutter, which the next load tries again.
             (void)removeFile(entries.filePath());
         }
@@ -329,9 +374,20 @@ void EntryStore::removeLeftoverSaveFiles() const {
 }
 
 void EntryStore::synced(const FileStamp& stamp, const QByteArray& digest) {
+    m_everSynced = true;
     m_synced = stamp;
     m_syncedDigest = digest;
     m_syncedRacy = stamp.exists;
+}
+
+std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
+    QFile file;
+    QByteArray content;
+    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes ||
+        readToEnd(file, content, EntryTables::LargestFileBytes) != 0) {
+        return std::nullopt;
+    }
+    return digestOf(content);
 }
 
 bool EntryStore::diskChanged() const {
@@ -340,22 +396,34 @@ bool EntryStore::diskChanged() const {
     if (stamp != m_synced) {
         return true;
     }
-    if (!m_syncedRacy) {
+    const bool stampsTrusted = !m_fileSystem.cachesAttributes;
+    if (!stamp.exists || (!m_syncedRacy && stampsTrusted)) {
         return false;
     }
     // Any write after this moment gives the file later times than the stamp's.
     const qint64 comparedAt = nowNs();
-    QFile file;
-    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes) {
-        return true; // the load that follows says what is wrong with it
-    }
-    if (digestOf(file.readAll()) != m_syncedDigest) {
+    // The load that follows a change says what is wrong with a file that cannot be read.
+    if (digestOfFile(path) != m_syncedDigest) {
         return true;
     }
-    if (comparedAt - std::max(stamp.modifiedNs, stamp.changedNs) > RacyWindowNs) {
+    if (stampsTrusted && comparedAt - std::max(stamp.modifiedNs, stamp.changedNs) > RacyWindowNs) {
         m_syncedRacy = false;
     }
     return false;
+}
+
+bool EntryStore::stillTheVersionRead() const {
+    if (!m_everSynced) {
+        return true; // a store that never read the file makes it anew whatever it holds
+    }
+    const FileStamp stamp = FileStamp::of(m_placePath);
+    if (stamp == m_synced && (!stamp.exists || !m_fileSystem.cachesAttributes)) {
+        return true;
+    }
+    // Another stamp may be only another mode or owner; where the stamp may be one of a while
+    // ago, it tells nothing. The bytes, read anew, tell.
+    return stamp.exists == m_synced.exists &&
+           (!stamp.exists || digestOfFile(m_placePath) == m_syncedDigest);
 }
 
 std::optional<StoreError> EntryStore::load() {
@@ -379,7 +447,9 @@ std::optional<StoreError> EntryStore::load() {
     };
     auto read = readPlain(DatabaseName, FileStep::ReadDatabase, withinCapacity);
     if (!read.ok()) {
-        m_synced = stamp; // looked at again once it changes
+        // Looked at again once it changes.
+        m_synced = stamp;
+        m_syncedDigest = digestOfFile(m_placePath).value_or(QByteArray());
         m_syncedRacy = false;
         return refuse(read.error());
     }
@@ -465,6 +535,14 @@ std::optional<StoreError> EntryStore::Codefile() {
     if (const int error = readToEnd(*m_plain, plain)) {
         return cannotSave(error);
     }
+    // Only what this copy wrote is ever scrambled into the database: a file that reads back
+    // shorter or otherwise (another program wrote it, or put another file in its place on a
+    // file system that reads by name) is a failure, and dane.kvx stays as it is.
+    if (plain != m_plainWritten) {
+        StoreError changed(StoreError::Cause::PlainFileChanged);
+        changed.folder = m_placeFolder;
+        return changed;
+    }
     QByteArray scrambled = scrambleFile(plain, m_codeKey);
     // A database that would not read back is never written.
     if (const int line = firstLineSplitByScrambling(plain, scrambled)) {
@@ -488,7 +566,8 @@ StoreError EntryStore::splitLine(int line) const {
 // where the link points, and the link stays), the one way every database file is replaced.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
     const auto failure = replaceFileDurably(
-        m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); });
+        m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
+        [this] { return stillTheVersionRead(); });
     if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
         synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
     }
@@ -508,6 +587,11 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
                              : StoreError::Cause::OwnerNotKept);
         error.file = m_placePath;
         error.fault = failure->fault;
+        return error;
+    }
+    case ReplaceFailure::Step::Changed: {
+        StoreError error(StoreError::Cause::ChangedMeanwhile);
+        error.file = m_placePath;
         return error;
     }
     case ReplaceFailure::Step::Create:

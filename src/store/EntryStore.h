@@ -5,6 +5,7 @@
 
 #include "store/EntryTables.h"
 #include "store/FileStamp.h"
+#include "store/FileSystem.h"
 #include "store/LineScrambler.h"
 #include "store/Merge.h"
 #include "store/RecordFile.h"
@@ -32,10 +33,15 @@ class EntryStore {
 public:
     static inline const QString DatabaseName = QStringLiteral("dane.kvx");
     static inline const QString PlainName = QStringLiteral("hasla.xxx");
-    // The save's temporary file: this prefix and SaveFileRandomLength letters or digits. No
-    // other file of the folder is ever made or removed by a save or a load.
+    // The save's temporary file: this prefix, the tag of the computer that made it (eight
+    // hexadecimal digits), "-", the number of the process, "-" and SaveFileRandomLength letters
+    // or digits. No other file of the folder is ever made or removed by a save or a load, and a
+    // load removes only those of this computer's processes that have ended (and those of older
+    // versions, which named neither, once they are an hour old).
     static inline const QString SaveFilePrefix = QStringLiteral(".dane.kvx.korvalen-zapis-");
     static constexpr int SaveFileRandomLength = 6;
+    // A regular expression that matches the names of the save's temporary files.
+    static QString saveFilePattern();
 
     explicit EntryStore(QString folder);
 
@@ -77,10 +83,19 @@ public:
 
     bool saveAllowed() const { return m_saveAllowed; }
 
+    // Whether the load or save under way holds the database's lock. Without it (a folder that
+    // cannot be locked is still read) nothing is made in the folder: a load hands the database
+    // over in memory only.
+    void setLockHeld(bool held) { m_lockHeld = held; }
+
+    // The file system of the folder of the file really read and written, once it is known.
+    const FileSystemInfo& fileSystem() const { return m_fileSystem; }
+
     // True when dane.kvx is no longer the file this store last loaded or saved: another copy
     // of the program or another program has written it since. A file whose times are still
     // those of the moment it was loaded or saved may have been written again within the same
-    // tick of the file system's clock; its content is compared then.
+    // tick of the file system's clock; its content is compared then, and always on a file
+    // system whose client may answer with times and sizes of a while ago.
     bool diskChanged() const;
 
     // Makes a step fail with the given error number (0: no failure). For tests.
@@ -114,6 +129,11 @@ private:
     QString plainPath() const { return m_placeFolder + QLatin1Char('/') + PlainName; }
     QString pathToRead(const QString& fileName) const;
     void synced(const FileStamp& stamp, const QByteArray& digest);
+    // The digest of a file's bytes, read anew; nothing when it cannot be read.
+    static std::optional<QByteArray> digestOfFile(const QString& path);
+    // Whether dane.kvx is still the version this store last loaded or saved, just before it is
+    // replaced.
+    bool stillTheVersionRead() const;
     Result<PlainRead> readPlain(const QString& fileName, FileStep step, const LineSink& sink);
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
@@ -142,8 +162,14 @@ private:
     std::unique_ptr<EntryTables> m_tables;
     ShiftAmounts m_codeKey = ProgramCodeKey;
     bool m_saveAllowed = true;
+    bool m_lockHeld = true;
+    FileSystemInfo m_fileSystem;
+    QString m_fileSystemFolder; // the folder m_fileSystem is of
+    // What Wpisz wrote into the plain file, which Codefile must read back unchanged.
+    QByteArray m_plainWritten;
     FileStamp m_synced; // dane.kvx as last loaded or saved
     QByteArray m_syncedDigest;
+    bool m_everSynced = false; // m_synced is of a load or a save
     // Whether m_synced was taken so soon after the file's last change that a write in the same
     // tick would leave it as it is; cleared once a comparison has shown that time has moved on.
     mutable bool m_syncedRacy = false;

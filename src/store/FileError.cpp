@@ -24,6 +24,8 @@ enum WindowsCode : std::uint32_t {
     CrcError = 23,
     SectorNotFound = 27,
     WriteFault = 29,
+    FileExists = 80,
+    AlreadyExists = 183,
     ReadFault = 30,
     SharingViolation = 32,
     LockViolation = 33,
@@ -73,6 +75,9 @@ int errorNumberOfWindowsCode(std::uint32_t code) {
         return EIO;
     case TooManyOpenFiles:
         return EMFILE;
+    case FileExists:
+    case AlreadyExists:
+        return EEXIST;
     case SharingViolation:
     case LockViolation:
     case Busy:

@@ -29,6 +29,7 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
     case Cause::FileInTheWay:
     case Cause::NotRegular:
     case Cause::OwnerNotKept:
+    case Cause::PlainFileChanged:
         return Kind::WriteFailed;
     case Cause::NeverLoaded:
         return Kind::Refused;
@@ -49,7 +50,12 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
     case Cause::LockBusy:
         return Kind::Busy;
     case Cause::LockUnavailable:
+    case Cause::LockObstacle:
         return Kind::Unlockable;
+    case Cause::ChangedMeanwhile:
+        return Kind::Conflict;
+    case Cause::NoSharedLock:
+        return Kind::Unshared;
     }
     return Kind::Unreadable;
 }

@@ -39,6 +39,8 @@ struct [[nodiscard]] StoreError {
         Unconfirmed,  // saved, but the disk did not confirm that the save outlasts a power cut
         Busy,         // another copy held the database's lock all the while
         Unlockable,   // the database's folder cannot be locked
+        Conflict,     // the database changed on the disk while a change was being saved
+        Unshared,     // done, but no lock here can be shown to reach other computers
     };
     // Which failure it is, one case for each thing the user is told, with the fields it fills.
     enum class Cause {
@@ -67,8 +69,16 @@ struct [[nodiscard]] StoreError {
         LinkToNothing,       // BrokenLink: file (dane.kvx), target
         LinkTooDeep,         // BrokenLink: file, limit (the links followed)
         FolderNotSynced,     // Unconfirmed: folder, fault; the save is done
-        LockBusy,            // Busy
+        LockBusy,            // Busy; with file (the lock file), host, user, process, sinceMs
+                             // and holderHere when a lock file of a copy was found
         LockUnavailable,     // Unlockable: file (the folder, on Windows its lock file), fault
+        LockObstacle,        // Unlockable: file (the lock file's name), fault.found; something
+                             // that is no lock file stands there, in a shared folder
+        PlainFileChanged,    // WriteFailed: folder; the plain file read back is not what was
+                             // written (another program changed or replaced it)
+        ChangedMeanwhile,    // Conflict: file; dane.kvx was no longer the version read when it
+                             // was to be replaced
+        NoSharedLock,        // Unshared: folder, text (the file system's type)
     };
 
     explicit StoreError(Cause what);
@@ -83,6 +93,13 @@ struct [[nodiscard]] StoreError {
     qint64 size = 0;  // of a file in bytes, or of a text in characters
     qint64 limit = 0; // the most there may be of it
     QString text;     // the text of the tables it is about
+    // Who holds the lock (LockBusy): the computer, the user, the process and since when (ms
+    // since 1970, UTC), and whether that computer is this one.
+    QString host;
+    QString user;
+    qint64 process = 0;
+    qint64 sinceMs = 0;
+    bool holderHere = false;
     // True when dane.kvx holds the new state despite the error (PlainFileLeft, FolderNotSynced).
     bool databaseWritten = false;
 

@@ -6,6 +6,8 @@
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
 #include "store/CodePage.h"
+#include "store/DurableReplace.h"
+#include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/Controls.h"
@@ -654,7 +656,10 @@ private slots:
         const QStringList users{"dane.kvx.backup",  "dane.kvx.kopia1", "dane.kvx.bak",
                                 "dane.kvx.2024-01", "DANE.KVX.abcdef", "kopia.kvx",
                                 "hasla.txt"};
-        const QString leftover = QStringLiteral(".dane.kvx.korvalen-zapis-Ab12Cd");
+        // A killed save of this computer's: no process has a number above the largest the
+        // system gives out.
+        const QString leftover = store::EntryStore::SaveFilePrefix + store::saveFileComputerTag() +
+                                 QStringLiteral("-4194305-Ab12Cd");
         const auto present = [this](const QStringList& names) {
             for (const QString& name : names) {
                 if (!QFile::exists(f->path(name))) {

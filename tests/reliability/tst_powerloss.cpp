@@ -16,6 +16,7 @@
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -200,10 +201,9 @@ bool userFolder(const QString& folder) {
 }
 
 bool isOurs(const QString& name) {
-    static const QRegularExpression saveFile(
-        QStringLiteral("^") + QRegularExpression::escape(store::EntryStore::SaveFilePrefix) +
-        QStringLiteral("[A-Za-z0-9]{%1}$").arg(store::EntryStore::SaveFileRandomLength));
-    return name == store::EntryStore::PlainName || saveFile.match(name).hasMatch();
+    static const QRegularExpression saveFile(store::EntryStore::saveFilePattern());
+    return name == store::EntryStore::PlainName || name == QLatin1String(".dane.kvx.lock") ||
+           saveFile.match(name).hasMatch();
 }
 
 QSet<QString> namesIn(const QString& folder) {
@@ -455,6 +455,13 @@ PathResult sweep(const SavePath& path, const QString& point, quint32 seed) {
         const bool acknowledged =
             cutRun.finished && cutRun.exitCode == 0 && cut.after >= operations;
         const QSet<QString> left = namesIn(expected.folder);
+        // The machine is back a while after the cut: a lock file the cut left half-written
+        // (its name kept, its bytes not) is as old as that by the next start.
+        if (QFile lockFile(expected.folder + QStringLiteral("/.dane.kvx.lock"));
+            lockFile.exists() && lockFile.open(QIODevice::ReadWrite)) {
+            (void)lockFile.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                       QFileDevice::FileModificationTime);
+        }
         const qint64 databaseSize = QFileInfo(expected.folder + QStringLiteral("/dane.kvx")).size();
         const Run next = run(worker, start);
         const QStringList faults = faultsAfterCut(path, expected, acknowledged, left, databaseSize,

@@ -3,6 +3,7 @@
 
 #include "model/Messages.h"
 #include "store/CodePage.h"
+#include "store/DurableReplace.h"
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
@@ -10,6 +11,8 @@
 
 #include "support/NonRegularFiles.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -367,28 +370,52 @@ private slots:
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
 
-    // Only the save's own temporary files are taken away; a user's files beside the database
-    // stay through a load and a save, whatever their names.
+    // Only the save's own temporary files are taken away, and of those only the ones of this
+    // computer's processes that have ended (and of older versions, which named neither, once
+    // they are an hour old); a user's files beside the database stay through a load and a save,
+    // whatever their names, and so does another computer's save under way.
     void onlyTheSavesOwnLeftoversAreCleared_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("aged");
         QTest::addColumn<bool>("kept");
         for (const char* name :
              {"dane.kvx.backup", "dane.kvx.kopia1", "dane.kvx.bak", "dane.kvx.2024-01",
               "DANE.KVX.abcdef", "dane.kvx.aB3xYz", "kopia.kvx", "hasla.txt",
               ".dane.kvx.korvalen-zapis-abc", ".dane.kvx.korvalen-zapis-abcdefg"}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << true;
+            QTest::newRow(name) << QString::fromLatin1(name) << true << true;
         }
-        QTest::newRow("a killed save's file")
-            << QStringLiteral(".dane.kvx.korvalen-zapis-aB3xYz") << false;
+        const QString here = EntryStore::SaveFilePrefix + store::saveFileComputerTag();
+        // No process has a number above the largest the system gives out.
+        const QString ended = QStringLiteral("-4194305-aB3xYz");
+        QTest::newRow("a killed save's file") << here + ended << false << false;
+        QTest::newRow("a running process's save file")
+            << here + QStringLiteral("-%1-aB3xYz").arg(QCoreApplication::applicationPid()) << true
+            << true;
+        const QString other = store::saveFileComputerTag() == QLatin1String("0badf00d")
+                                  ? QStringLiteral("0badf00e")
+                                  : QStringLiteral("0badf00d");
+        QTest::newRow("another computer's save file")
+            << EntryStore::SaveFilePrefix + other + ended << true << true;
+        QTest::newRow("an older version's save file, new")
+            << QStringLiteral(".dane.kvx.korvalen-zapis-aB3xYz") << false << true;
+        QTest::newRow("an older version's save file, two hours old")
+            << QStringLiteral(".dane.kvx.korvalen-zapis-aB3xYz") << true << false;
     }
 
     void onlyTheSavesOwnLeftoversAreCleared() {
         QFETCH(QString, name);
+        QFETCH(bool, aged);
         QFETCH(bool, kept);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         QVERIFY(!store.save());
         writeBytes(path(name), "something of the user's");
+        if (aged) {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-7200),
+                                     QFileDevice::FileModificationTime));
+        }
         EntryStore loader(m_dir->path());
         QVERIFY(!loader.load());
         QVERIFY(loader.tables() == store.tables());

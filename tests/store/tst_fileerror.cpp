@@ -82,8 +82,21 @@ private slots:
         store::StoreError unavailable(store::StoreError::Cause::LockUnavailable);
         unavailable.file = QStringLiteral("/srv/korvalen");
         unavailable.fault.errorNumber = ENOLCK;
+        store::StoreError elsewhere(store::StoreError::Cause::LockBusy);
+        elsewhere.file = QStringLiteral("/srv/korvalen/.dane.kvx.lock");
+        elsewhere.host = QStringLiteral("pracownia-2.example");
+        elsewhere.user = QStringLiteral("ola");
+        elsewhere.sinceMs = 1'798'000'000'000;
+        store::StoreError here = elsewhere;
+        here.holderHere = true;
+        here.process = 4242;
+        store::StoreError obstacle(store::StoreError::Cause::LockObstacle);
+        obstacle.file = elsewhere.file;
+        store::StoreError folderObstacle = obstacle;
+        folderObstacle.fault.found = store::FileType::Folder;
         for (const store::StoreError& failure :
-             {store::StoreError(store::StoreError::Cause::LockBusy), unavailable}) {
+             {store::StoreError(store::StoreError::Cause::LockBusy), elsewhere, here, obstacle,
+              folderObstacle, unavailable}) {
             QCOMPARE(kvx::lockRefusal(failure), model::messageOf(failure));
         }
     }

@@ -893,15 +893,16 @@ private slots:
                 at += sizeof(struct inotify_event) + event->len;
             }
         }
-        QCOMPARE(events.size(), 3);
+        // The lock file first, made in the folder of the file really written.
+        QCOMPARE(events.size(), 4);
+        QCOMPARE(events[0], QStringLiteral("baza made .dane.kvx.lock"));
         static const QRegularExpression saveFile(
-            QStringLiteral("^baza made (%1[A-Za-z0-9]{%2})$")
-                .arg(QRegularExpression::escape(store::EntryStore::SaveFilePrefix))
-                .arg(store::EntryStore::SaveFileRandomLength));
-        const auto made = saveFile.match(events[0]);
+            QStringLiteral("^baza made (%1)$")
+                .arg(store::EntryStore::saveFilePattern().mid(1).chopped(1)));
+        const auto made = saveFile.match(events[1]);
         QVERIFY2(made.hasMatch(), qPrintable(events.join(QLatin1String(", "))));
-        QCOMPARE(events[1], QStringLiteral("baza renamed ") + made.captured(1));
-        QCOMPARE(events[2], QStringLiteral("baza renamed to dane.kvx"));
+        QCOMPARE(events[2], QStringLiteral("baza renamed ") + made.captured(1));
+        QCOMPARE(events[3], QStringLiteral("baza renamed to dane.kvx"));
 
         QCOMPARE(QFileInfo(dir.filePath("link.kvx")).symLinkTarget(), real);
         QCOMPARE(contentOf(real), databaseOf(Sample));

@@ -361,6 +361,10 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
         break;
     case store::DatabaseLock::State::Busy:
     case store::DatabaseLock::State::Unavailable:
+        if (const store::StoreError failure = lock.failure();
+            failure.cause == store::StoreError::Cause::CannotSave) {
+            return cannotWrite(polishReason(failure.fault.errorNumber)); // the folder refuses
+        }
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
                        .arg(file, lockRefusal(lock.failure())));
         return 1;
@@ -394,6 +398,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
     case store::ReplaceFailure::Step::Rename:
+    case store::ReplaceFailure::Step::Changed: // asked only by the program's saves
         break;
     }
     return cannotWrite(polishReason(failure->fault.errorNumber));

@@ -3,6 +3,9 @@
 
 #include "Reasons.h"
 
+#include <QDateTime>
+#include <QDir>
+
 #include <cerrno>
 
 namespace kvx {
@@ -56,6 +59,8 @@ QString polishReason(int errorNumber) {
         return QStringLiteral("plik lub folder nie istnieje");
     case EISDIR:
         return QStringLiteral("w tym miejscu jest folder, a nie plik");
+    case EEXIST:
+        return QStringLiteral("plik o tej nazwie już istnieje");
     case EIO:
         return QStringLiteral("błąd odczytu lub zapisu na dysku");
     case EMFILE:
@@ -118,10 +123,65 @@ QString describeProblem(const store::TextProblem& problem) {
 }
 
 QString lockRefusal(const store::StoreError& failure) {
+    const auto quoted = [](const QString& text) {
+        return QStringLiteral("„") + text + QStringLiteral("”");
+    };
+    const auto quotedPath = [&](const QString& path) {
+        return quoted(QDir::toNativeSeparators(path));
+    };
     if (failure.kind == store::StoreError::Kind::Busy) {
-        return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną kopię "
-                              "programu Korvalen. Spróbuj ponownie za chwilę. Nic nie zostało "
-                              "zmienione.");
+        const QString tryAgain =
+            QStringLiteral(" Spróbuj ponownie za chwilę. Nic nie zostało zmienione.");
+        if (failure.host.isEmpty()) {
+            return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną "
+                                  "kopię programu Korvalen.") +
+                   tryAgain;
+        }
+        const QString since = QDateTime::fromMSecsSinceEpoch(failure.sinceMs)
+                                  .toLocalTime()
+                                  .toString(QStringLiteral("d.MM.yyyy HH:mm:ss"));
+        if (failure.holderHere) {
+            return QStringLiteral("Baza haseł jest właśnie wczytywana albo zapisywana przez inną "
+                                  "kopię programu Korvalen na tym komputerze (proces %1, "
+                                  "użytkownik %2, od %3).")
+                       .arg(QString::number(failure.process), quoted(failure.user), since) +
+                   tryAgain;
+        }
+        return QStringLiteral("Baza haseł jest w tej chwili zmieniana na komputerze %1 "
+                              "(użytkownik %2, od %3).")
+                   .arg(quoted(failure.host), quoted(failure.user), since) +
+               tryAgain +
+               QStringLiteral(" Jeśli na tamtym komputerze program Korvalen już nie działa, a "
+                              "ten komunikat się powtarza, usuń plik blokady %1.")
+                   .arg(quotedPath(failure.file));
+    }
+    if (failure.cause == store::StoreError::Cause::LockObstacle) {
+        QString found;
+        switch (failure.fault.found) {
+        case store::FileType::Folder:
+            found = QStringLiteral("folder");
+            break;
+        case store::FileType::Fifo:
+            found = QStringLiteral("kolejka FIFO");
+            break;
+        case store::FileType::Device:
+            found = QStringLiteral("urządzenie");
+            break;
+        case store::FileType::Socket:
+            found = QStringLiteral("gniazdo");
+            break;
+        case store::FileType::Regular:
+        case store::FileType::Other:
+            found = QStringLiteral("plik, który nie jest plikiem blokady programu Korvalen, "
+                                   "albo dowiązanie");
+            break;
+        }
+        return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pod nazwą jej "
+                              "pliku blokady %1 stoi %2, a baza leży w folderze udostępnianym "
+                              "przez sieć, więc zmiana mogłaby się pomieszać ze zmianami z innego "
+                              "komputera. Nic nie zostało zmienione. Usuń albo przenieś to, co "
+                              "stoi pod tą nazwą, i spróbuj ponownie.")
+            .arg(quotedPath(failure.file), found);
     }
 #ifdef Q_OS_WIN
     return QStringLiteral("Nie można zablokować bazy haseł na czas zapisu: pliku blokady „%1” "
