@@ -69,9 +69,9 @@ FileSystemInfo fileSystemOfMount(const QString& type, const QString& optionText)
         info.exclusiveCreateReaches =
             !(version == QLatin1String("2") || hasOption(options, QLatin1String("nfsvers=2")));
         const QString localLock = optionValue(options, QLatin1String("local_lock"));
-        info.byteRangeLockReaches =
-            !hasOption(options, QLatin1String("nolock")) &&
-            localLock != QLatin1String("all") && localLock != QLatin1String("posix");
+        info.byteRangeLockReaches = !hasOption(options, QLatin1String("nolock")) &&
+                                    localLock != QLatin1String("all") &&
+                                    localLock != QLatin1String("posix");
         info.cachesAttributes = !hasOption(options, QLatin1String("noac"));
         return info;
     }

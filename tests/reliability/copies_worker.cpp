@@ -8,6 +8,10 @@
 //       imports a file of its own with "I<ID>-<n>-a" and "-b". Each change is announced with
 //       "begin ..." and, once the model says it is saved, "ack ..."; a refusal is "nack ...".
 //   copies_worker FOLDER grow FIRST             adds "G-<n>" again and again, announcing likewise.
+//   copies_worker FOLDER mixed ID COUNT SEED    makes COUNT changes at random and ends: adds
+//       "M<ID>-<n>", deletes or corrects one of its own "M" entries, imports a file of its own,
+//       or undoes its last change. Each is announced with "ack" and what it did once saved
+//       (an undo says what it undid: "ack undo add M1-4"), or "nack" and what it tried.
 //   copies_worker FOLDER load                   loads the database once and prints "count N"
 //       (or "failed REASON").
 //   copies_worker FOLDER add HEADWORD           adds one entry and prints "ack" or "nack", then
@@ -105,6 +109,64 @@ int change(model::EntryDatabase& m, int id, int n, quint32 seed) {
     }
 }
 
+QString ownEntry(const model::EntryDatabase& m, const QString& prefix, QRandomGenerator& random) {
+    QStringList own;
+    for (const QString& headword : m.headwords()) {
+        if (headword.startsWith(prefix)) {
+            own << headword;
+        }
+    }
+    return own.isEmpty() ? QString() : own.at(random.bounded(int(own.size())));
+}
+
+QString changeText(const model::Change& change) {
+    switch (change.kind) {
+    case model::Change::Kind::Add:
+        return QStringLiteral("add ") + change.entry.headword;
+    case model::Change::Kind::Delete:
+        return QStringLiteral("delete ") + change.entry.headword;
+    case model::Change::Kind::Correct:
+        return QStringLiteral("correct ") + change.entry.headword;
+    case model::Change::Kind::Import:
+        return QStringLiteral("import ") + change.fileName;
+    }
+    return {};
+}
+
+int mixed(model::EntryDatabase& m, int id, int count, quint32 seed) {
+    QRandomGenerator random(seed);
+    const QString prefix = QStringLiteral("M%1-").arg(id);
+    for (int n = 1; n <= count; ++n) {
+        const int roll = random.bounded(10);
+        const QString victim = ownEntry(m, prefix, random);
+        if (roll == 0 && m.lastChange()) {
+            const QString what = QStringLiteral("undo ") + changeText(*m.lastChange());
+            answer(what, m.undoLastChange());
+        } else if (roll <= 2 && !victim.isEmpty()) {
+            answer(QStringLiteral("delete ") + victim, m.deleteEntry(victim));
+        } else if (roll <= 4 && !victim.isEmpty()) {
+            const auto was = m.entryNamed(victim);
+            const QString text = QStringLiteral("Poprawione %1.").arg(n);
+            answer(QStringLiteral("correct %1 %2").arg(victim, text),
+                   was ? m.correctEntry(*was, victim, text, QString())
+                       : model::Outcome{model::Refusal{model::Refusal::Reason::Gone}, {}});
+        } else if (roll == 5) {
+            const QString name = QStringLiteral("imp-%1-%2.kvx").arg(id).arg(n);
+            if (!writeImport(m.folder() + QLatin1Char('/') + name, id, n)) {
+                return 1;
+            }
+            answer(QStringLiteral("import %1 I%2-%3-a I%2-%3-b").arg(name).arg(id).arg(n),
+                   m.mergeFile(name));
+        } else {
+            const QString headword = prefix + QString::number(n);
+            answer(QStringLiteral("add ") + headword,
+                   m.addEntry(headword, QStringLiteral("Opis hasła ") + headword,
+                              QStringLiteral("Autor %1").arg(id)));
+        }
+    }
+    return 0;
+}
+
 int grow(model::EntryDatabase& m, int n) {
     for (;; ++n) {
         const QString what = QStringLiteral("add G-%1").arg(n);
@@ -148,6 +210,9 @@ int main(int argc, char** argv) {
     }
     if (args[2] == QLatin1String("grow") && args.size() == 4) {
         return grow(m, args[3].toInt());
+    }
+    if (args[2] == QLatin1String("mixed") && args.size() == 6) {
+        return mixed(m, args[3].toInt(), args[4].toInt(), args[5].toUInt());
     }
     if (args[2] == QLatin1String("change") && args.size() == 6) {
         return change(m, args[3].toInt(), args[4].toInt(), args[5].toUInt());
