@@ -45,7 +45,8 @@ bool run(const QString& program, const QStringList& args, QString* output = null
         return false;
     }
     if (output) {
-        *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        *output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
@@ -56,8 +57,8 @@ public:
     Mount(const QString& folder, const QString& point)
         : m_point(point) {
         m_mounted = QDir().mkpath(point) &&
-                    run(QStringLiteral("bindfs"), {QStringLiteral("--no-allow-other"), folder, point},
-                        &m_error);
+                    run(QStringLiteral("bindfs"),
+                        {QStringLiteral("--no-allow-other"), folder, point}, &m_error);
     }
     ~Mount() {
         if (m_mounted) {
@@ -231,8 +232,8 @@ private slots:
                 lost << QStringLiteral("left behind: ") + name;
             }
         }
-        qInfo("changes saved %d and %d; lost %d", replays[0].acknowledged,
-              replays[1].acknowledged, int(lost.size()));
+        qInfo("changes saved %d and %d; lost %d", replays[0].acknowledged, replays[1].acknowledged,
+              int(lost.size()));
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1String("; "))));
         // Most changes go through: the copies wait for each other rather than give up.
         QVERIFY(replays[0].acknowledged > changes * 3 / 4 &&
