@@ -61,7 +61,8 @@ Program::Program(ProgramServices services)
     : m_services(std::move(services))
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
-    , m_undo(m_model, *m_services.messages) {}
+    , m_undo(m_model, *m_services.messages)
+    , m_lostChanges(m_model, *m_services.messages, [this] { return m_zor.get(); }) {}
 
 Program::~Program() = default;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editing/Deletion.h"
+#include "editing/LostChanges.h"
 #include "editing/Undo.h"
 #include "model/EntryDatabase.h"
 #include "music/MidiPlayer.h"
@@ -86,6 +87,7 @@ private:
     model::EntryDatabase m_model;
     editing::Deletion m_deletion;
     editing::Undo m_undo;
+    editing::LostChanges m_lostChanges;
     std::unique_ptr<ZorStart> m_zorStart;
     std::unique_ptr<Zor> m_zor;
     std::unique_ptr<NoweHaslo> m_noweHaslo;

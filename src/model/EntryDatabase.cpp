@@ -211,6 +211,11 @@ Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
     }
     m_authorsAtLastLoad = authors();
     tell([this, told] { emit(this->*told)(); });
+    if (told == &EntryDatabase::refreshed && !m_restoring) {
+        if (QList<LostChange> lost = m_saved.lostIn(m_store.tables()); !lost.isEmpty()) {
+            tell([this, lost = std::move(lost)] { emit changesLost(lost); });
+        }
+    }
     return read;
 }
 
@@ -356,6 +361,7 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
 }
 
 void EntryDatabase::remember(Change change) {
+    m_saved.saved(change);
     m_history.append(std::move(change));
     tell([this] { emit historyChanged(); });
 }
@@ -470,11 +476,67 @@ Outcome EntryDatabase::undoLastChange() {
             }
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
+                m_saved.undone(change);
                 m_history.removeLast();
                 tell([this, slot = undo.slot] {
                     emit undone(slot);
                     emit historyChanged();
                 });
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs, Access::Change);
+}
+
+Outcome EntryDatabase::restoreLostChanges(const QList<LostChange>& lost) {
+    m_restoring = true;
+    const auto done = qScopeGuard([this] { m_restoring = false; });
+    return locked(
+        [&]() -> Outcome {
+            if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
+                return fresh;
+            }
+            store::EntryTables& tables = m_store.tables();
+            const store::EntryTables snapshot = tables;
+            const QList<LostChange> restored = m_saved.restore(tables, lost);
+            // What could not be put back (its headword taken meanwhile, no room) is not asked
+            // about again; anything else lost meanwhile is.
+            QList<LostChange> still = m_saved.lostIn(tables);
+            still.removeIf([&](const LostChange& change) { return lost.contains(change); });
+            m_saved.forget(lost);
+            for (const LostChange& change : restored) {
+                m_saved.forget({change});
+                switch (change.kind) {
+                case LostChange::Kind::Added: {
+                    Change add{Change::Kind::Add};
+                    add.entry = change.entry;
+                    m_saved.saved(add);
+                    break;
+                }
+                case LostChange::Kind::Deleted: {
+                    Change removal{Change::Kind::Delete};
+                    removal.entry = change.entry;
+                    m_saved.saved(removal);
+                    break;
+                }
+                case LostChange::Kind::Corrected: {
+                    Change correction{Change::Kind::Correct};
+                    correction.entry = change.entry;
+                    correction.before = change.before;
+                    m_saved.saved(correction);
+                    break;
+                }
+                }
+            }
+            Outcome outcome = restored.isEmpty() ? Outcome{} : save(snapshot);
+            if (!outcome.ok()) {
+                return outcome;
+            }
+            if (!restored.isEmpty()) {
+                tell([this] { emit refreshed(); });
+            }
+            if (!still.isEmpty()) {
+                tell([this, still] { emit changesLost(still); });
             }
             return outcome;
         },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/ChangeHistory.h"
+#include "model/SavedChanges.h"
 #include "store/CodePage.h"
 #include "store/EntryStore.h"
 #include "store/StoreError.h"
@@ -150,6 +151,14 @@ public:
     // can be undone (the entry gone or changed), so that the one before it can be.
     Outcome undoLastChange();
 
+    // Puts back changes of this copy that a replacement of the file from outside took away
+    // (changesLost told them), each as long as the disk still shows it lost; saved as one
+    // change, which the windows follow as another copy's. What is still lost then, beyond
+    // these, is told again.
+    Outcome restoreLostChanges(const QList<LostChange>& lost);
+    // The user keeps the database as the disk has it: these are no longer looked for.
+    void keepLostChanges(const QList<LostChange>& lost) { m_saved.forget(lost); }
+
     // Makes a file step fail, as the system would. For tests.
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
 
@@ -173,6 +182,9 @@ signals:
     void undone(int slot);
     // What lastChange() gives is another change.
     void historyChanged();
+    // The database was read again after a change from outside, and it no longer holds these
+    // changes this copy saved since it started (see restoreLostChanges and keepLostChanges).
+    void changesLost(const QList<model::LostChange>& lost);
 
 private:
     // Runs an operation under the database's lock, on the tables as the disk holds them, and
@@ -201,6 +213,8 @@ private:
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
     QSet<QString> m_unsharedFoldersTold;
+    SavedChanges m_saved;     // what this copy's saved changes left the entries they touched
+    bool m_restoring = false; // restoreLostChanges is under way and tells what stays lost itself
 };
 
 } // namespace model

@@ -500,6 +500,36 @@ QString describe(const store::TextProblem& problem) {
         .arg(shown, code, position);
 }
 
+QString lostChangesQuestion(const QList<LostChange>& lost) {
+    constexpr int Listed = 12;
+    QStringList lines;
+    for (const LostChange& change : lost.mid(0, Listed)) {
+        switch (change.kind) {
+        case LostChange::Kind::Added:
+            lines
+                << QStringLiteral("– dodane hasło %1 zniknęło").arg(quoted(change.entry.headword));
+            break;
+        case LostChange::Kind::Deleted:
+            lines
+                << QStringLiteral("– usunięte hasło %1 wróciło").arg(quoted(change.entry.headword));
+            break;
+        case LostChange::Kind::Corrected:
+            lines << QStringLiteral("– poprawione hasło %1 ma znów dawną treść")
+                         .arg(quoted(change.entry.headword));
+            break;
+        }
+    }
+    if (lost.size() > Listed) {
+        lines << QStringLiteral("– i %1 innych zmian").arg(lost.size() - Listed);
+    }
+    return QStringLiteral("Plik bazy haseł został w tym czasie zastąpiony inną wersją (na "
+                          "przykład przez program, który synchronizuje ten folder z innym "
+                          "komputerem), w której brakuje zmian zapisanych w tym programie:\n\n"
+                          "%1\n\nPrzywrócić te zmiany? Tak: zapisz je ponownie. Nie: zostaw "
+                          "bazę tak, jak jest teraz.")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 QString entryCountText(int count) {
     const QString digits =
         count < 0 ? QString::number(count) : QLatin1Char(' ') + QString::number(count);

@@ -40,6 +40,10 @@ QString noImportFileText();
 // pozycja 1) nie można zapisać w bazie haseł: …".
 QString describe(const store::TextProblem& problem);
 
+// The question asked when the database read in from the disk lost changes this copy saved:
+// which, and whether to put them back.
+QString lostChangesQuestion(const QList<LostChange>& lost);
+
 // The caption of the entry-count label: "haseł: " and the count with a blank in front of the
 // digits where a sign would go, so two blanks stand after the colon ("haseł:  12").
 QString entryCountText(int count);

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+#include "editing/LostChanges.h"
+
+#include "model/EntryDatabase.h"
+#include "model/Messages.h"
+#include "toolkit/MessageBoxes.h"
+
+namespace editing {
+
+LostChanges::LostChanges(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+                         std::function<QWidget*()> parent)
+    : m_model(model)
+    , m_messages(messages)
+    , m_parent(std::move(parent)) {
+    connect(&m_model, &model::EntryDatabase::changesLost, this, &LostChanges::offer);
+}
+
+void LostChanges::offer(const QList<model::LostChange>& lost) {
+    if (m_asking) {
+        for (const model::LostChange& change : lost) {
+            if (!m_waiting.contains(change)) {
+                m_waiting.append(change);
+            }
+        }
+        return;
+    }
+    m_asking = true;
+    const bool restore = m_messages.ask(m_parent(), Title, model::lostChangesQuestion(lost));
+    if (restore) {
+        const model::Outcome outcome = m_model.restoreLostChanges(lost);
+        if (!outcome.ok()) {
+            m_messages.refuse(m_parent(), Title,
+                              model::messageOf(*outcome.refusal).value_or(QString()));
+        } else if (outcome.notice) {
+            m_messages.tell(m_parent(), Title, model::messageOf(*outcome.notice));
+        }
+    } else {
+        m_model.keepLostChanges(lost);
+    }
+    m_asking = false;
+    QList<model::LostChange> waiting = std::exchange(m_waiting, {});
+    waiting.removeIf([&](const model::LostChange& change) { return lost.contains(change); });
+    if (!waiting.isEmpty()) {
+        offer(waiting);
+    }
+}
+
+} // namespace editing
