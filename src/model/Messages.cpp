@@ -398,11 +398,13 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
                               "zmieniła inna kopia programu. Nic nie zostało zapisane; "
                               "poprawiony tekst jest wciąż w okienku.");
     case Reason::ChangedElsewhere:
+        // The two descriptions are shown beside the question, each whole.
         return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
-                              "programu. Jego opis brzmi teraz:\n\n%2\n\nZapisać Twoją "
-                              "poprawkę zamiast tamtej zmiany? Tak: zapisz Twoją poprawkę. Nie: "
-                              "zostaw hasło tak, jak zmieniła je tamta kopia.")
-            .arg(refusal.current->headword, refusal.current->description);
+                              "programu. Zapisać Twoją poprawkę zamiast tamtej zmiany? Tak: "
+                              "zapisz Twoją poprawkę. Nie: zostaw hasło tak, jak zmieniła je "
+                              "tamta kopia; Twoja poprawka zostanie w okienku, do zmiany albo "
+                              "porzucenia (Anuluj).")
+            .arg(refusal.current->headword);
     case Reason::UndoRefused:
         return undoRefusalOf(refusal.obstacle, *refusal.change, true);
     case Reason::NothingToUndo:
