@@ -23,11 +23,10 @@ using toolkit::MessageAnswer;
 namespace {
 
 // Every description holds "Opis" and ends in a word no other entry has.
-const QList<QPair<QString, QString>> Sample{
-    {"Unia lubelska", "Opis unii zawartej w Lublinie."},
-    {"Hołd pruski", "Opis hołdu złożonego w Krakowie."},
-    {"Wisła", "Opis rzeki i jej dorzecza."},
-    {"Odra", "Opis rzeki granicznej."}};
+const QList<QPair<QString, QString>> Sample{{"Unia lubelska", "Opis unii zawartej w Lublinie."},
+                                            {"Hołd pruski", "Opis hołdu złożonego w Krakowie."},
+                                            {"Wisła", "Opis rzeki i jej dorzecza."},
+                                            {"Odra", "Opis rzeki granicznej."}};
 
 QStringList sorted(QStringList list) {
     std::sort(list.begin(), list.end());
@@ -160,7 +159,8 @@ private slots:
         activate(zor);
         expectAgreement(QStringLiteral("corrected"));
 
-        writeDatabaseFile(f->path("inne.kvx"), {"Piotr Lis", "", "Warta", "Opis dopływu Odry.", ""});
+        writeDatabaseFile(f->path("inne.kvx"),
+                          {"Piotr Lis", "", "Warta", "Opis dopływu Odry.", ""});
         QTest::keyClick(zor, Qt::Key_P, Qt::ControlModifier);
         ImportDialog& import = f->program().importDialog();
         QVERIFY(ui::File(import)->selectFile(QStringLiteral("inne.kvx")));
@@ -195,7 +195,8 @@ private slots:
                         .ok());
         }
         QTRY_VERIFY(listItems(*zor).contains(QStringLiteral("Bug")));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Opis rzeki granicznej i szerokiej."));
+        QCOMPARE(ui::Text(zor)->toPlainText(),
+                 QStringLiteral("Opis rzeki granicznej i szerokiej."));
         expectAgreement(QStringLiteral("another copy's change"));
         QVERIFY(f->messages.shown.size() == 1); // the deletion's question alone
     }
