@@ -230,6 +230,55 @@ private slots:
                            {"a", "undo", "undo refused: in use"}}
             << QStringList{"Dąb=Drzewo.", "Buczek=Mały.", "Lipa=Pachnie.", "Buk=Drzewo."}
             << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("each kind redone after its undo")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "delete Dąb", "ok"},
+                           {"a", "correct Lipa=Lipka|Mała.", "ok"},
+                           {"a", "import", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Buk=Też drzewo.", "Lipka=Mała.", "Klon=Drzewo.", "Wiąz=Drzewo."}
+            << QStringList{"Anna Kowal", "Piotr Lis", "Ewa Sowa"};
+        QTest::newRow("a new change forgets what was undone")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "delete Dąb", "ok"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Buk=Też drzewo.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an add redone when the other copy took its headword since")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "undo", "ok"},
+                           {"b", "add KLON", "ok"},
+                           {"a", "redo", "redo refused: in use"}}
+            << (start + QStringList{"KLON=Drzewo."}) << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("a deletion redone when the other copy changed the entry since")
+            << QList<Step>{{"a", "delete Buk", "ok"},
+                           {"a", "undo", "ok"},
+                           {"b", "correct Buk=Buk|Od b.", "ok"},
+                           {"a", "redo", "redo refused: changed"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Dąb=Drzewo.", "Buk=Od b.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an import partly undone is redone with what its undo took")
+            << QList<Step>{{"a", "import", "ok"},
+                           {"b", "correct Klon=Klon|Od b.", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "redo", "ok"}}
+            << QStringList{"Dąb=Drzewo.", "Buk=Też drzewo.", "Lipa=Pachnie.", "Klon=Od b.",
+                           "Wiąz=Drzewo."}
+            << QStringList{"Anna Kowal", "Ewa Sowa"};
+        QTest::newRow("an add's author goes with it when nothing was saved since")
+            << QList<Step>{{"a", "add Klon", "ok"}, {"b", "delete Dąb", "ok"}, {"a", "undo", "ok"}}
+            << QStringList{"Buk=Też drzewo.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an add's author stays when the other copy added an entry since")
+            << QList<Step>{{"a", "add Klon", "ok"}, {"b", "add Jodła", "ok"}, {"a", "undo", "ok"}}
+            << (start + QStringList{"Jodła=Drzewo."}) << QStringList{"Anna Kowal", "Piotr Lis"};
     }
 
     void stepsEndOnTheDisk() {
