@@ -56,7 +56,7 @@ QStringList removeAddedAuthors(store::EntryTables& tables, const Change& change,
             }
         }
     }
-    // From the back, so that each removal leaves the doomed still to go where they are.
+    // From the back, so that each removal leaves the slots still to go where they are.
     std::sort(doomed.begin(), doomed.end(), std::greater<>());
     for (const int slot : doomed) {
         tables.removeAuthor(slot);

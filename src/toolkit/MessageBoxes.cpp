@@ -190,6 +190,9 @@ bool QtMessageBoxes::askAbout(QWidget* parent, const QString& title, const QStri
         text->setObjectName(QStringLiteral("quoted%1").arg(i + 1));
         text->setReadOnly(true);
         text->setTabChangesFocus(true);
+        text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         text->setAccessibleName(texts[i].caption);
         // As tall as the text needs, up to its share; a longer one scrolls.
         const int needed =
