@@ -16,6 +16,7 @@
 #include "toolkit/SimpleComboBox.h"
 #include "toolkit/Twips.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -706,6 +707,9 @@ void Zor::tellTakenBack(const model::DatabaseChange& change) {
     LblStan->setText(LblStan->fontMetrics().elidedText(text, Qt::ElideMiddle, LblStan->width()));
     LblStan->setToolTip(text);
     LblStan->setAccessibleDescription(text);
+    // A screen reader hears of it as it comes.
+    QAccessibleEvent told(LblStan, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&told);
 }
 
 void Zor::mnuUsun_Click() {

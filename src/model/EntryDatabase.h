@@ -210,14 +210,17 @@ private:
     // Notes a signal for the end of the operation.
     void tell(std::function<void()> emission);
     Outcome bringUpToDate();
-    // Reads the tables from the disk and tells the windows with the given signal.
+    // Reads the tables from the disk and tells the windows the given kind of change.
     Outcome readDatabase(DatabaseChange::Kind told);
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
+    // Puts a change of this copy on the history, which forgets the changes undone.
     void remember(Change change);
+    // Notes the change for changed() at the end of the operation.
     void changedBy(DatabaseChange change);
-    // Undo and redo: the change on top of from taken back or made again, and put on to.
+    // Undo and redo in one: the change on top of the history (or of the changes undone) is
+    // taken back (or made again) and goes on top of the other list.
     enum class Direction { Undo, Redo };
     Outcome takeBack(Direction direction);
 
