@@ -152,6 +152,8 @@ void Program::connectMainWindow(Zor& main) {
     });
     QObject::connect(&main, &Zor::undoRequested, &main,
                      [this] { m_undo.mnuCofnij_Click(m_zor.get()); });
+    QObject::connect(&main, &Zor::redoRequested, &main,
+                     [this] { m_undo.mnuPonow_Click(m_zor.get()); });
 }
 
 // Made hidden on first use, and told which window they are opened from, which is also the

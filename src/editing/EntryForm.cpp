@@ -115,9 +115,25 @@ EntryForm::EntryForm(model::EntryDatabase& model, const Names& names)
     connect(this, &BorderlessDialog::closeRequested, this, &EntryForm::lblAnuluj_Click);
 
     // The list offers the authors of the last full load of the database.
-    connect(&m_model, &model::EntryDatabase::reloaded, this, &EntryForm::fillAuthorList);
-    connect(&m_model, &model::EntryDatabase::refreshed, this, &EntryForm::fillAuthorList);
+    connect(&m_model, &model::EntryDatabase::changed, this, &EntryForm::followDatabase);
     fillAuthorList();
+}
+
+// The authors of the last full load change only when the database is read.
+void EntryForm::followDatabase(const model::DatabaseChange& change) {
+    switch (change.kind) {
+    case model::DatabaseChange::Kind::Loaded:
+    case model::DatabaseChange::Kind::Refreshed:
+        fillAuthorList();
+        return;
+    case model::DatabaseChange::Kind::Added:
+    case model::DatabaseChange::Kind::Deleted:
+    case model::DatabaseChange::Kind::Corrected:
+    case model::DatabaseChange::Kind::Imported:
+    case model::DatabaseChange::Kind::Undone:
+    case model::DatabaseChange::Kind::Redone:
+        return;
+    }
 }
 
 void EntryForm::fillAuthorList() {

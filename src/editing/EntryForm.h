@@ -12,6 +12,7 @@ class QStringListModel;
 
 namespace model {
 class EntryDatabase;
+struct DatabaseChange;
 } // namespace model
 
 namespace toolkit {
@@ -59,6 +60,7 @@ protected:
     toolkit::Outline* Shape1;
 
 private:
+    void followDatabase(const model::DatabaseChange& change);
     void fillAuthorList();
 
     QStringListModel* m_authors;

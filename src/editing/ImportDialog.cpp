@@ -75,9 +75,12 @@ void ImportDialog::Label2_Click() {
     // Once the merge is saved the dialog closes; the database is then read anew, which
     // refills the windows, and last the main window comes back.
     const QMetaObject::Connection closing =
-        connect(&m_model, &model::EntryDatabase::mergeSaved, this, [this] {
-            closeInOrder({Step::HideDialog, Step::EnableMain});
-        });
+        connect(&m_model, &model::EntryDatabase::changed, this,
+                [this](const model::DatabaseChange& change) {
+                    if (change.kind == model::DatabaseChange::Kind::Imported) {
+                        closeInOrder({Step::HideDialog, Step::EnableMain});
+                    }
+                });
     const model::Outcome outcome = m_model.mergeFile(name);
     disconnect(closing);
     if (!outcome.ok()) {

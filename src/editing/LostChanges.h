@@ -31,7 +31,7 @@ public:
     LostChanges(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
                 std::function<QWidget*()> parent);
 
-    static inline const QString Title = QStringLiteral("Korvalen");
+    static inline const QString Title = QStringLiteral("Zniknęły zmiany");
 
 private:
     void offer(const QList<model::LostChange>& lost);

@@ -63,13 +63,20 @@ void PoprawHaslo::PoprawHasloOK() {
     model::Outcome outcome =
         m_model.correctEntry(m_was, headword, singleLine(description), Autorzy->text());
     if (!outcome.ok() && outcome.refusal->reason == model::Refusal::Reason::ChangedElsewhere) {
-        // Another copy corrected the same entry meanwhile: the user says whose stays.
+        // Another copy corrected the same entry meanwhile: the user says whose stays, seeing
+        // both whole. From now on the form corrects the entry as the other copy left it.
         const model::SlotEntry theirs = *outcome.refusal->current;
-        if (!m_messages.ask(this, Title, refusalText(*outcome.refusal))) {
-            closeSaved();
+        m_was = theirs;
+        const QString mine = headword == theirs.headword
+                                 ? QStringLiteral("Twoja poprawka:")
+                                 : QStringLiteral("Twoja poprawka (hasło „%1”):").arg(headword);
+        if (!m_messages.askAbout(
+                this, Title, refusalText(*outcome.refusal),
+                {{QStringLiteral("Opis zapisany przez tamtą kopię:"), theirs.description},
+                 {mine, singleLine(description)}})) {
+            // Theirs stays; what was typed stays in the form.
             return;
         }
-        m_was = theirs;
         outcome = m_model.correctEntry(m_was, headword, singleLine(description), Autorzy->text());
     }
     if (!outcome.ok()) {

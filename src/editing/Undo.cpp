@@ -8,28 +8,45 @@
 #include "toolkit/MessageBoxes.h"
 
 namespace editing {
-namespace {
-
-const QString Title = QStringLiteral("Cofnij");
-
-} // namespace
 
 Undo::Undo(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : m_model(model)
     , m_messages(messages) {}
 
 bool Undo::mnuCofnij_Click(QWidget* parent) {
-    const std::optional<model::Change> change = m_model.lastChange();
-    if (!change) {
+    if (!m_model.lastChange()) {
         return false; // the menu item is disabled then; its key does nothing either
     }
-    const model::Outcome outcome = m_model.undoLastChange();
-    if (!outcome.ok()) {
-        m_messages.refuse(parent, Title, model::messageOf(*outcome.refusal).value_or(QString()));
+    return report(parent, QStringLiteral("Cofnij"), m_model.undoLastChange(), true);
+}
+
+bool Undo::mnuPonow_Click(QWidget* parent) {
+    if (!m_model.nextRedo()) {
         return false;
     }
+    return report(parent, QStringLiteral("Ponów"), m_model.redoUndoneChange(), false);
+}
+
+bool Undo::report(QWidget* parent, const QString& title, const model::Outcome& outcome, bool undo) {
+    if (!outcome.ok()) {
+        const QString why = model::messageOf(*outcome.refusal).value_or(QString());
+        if (!outcome.refusal->stillNext) {
+            m_messages.refuse(parent, title, why);
+        } else if (m_messages.ask(parent, title,
+                                  why + QStringLiteral("\n\n") + model::putAsideQuestion(undo))) {
+            if (undo) {
+                m_model.putAsideLastChange();
+            } else {
+                m_model.putAsideRedo();
+            }
+        }
+        return false;
+    }
+    if (!outcome.left.isEmpty()) {
+        m_messages.tell(parent, title, model::leftAloneText(outcome.left));
+    }
     if (outcome.notice) {
-        m_messages.tell(parent, Title, model::messageOf(*outcome.notice));
+        m_messages.tell(parent, title, model::messageOf(*outcome.notice));
     }
     return true;
 }

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace model {
 class EntryDatabase;
-struct Change;
+struct Outcome;
 } // namespace model
 namespace toolkit {
 class MessageBoxes;
@@ -17,17 +17,25 @@ class MessageBoxes;
 
 namespace editing {
 
-// Hasło, Cofnij: undoes this copy's last change not yet undone, as a new saved change. Like
-// the deletion it has no window of its own and speaks through message boxes; the model tells
-// the windows what changed.
+// Hasło, Cofnij and Ponów: undoes this copy's last change not yet undone, or makes the last
+// change undone again, as a new saved change. Like the deletion it has no window of its own
+// and speaks through message boxes; the model tells the windows what changed, and the main
+// window says what was done.
+//
+// A change that cannot be undone or made again now, but might be later (its headword taken,
+// the database full), is offered to be put aside, so that the one before it comes next. An
+// undo that had to leave something in place says what and why.
 class Undo {
 public:
     Undo(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
-    // True when a change was undone and saved.
+    // True when a change was undone (or made again) and saved.
     bool mnuCofnij_Click(QWidget* parent);
+    bool mnuPonow_Click(QWidget* parent);
 
 private:
+    bool report(QWidget* parent, const QString& title, const model::Outcome& outcome, bool undo);
+
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
 };

@@ -226,14 +226,8 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
     // No close box: a close request from the window system is taken as Anuluj.
     connect(this, &BorderlessDialog::closeRequested, this, &SzukajWOpisach::lblAnuluj_Click);
 
-    for (const auto changed : {&model::EntryDatabase::reloaded, &model::EntryDatabase::refreshed,
-                               &model::EntryDatabase::mergeSaved}) {
-        connect(&m_model, changed, this, &SzukajWOpisach::entriesChanged);
-    }
-    for (const auto changed :
-         {&model::EntryDatabase::entryAdded, &model::EntryDatabase::entryRemoved}) {
-        connect(&m_model, changed, this, &SzukajWOpisach::entriesChanged);
-    }
+    // Every kind of change: the hits are found again in the entries as they are now.
+    connect(&m_model, &model::EntryDatabase::changed, this, &SzukajWOpisach::entriesChanged);
     // The main window stops looking at the disk while a dialog is open; this one goes on.
     m_diskWatch->setInterval(1000);
     connect(m_diskWatch, &QTimer::timeout, this, &SzukajWOpisach::lookAtTheDisk);

@@ -16,6 +16,7 @@
 #include "toolkit/SimpleComboBox.h"
 #include "toolkit/Twips.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -83,12 +84,7 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     setFixedSize(sizeHint());
     Sound = std::move(player);
 
-    connect(&m_model, &model::EntryDatabase::entryAdded, this, &Zor::entryAdded);
-    connect(&m_model, &model::EntryDatabase::entryRemoved, this, &Zor::entryRemoved);
-    connect(&m_model, &model::EntryDatabase::reloaded, this, &Zor::reloaded);
-    connect(&m_model, &model::EntryDatabase::refreshed, this, &Zor::refreshed);
-    connect(&m_model, &model::EntryDatabase::entryCorrected, this, &Zor::entryCorrected);
-    connect(&m_model, &model::EntryDatabase::undone, this, &Zor::undone);
+    connect(&m_model, &model::EntryDatabase::changed, this, &Zor::follow);
     connect(&m_model, &model::EntryDatabase::historyChanged, this, &Zor::showUndoCaption);
     showUndoCaption();
 
@@ -207,6 +203,15 @@ void Zor::buildControls() {
     Image1->setScaledContents(true);
     Image1->setAccessibleName(QStringLiteral("Korvalen 1.0"));
 
+    // In the strip between the description and the banner, clear of every other control.
+    LblStan = new QLabel(m_form);
+    LblStan->setObjectName(QStringLiteral("LblStan"));
+    LblStan->setGeometry(place(360, 6810, 11055, 255));
+    LblStan->setFont(formFont(9.0));
+    LblStan->setStyleSheet(QStringLiteral("color: #ffff80;"));
+    LblStan->setTextFormat(Qt::PlainText);
+    LblStan->setAccessibleName(QStringLiteral("Komunikat"));
+
     // Tab goes through the list, the description, the arrows from left to right and the
     // banner.
     setTabOrder(List->editField(), List->listBox());
@@ -278,6 +283,12 @@ void Zor::buildMenus() {
          .shortcut = Qt::CTRL | Qt::Key_Z,
          .name = "mnuCofnij",
          .slot = &Zor::mnuCofnij_Click},
+        {.parent = &Zor::mnuHaslo,
+         .item = &Zor::mnuPonow,
+         .caption = "Ponó&w",
+         .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+         .name = "mnuPonow",
+         .slot = &Zor::mnuPonow_Click},
         {.parent = &Zor::mnuPlik,
          .item = &Zor::mnuMuzyka,
          .caption = "&Muzyka",
@@ -346,6 +357,9 @@ void Zor::buildMenus() {
             connect(action, &QAction::triggered, this, slot);
         }
     }
+    // Ponów has the second key other programs give redo.
+    mnuPonow->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 }
 
 void Zor::Form_Load() {
@@ -397,17 +411,45 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
         Form_MouseMove();
     }
     // The list's edit field would take Ctrl+Z (its own undo) and Ctrl+E (end of line) for
-    // itself; the window's menu keys go to the menu.
-    if (List && watched == List->editField() && event->type() == QEvent::ShortcutOverride) {
+    // itself; the window's menu keys go to the menu, but for the undo and redo of what was
+    // typed in the field, which the field keeps while it has any.
+    if (List && watched == List->editField() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (const QAction* action : actions()) {
-            if (action->isEnabled() && action->shortcut() == pressed) {
-                event->ignore();
+        if (fieldTakes(pressed)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // no shortcut: the key press comes to the field
                 return true;
+            }
+            // Ctrl+Y is no redo key of the field's own on every system.
+            if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Y)) {
+                List->editField()->redo();
+                return true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            for (const QAction* action : actions()) {
+                if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                    event->ignore();
+                    return true;
+                }
             }
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool Zor::fieldTakes(const QKeySequence& pressed) const {
+    const QLineEdit* field = List->editField();
+    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
+        return field->isUndoAvailable();
+    }
+    if (pressed == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) ||
+        pressed == QKeySequence(Qt::CTRL | Qt::Key_Y)) {
+        return field->isRedoAvailable();
+    }
+    return false;
 }
 
 void Zor::showEvent(QShowEvent* event) {
@@ -573,6 +615,10 @@ void Zor::mnuCofnij_Click() {
     emit undoRequested();
 }
 
+void Zor::mnuPonow_Click() {
+    emit redoRequested();
+}
+
 void Zor::chooseEntry(int slot) {
     const int row = m_headwords->rowOfSlot(slot);
     if (row >= 0) {
@@ -601,17 +647,13 @@ void Zor::undone(int slot) {
     }
 }
 
-// The item says what it will undo, and is off when there is nothing.
-void Zor::showUndoCaption() {
-    const std::optional<model::Change> change = m_model.lastChange();
-    mnuCofnij->setEnabled(change.has_value());
-    if (!change) {
-        mnuCofnij->setText(QStringLiteral("&Cofnij"));
-        return;
-    }
+namespace {
+
+// A change as the menu and the line under the description name it: "dodanie „Klon”".
+QString changeName(const model::Change& change) {
     QString what;
-    QString name = change->entry.headword;
-    switch (change->kind) {
+    QString name = change.entry.headword;
+    switch (change.kind) {
     case model::Change::Kind::Add:
         what = QStringLiteral("dodanie");
         break;
@@ -623,15 +665,51 @@ void Zor::showUndoCaption() {
         break;
     case model::Change::Kind::Import:
         what = QStringLiteral("wczytanie pliku");
-        name = change->fileName;
+        name = change.fileName;
         break;
     }
     constexpr int Longest = 40;
     if (name.size() > Longest) {
         name = name.left(Longest - 1) + QChar(0x2026);
     }
+    return QStringLiteral("%1 „%2”").arg(what, name);
+}
+
+// The item says what it will do, and is off when there is nothing.
+void caption(QAction* item, const QString& command, const std::optional<model::Change>& change) {
+    item->setEnabled(change.has_value());
+    if (!change) {
+        item->setText(command);
+        return;
+    }
+    QString name = changeName(*change);
     name.replace(QLatin1Char('&'), QStringLiteral("&&")); // not an access key
-    mnuCofnij->setText(QStringLiteral("&Cofnij %1 „%2”").arg(what, name));
+    item->setText(command + QLatin1Char(' ') + name);
+}
+
+} // namespace
+
+void Zor::showUndoCaption() {
+    caption(mnuCofnij, QStringLiteral("&Cofnij"), m_model.lastChange());
+    caption(mnuPonow, QStringLiteral("Ponó&w"), m_model.nextRedo());
+}
+
+void Zor::tellTakenBack(const model::DatabaseChange& change) {
+    QString text;
+    if (change.kind == model::DatabaseChange::Kind::Undone) {
+        text = QStringLiteral("Cofnięto %1. Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).")
+                   .arg(changeName(*change.change));
+    } else if (change.kind == model::DatabaseChange::Kind::Redone) {
+        text = QStringLiteral("Ponowiono %1. Cofa je Cofnij (Ctrl+Z).")
+                   .arg(changeName(*change.change));
+    }
+    // Cut to the line's width, the whole sentence kept for the pointer and screen readers.
+    LblStan->setText(LblStan->fontMetrics().elidedText(text, Qt::ElideMiddle, LblStan->width()));
+    LblStan->setToolTip(text);
+    LblStan->setAccessibleDescription(text);
+    // A screen reader hears of it as it comes.
+    QAccessibleEvent told(LblStan, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&told);
 }
 
 void Zor::mnuUsun_Click() {
@@ -657,6 +735,41 @@ void Zor::ImgBanner_Click() {
 
 // The list's rows follow the model by themselves (m_headwords is made before these slots are
 // connected, so it has followed each change when they run).
+
+void Zor::follow(const model::DatabaseChange& change) {
+    switch (change.kind) {
+    case model::DatabaseChange::Kind::Loaded:
+        reloaded();
+        break;
+    case model::DatabaseChange::Kind::Refreshed:
+        // Another copy's change says nothing of this copy's undo.
+        refreshed();
+        return;
+    case model::DatabaseChange::Kind::Added:
+        entryAdded();
+        break;
+    case model::DatabaseChange::Kind::Deleted:
+        entryRemoved();
+        break;
+    case model::DatabaseChange::Kind::Corrected:
+        entryCorrected(change.slot, change.oldHeadword, change.headword);
+        break;
+    case model::DatabaseChange::Kind::Imported:
+        // The database is read back at once, which Loaded tells.
+        break;
+    case model::DatabaseChange::Kind::Undone:
+        undone(change.slot);
+        break;
+    case model::DatabaseChange::Kind::Redone:
+        if (change.change && change.change->kind == model::Change::Kind::Delete) {
+            entryRemoved(); // as the deletion itself
+        } else {
+            undone(change.slot);
+        }
+        break;
+    }
+    tellTakenBack(change);
+}
 
 void Zor::entryAdded() {
     // The new row takes its place in the order; the current item and the description stay.

@@ -19,6 +19,8 @@ class QTimer;
 namespace model {
 class EntryDatabase;
 class HeadwordList;
+struct Change;
+struct DatabaseChange;
 } // namespace model
 
 namespace toolkit {
@@ -74,10 +76,12 @@ signals:
     // The user said Yes to leaving the program.
     void exitConfirmed();
     // The commands after the separator in Hasło: the search in the descriptions, correcting
-    // the current item (chosen as for the deletion), undoing the last change.
+    // the current item (chosen as for the deletion), undoing the last change and making the
+    // last change undone again.
     void searchRequested();
     void correctionRequested(const QString& chosen);
     void undoRequested();
+    void redoRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +98,7 @@ private:
     void keepCentredOnceFramed();
 
     // What the model's changes do to the window.
+    void follow(const model::DatabaseChange& change);
     void entryAdded();
     void entryRemoved();
     void reloaded();
@@ -124,9 +129,15 @@ private:
     void mnuSzukaj_Click();
     void mnuPopraw_Click();
     void mnuCofnij_Click();
+    void mnuPonow_Click();
     void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
     void undone(int slot);
     void showUndoCaption();
+    // The line under the description that says what an undo or a redo did and how to take it
+    // back; any other change of this copy empties it.
+    void tellTakenBack(const model::DatabaseChange& change);
+    // Whether the list's field keeps this key for its own typing, which it has to undo or redo.
+    bool fieldTakes(const QKeySequence& pressed) const;
     void ImgBanner_Click();
     void Timer_Timer();
 
@@ -165,6 +176,7 @@ private:
     toolkit::Outline* Shape2;
     toolkit::Outline* Shape1;
     toolkit::LabelButton* Image1;
+    QLabel* LblStan;
 
     QMenu* mnuPlik;
     QMenu* mnuHaslo;
@@ -182,4 +194,5 @@ private:
     QAction* mnuSzukaj;
     QAction* mnuPopraw;
     QAction* mnuCofnij;
+    QAction* mnuPonow;
 };

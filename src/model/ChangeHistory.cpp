@@ -22,10 +22,59 @@ UndoObstacle missing(const store::EntryTables& tables, const SlotEntry& entry) {
                                                   : UndoObstacle::EntryGone;
 }
 
-void removeAddedAuthor(store::EntryTables& tables, const std::optional<QString>& author) {
-    if (author) {
-        tables.removeAuthor(tables.findAuthor(*author));
+QString keyOf(const QString& headword, const QString& description) {
+    // A line break cannot stand in a headword or a description, so it parts the two.
+    return headword + QLatin1Char('\n') + description;
+}
+
+// Whether an entry is in the tables that was not there, with these texts, right after the
+// change: another copy, or a change of this one kept since, may have written it with an
+// author the change appended.
+bool savedSince(const store::EntryTables& tables, const Change& change) {
+    for (int i = 1; i <= tables.PhraseCount; ++i) {
+        if (!change.entriesAfter.contains(keyOf(tables.PhraseNames[i], tables.PhraseTexts[i]))) {
+            return true;
+        }
     }
+    return false;
+}
+
+// Removes the authors the change appended that are still there, unless entries saved since
+// may be theirs; the result has what was removed and what was kept.
+QStringList removeAddedAuthors(store::EntryTables& tables, const Change& change,
+                               const QStringList& authors, LeftAlone& left) {
+    QList<int> doomed;
+    QStringList removed;
+    const bool keep = !authors.isEmpty() && savedSince(tables, change);
+    for (const QString& author : authors) {
+        if (const int slot = tables.findAuthor(author)) {
+            if (keep) {
+                left.authors.append(author);
+            } else {
+                doomed.append(slot);
+                removed.append(author);
+            }
+        }
+    }
+    // From the back, so that each removal leaves the slots still to go where they are.
+    std::sort(doomed.begin(), doomed.end(), std::greater<>());
+    for (const int slot : doomed) {
+        tables.removeAuthor(slot);
+    }
+    return removed;
+}
+
+QStringList authorList(const std::optional<QString>& author) {
+    return author ? QStringList{*author} : QStringList{};
+}
+
+// Appends the author again when it is not there; false when the list has no room for it.
+bool bringAuthorBack(store::EntryTables& tables, std::optional<QString>& author) {
+    if (!author || tables.findAuthor(*author) != 0) {
+        author.reset(); // not appended by this change now
+        return true;
+    }
+    return tables.appendAuthor(*author);
 }
 
 UndoResult undoAdd(store::EntryTables& tables, const Change& change) {
@@ -33,9 +82,16 @@ UndoResult undoAdd(store::EntryTables& tables, const Change& change) {
     if (slot == 0) {
         return {missing(tables, change.entry)};
     }
+    UndoResult result;
+    result.redo = change;
+    result.redo.entry.slot = slot;
     tables.removePhrase(slot);
-    removeAddedAuthor(tables, change.authorAdded);
-    return {};
+    // What the entry's own removal leaves is what was there before the add.
+    const QStringList removed =
+        removeAddedAuthors(tables, change, authorList(change.authorAdded), result.left);
+    result.redo.authorAdded =
+        removed.isEmpty() ? std::nullopt : std::optional<QString>(removed.first());
+    return result;
 }
 
 UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
@@ -50,7 +106,9 @@ UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
     [[maybe_unused]] const bool inserted =
         tables.insertPhrase(slot, change.entry.headword, change.entry.description);
     Q_ASSERT(inserted);
-    return {UndoObstacle::None, 0, slot};
+    UndoResult result{UndoObstacle::None, 0, slot, change};
+    result.redo.entry.slot = slot;
+    return result;
 }
 
 UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
@@ -61,15 +119,33 @@ UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
     if (tables.findPhraseIgnoringCase(change.before.headword, slot) != 0) {
         return {UndoObstacle::HeadwordInUse};
     }
+    UndoResult result{UndoObstacle::None, 0, slot, change};
+    result.redo.entry.slot = slot;
+    result.redo.before.slot = slot;
+    // Looked at before the entry goes back: the corrected entry is one the change made.
+    const bool keep = savedSince(tables, change);
     tables.PhraseNames[slot] = change.before.headword;
     tables.PhraseTexts[slot] = change.before.description;
-    removeAddedAuthor(tables, change.authorAdded);
-    return {UndoObstacle::None, 0, slot};
+    result.redo.authorAdded.reset();
+    if (change.authorAdded) {
+        if (const int author = tables.findAuthor(*change.authorAdded)) {
+            if (keep) {
+                result.left.authors.append(*change.authorAdded);
+            } else {
+                tables.removeAuthor(author);
+                result.redo.authorAdded = change.authorAdded;
+            }
+        }
+    }
+    return result;
 }
 
 UndoResult undoImport(store::EntryTables& tables, const Change& change) {
     std::vector<int> taken;
-    int skipped = 0;
+    UndoResult result;
+    result.redo = change;
+    result.redo.entriesAdded.clear();
+    result.redo.authorsAdded.clear();
     for (const SlotEntry& entry : change.entriesAdded) {
         // Each entry found once: two the import added with the same texts are two slots.
         int slot = 0;
@@ -85,19 +161,28 @@ UndoResult undoImport(store::EntryTables& tables, const Change& change) {
             }
         }
         if (slot == 0) {
-            ++skipped;
+            ++result.skipped;
+            result.left.entries.append(entry);
         } else {
             taken.push_back(slot);
+            result.redo.entriesAdded.append(entry);
         }
     }
+    // Whether entries were saved since is asked of the tables as the import left them.
+    const bool keep = savedSince(tables, change);
     QList<int> authorSlots;
     for (const QString& author : change.authorsAdded) {
         if (const int slot = tables.findAuthor(author)) {
-            authorSlots.append(slot);
+            if (keep) {
+                result.left.authors.append(author);
+            } else {
+                authorSlots.append(slot);
+                result.redo.authorsAdded.append(author);
+            }
         }
     }
     if (taken.empty() && authorSlots.isEmpty()) {
-        return {UndoObstacle::NothingLeft, skipped};
+        return {UndoObstacle::NothingLeft, result.skipped};
     }
     // From the back, so that each removal leaves the slots still to go where they are.
     std::sort(taken.begin(), taken.end(), std::greater<>());
@@ -108,7 +193,90 @@ UndoResult undoImport(store::EntryTables& tables, const Change& change) {
     for (const int slot : authorSlots) {
         tables.removeAuthor(slot);
     }
-    return {UndoObstacle::None, skipped};
+    return result;
+}
+
+RedoResult redoAdd(store::EntryTables& tables, const Change& change) {
+    if (countIgnoringCase(tables, change.entry.headword) > 0) {
+        return {UndoObstacle::HeadwordInUse};
+    }
+    if (tables.phrasesFull()) {
+        return {UndoObstacle::EntriesFull};
+    }
+    RedoResult result{UndoObstacle::None, 0, change};
+    if (!bringAuthorBack(tables, result.again.authorAdded)) {
+        return {UndoObstacle::AuthorsFull};
+    }
+    const int slot = std::min(change.entry.slot, tables.PhraseCount + 1);
+    [[maybe_unused]] const bool inserted =
+        tables.insertPhrase(slot, change.entry.headword, change.entry.description);
+    Q_ASSERT(inserted);
+    result.slot = slot;
+    result.again.entry.slot = slot;
+    return result;
+}
+
+RedoResult redoDelete(store::EntryTables& tables, const Change& change) {
+    const int slot = findEntry(tables, change.entry);
+    if (slot == 0) {
+        return {missing(tables, change.entry)};
+    }
+    tables.removePhrase(slot);
+    RedoResult result{UndoObstacle::None, 0, change};
+    result.again.entry.slot = slot;
+    result.again.namesakesLeft = countIgnoringCase(tables, change.entry.headword);
+    return result;
+}
+
+RedoResult redoCorrect(store::EntryTables& tables, const Change& change) {
+    const int slot = findEntry(tables, change.before);
+    if (slot == 0) {
+        return {missing(tables, change.before)};
+    }
+    if (tables.findPhraseIgnoringCase(change.entry.headword, slot) != 0) {
+        return {UndoObstacle::HeadwordInUse};
+    }
+    RedoResult result{UndoObstacle::None, slot, change};
+    if (!bringAuthorBack(tables, result.again.authorAdded)) {
+        return {UndoObstacle::AuthorsFull};
+    }
+    tables.PhraseNames[slot] = change.entry.headword;
+    tables.PhraseTexts[slot] = change.entry.description;
+    result.again.entry.slot = slot;
+    result.again.before.slot = slot;
+    return result;
+}
+
+RedoResult redoImport(store::EntryTables& tables, const Change& change) {
+    QStringList authors;
+    for (const QString& author : change.authorsAdded) {
+        if (tables.findAuthor(author) == 0 && !authors.contains(author)) {
+            authors.append(author);
+        }
+    }
+    if (change.entriesAdded.isEmpty() && authors.isEmpty()) {
+        return {UndoObstacle::NothingLeft};
+    }
+    if (tables.PhraseCount + change.entriesAdded.size() > store::EntryTables::PhraseCapacity) {
+        return {UndoObstacle::EntriesFull};
+    }
+    if (tables.AuthorCount + authors.size() > store::EntryTables::AuthorCapacity) {
+        return {UndoObstacle::AuthorsFull};
+    }
+    // As the import did: what it brought comes after what the database holds.
+    RedoResult result{UndoObstacle::None, 0, change};
+    result.again.entriesAdded.clear();
+    for (const SlotEntry& entry : change.entriesAdded) {
+        [[maybe_unused]] const bool added = tables.appendPhrase(entry.headword, entry.description);
+        Q_ASSERT(added);
+        result.again.entriesAdded.append({tables.PhraseCount, entry.headword, entry.description});
+    }
+    for (const QString& author : authors) {
+        [[maybe_unused]] const bool added = tables.appendAuthor(author);
+        Q_ASSERT(added);
+    }
+    result.again.authorsAdded = authors;
+    return result;
 }
 
 } // namespace
@@ -123,6 +291,15 @@ int findEntry(const store::EntryTables& tables, const SlotEntry& entry) {
         }
     }
     return 0;
+}
+
+QSet<QString> entryKeys(const store::EntryTables& tables) {
+    QSet<QString> keys;
+    keys.reserve(tables.PhraseCount);
+    for (int i = 1; i <= tables.PhraseCount; ++i) {
+        keys.insert(keyOf(tables.PhraseNames[i], tables.PhraseTexts[i]));
+    }
+    return keys;
 }
 
 int countIgnoringCase(const store::EntryTables& tables, const QString& name) {
@@ -144,6 +321,20 @@ UndoResult undoChange(store::EntryTables& tables, const Change& change) {
         return undoCorrect(tables, change);
     case Change::Kind::Import:
         return undoImport(tables, change);
+    }
+    return {};
+}
+
+RedoResult redoChange(store::EntryTables& tables, const Change& change) {
+    switch (change.kind) {
+    case Change::Kind::Add:
+        return redoAdd(tables, change);
+    case Change::Kind::Delete:
+        return redoDelete(tables, change);
+    case Change::Kind::Correct:
+        return redoCorrect(tables, change);
+    case Change::Kind::Import:
+        return redoImport(tables, change);
     }
     return {};
 }

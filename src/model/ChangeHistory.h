@@ -6,6 +6,7 @@
 #include "store/EntryTables.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ struct Change {
     QString fileName{};
     QList<SlotEntry> entriesAdded{};
     QStringList authorsAdded{};
+    // When the change appended an author: the entries right after it (entryKeys). An entry
+    // saved since with other texts may have been written with that author in mind, so its
+    // undo then keeps the author.
+    QSet<QString> entriesAfter{};
 };
 
 // What stands in the way of undoing a change on the tables as they are now.
@@ -49,6 +54,20 @@ enum class UndoObstacle {
     HeadwordInUse, // the headword to be brought back is now in use
     EntriesFull,   // a deleted entry cannot come back: the tables are full
     NothingLeft,   // an import: nothing it added is still there unchanged
+    AuthorsFull,   // an author cannot come back: the author list is full
+};
+
+// Each entry of the tables as one string, its headword and description: what Change's
+// entriesAfter holds.
+QSet<QString> entryKeys(const store::EntryTables& tables);
+
+// What an undo left in place although the change had made it: the entries an import added
+// that another copy changed or removed since, and the authors kept because entries saved
+// since may be theirs.
+struct LeftAlone {
+    QList<SlotEntry> entries{};
+    QStringList authors{};
+    bool isEmpty() const { return entries.isEmpty() && authors.isEmpty(); }
 };
 
 // Finds the entry a change left at a slot, where it is now: that slot if it still holds the
@@ -65,7 +84,21 @@ struct UndoResult {
     UndoObstacle obstacle = UndoObstacle::None;
     int skipped = 0;
     int slot = 0; // the entry brought back or put back as it was (a deletion, a correction)
+    // The change as it can be made again: what the undo really took back, where it was.
+    Change redo{};
+    LeftAlone left{};
 };
 UndoResult undoChange(store::EntryTables& tables, const Change& change);
+
+// Makes an undone change again on the tables, which hold what the disk holds now, with the
+// refusals of an undo: the entry to change must be there as the undo left it, a headword to
+// bring in must not be in use (letter case ignored), and what comes in must fit.
+struct RedoResult {
+    UndoObstacle obstacle = UndoObstacle::None;
+    int slot = 0; // the entry added or corrected again
+    // The change as made again, to be undone again (its slots as they are now).
+    Change again{};
+};
+RedoResult redoChange(store::EntryTables& tables, const Change& change);
 
 } // namespace model

@@ -198,10 +198,10 @@ Outcome EntryDatabase::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
     }
-    return readDatabase(&EntryDatabase::refreshed);
+    return readDatabase(DatabaseChange::Kind::Refreshed);
 }
 
-Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
+Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {
     Outcome read;
     if (auto error = m_store.load()) {
         if (error->kind != store::StoreError::Kind::Leftover) {
@@ -210,8 +210,8 @@ Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
         read.notice = std::move(*error); // read all the same
     }
     m_authorsAtLastLoad = authors();
-    tell([this, told] { emit(this->*told)(); });
-    if (told == &EntryDatabase::refreshed && !m_restoring) {
+    changedBy({told});
+    if (told == DatabaseChange::Kind::Refreshed && !m_restoring) {
         if (QList<LostChange> lost = m_saved.lostIn(m_store.tables()); !lost.isEmpty()) {
             tell([this, lost = std::move(lost)] { emit changesLost(lost); });
         }
@@ -220,7 +220,7 @@ Outcome EntryDatabase::readDatabase(void (EntryDatabase::*told)()) {
 }
 
 Outcome EntryDatabase::load() {
-    return locked([this] { return readDatabase(&EntryDatabase::reloaded); },
+    return locked([this] { return readDatabase(DatabaseChange::Kind::Loaded); },
                   store::DatabaseLock::WaitMs, Access::Read);
 }
 
@@ -274,9 +274,10 @@ Outcome EntryDatabase::addEntry(const QString& headword, const QString& descript
                 change.entry = {tables.PhraseCount, headword, description};
                 if (newAuthor) {
                     change.authorAdded = author;
+                    change.entriesAfter = entryKeys(tables);
                 }
                 remember(std::move(change));
-                tell([this, headword] { emit entryAdded(headword); });
+                changedBy({DatabaseChange::Kind::Added, tables.PhraseCount, headword});
             }
             return outcome;
         },
@@ -304,7 +305,7 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
             if (outcome.ok()) {
                 change.namesakesLeft = countIgnoringCase(tables, headword);
                 remember(std::move(change));
-                tell([this, headword] { emit entryRemoved(headword); });
+                changedBy({DatabaseChange::Kind::Deleted, slot, headword});
             }
             return outcome;
         },
@@ -343,12 +344,15 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             for (int i = snapshot.AuthorCount + 1; i <= now.AuthorCount; ++i) {
                 change.authorsAdded.append(now.AuthorNames[i]);
             }
+            if (!change.authorsAdded.isEmpty()) {
+                change.entriesAfter = entryKeys(now);
+            }
             if (!change.entriesAdded.isEmpty() || !change.authorsAdded.isEmpty()) {
                 remember(std::move(change));
             }
-            tell([this] { emit mergeSaved(); });
+            changedBy({DatabaseChange::Kind::Imported});
             // The merged database is read back as it now stands on the disk.
-            Outcome read = readDatabase(&EntryDatabase::reloaded);
+            Outcome read = readDatabase(DatabaseChange::Kind::Loaded);
             if (!read.ok()) {
                 return read;
             }
@@ -360,10 +364,16 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
         store::DatabaseLock::WaitMs, Access::Change);
 }
 
+// A new change of this copy: the changes undone before it can no longer be made again.
 void EntryDatabase::remember(Change change) {
     m_saved.saved(change);
     m_history.append(std::move(change));
+    m_undone.clear();
     tell([this] { emit historyChanged(); });
+}
+
+void EntryDatabase::changedBy(DatabaseChange change) {
+    tell([this, change = std::move(change)] { emit changed(change); });
 }
 
 std::optional<SlotEntry> EntryDatabase::entryAt(int slot) const {
@@ -425,11 +435,10 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headwor
                 change.before = {slot, snapshot.PhraseNames[slot], snapshot.PhraseTexts[slot]};
                 if (newAuthor) {
                     change.authorAdded = author;
+                    change.entriesAfter = entryKeys(tables);
                 }
                 remember(std::move(change));
-                tell([this, slot, oldHeadword, headword] {
-                    emit entryCorrected(slot, oldHeadword, headword);
-                });
+                changedBy({DatabaseChange::Kind::Corrected, slot, headword, oldHeadword});
             }
             return outcome;
         },
@@ -443,9 +452,43 @@ std::optional<Change> EntryDatabase::lastChange() const {
     return m_history.last();
 }
 
+std::optional<Change> EntryDatabase::nextRedo() const {
+    if (m_undone.isEmpty()) {
+        return std::nullopt;
+    }
+    return m_undone.last();
+}
+
 Outcome EntryDatabase::undoLastChange() {
-    if (m_history.isEmpty()) {
-        return refused(Reason::NothingToUndo);
+    return takeBack(Direction::Undo);
+}
+
+Outcome EntryDatabase::redoUndoneChange() {
+    return takeBack(Direction::Redo);
+}
+
+void EntryDatabase::putAsideLastChange() {
+    if (!m_history.isEmpty()) {
+        m_history.removeLast();
+        emit historyChanged();
+    }
+}
+
+void EntryDatabase::putAsideRedo() {
+    if (!m_undone.isEmpty()) {
+        m_undone.removeLast();
+        emit historyChanged();
+    }
+}
+
+// An undo takes the last change off the history and puts it, as it can be made again, on the
+// changes undone; a redo the other way round.
+Outcome EntryDatabase::takeBack(Direction direction) {
+    const bool undo = direction == Direction::Undo;
+    QList<Change>& from = undo ? m_history : m_undone;
+    QList<Change>& to = undo ? m_undone : m_history;
+    if (from.isEmpty()) {
+        return refused(undo ? Reason::NothingToUndo : Reason::NothingToRedo);
     }
     return locked(
         [&]() -> Outcome {
@@ -454,34 +497,62 @@ Outcome EntryDatabase::undoLastChange() {
             }
             store::EntryTables& tables = m_store.tables();
             const store::EntryTables snapshot = tables;
-            const Change change = m_history.last();
-            const UndoResult undo = undoChange(tables, change);
-            switch (undo.obstacle) {
-            case UndoObstacle::None:
-                break;
-            case UndoObstacle::EntryGone:
-            case UndoObstacle::EntryChanged:
-            case UndoObstacle::NothingLeft:
-                // Never to be undone now: the one before it is next.
-                m_history.removeLast();
-                tell([this] { emit historyChanged(); });
-                [[fallthrough]];
-            case UndoObstacle::HeadwordInUse:
-            case UndoObstacle::EntriesFull: {
-                Refusal refusal{Reason::UndoRefused};
-                refusal.obstacle = undo.obstacle;
-                refusal.change = change;
-                return refused(std::move(refusal));
+            const Change change = from.last();
+            UndoObstacle obstacle = UndoObstacle::None;
+            int slot = 0;
+            Change next;
+            LeftAlone left;
+            if (undo) {
+                UndoResult result = undoChange(tables, change);
+                obstacle = result.obstacle;
+                slot = result.slot;
+                next = std::move(result.redo);
+                left = std::move(result.left);
+            } else {
+                RedoResult result = redoChange(tables, change);
+                obstacle = result.obstacle;
+                slot = result.slot;
+                next = std::move(result.again);
             }
+            if (obstacle != UndoObstacle::None) {
+                Refusal refusal{undo ? Reason::UndoRefused : Reason::RedoRefused};
+                refusal.obstacle = obstacle;
+                refusal.change = change;
+                switch (obstacle) {
+                case UndoObstacle::None:
+                case UndoObstacle::HeadwordInUse:
+                case UndoObstacle::EntriesFull:
+                case UndoObstacle::AuthorsFull:
+                    refusal.stillNext = true;
+                    break;
+                case UndoObstacle::EntryGone:
+                case UndoObstacle::EntryChanged:
+                case UndoObstacle::NothingLeft:
+                    // Never to be done now: the one before it is next.
+                    from.removeLast();
+                    tell([this] { emit historyChanged(); });
+                    break;
+                }
+                return refused(std::move(refusal));
             }
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
-                m_saved.undone(change);
-                m_history.removeLast();
-                tell([this, slot = undo.slot] {
-                    emit undone(slot);
-                    emit historyChanged();
-                });
+                if (undo) {
+                    m_saved.undone(change);
+                } else {
+                    m_saved.saved(change);
+                }
+                from.removeLast();
+                if (!undo && (next.authorAdded || !next.authorsAdded.isEmpty())) {
+                    next.entriesAfter = entryKeys(tables);
+                }
+                to.append(std::move(next));
+                outcome.left = std::move(left);
+                DatabaseChange told{
+                    undo ? DatabaseChange::Kind::Undone : DatabaseChange::Kind::Redone, slot};
+                told.change = change;
+                changedBy(std::move(told));
+                tell([this] { emit historyChanged(); });
             }
             return outcome;
         },
@@ -533,7 +604,7 @@ Outcome EntryDatabase::restoreLostChanges(const QList<LostChange>& lost) {
                 return outcome;
             }
             if (!restored.isEmpty()) {
-                tell([this] { emit refreshed(); });
+                changedBy({DatabaseChange::Kind::Refreshed});
             }
             if (!still.isEmpty()) {
                 tell([this, still] { emit changesLost(still); });

@@ -52,8 +52,10 @@ struct Refusal {
         TooLong,          // add: field is longer than the database holds (length)
         Gone,             // correct: another copy removed the entry, or renamed it
         ChangedElsewhere, // correct: another copy changed the entry (current)
-        UndoRefused,      // undo: the change cannot be undone any more (obstacle, change)
+        UndoRefused,      // undo: the change cannot be undone now (obstacle, change)
         NothingToUndo,    // undo: this copy has made no change it has not undone
+        RedoRefused,      // redo: the change cannot be made again now (obstacle, change)
+        NothingToRedo,    // redo: no undone change waits to be made again
     };
     Reason reason;
     Field field = Field::Headword;
@@ -64,9 +66,13 @@ struct Refusal {
     std::optional<store::StoreError> error = std::nullopt;
     // ChangedElsewhere: the entry as the other copy left it.
     std::optional<SlotEntry> current = std::nullopt;
-    // UndoRefused: what stands in the way, and the change that was to be undone.
+    // UndoRefused, RedoRefused: what stands in the way, and the change that was to be undone
+    // or made again.
     UndoObstacle obstacle = UndoObstacle::None;
     std::optional<Change> change = std::nullopt;
+    // UndoRefused, RedoRefused: whether the change is still the next one to undo or redo (the
+    // obstacle may go: a headword given up, room made), so that the user may put it aside.
+    bool stillNext = false;
 };
 
 // What became of an operation: done, or refused and nothing changed.
@@ -75,12 +81,39 @@ struct [[nodiscard]] Outcome {
     // Done, with something the user should hear about (a temporary file that stayed behind, a
     // save the disk did not confirm).
     std::optional<store::StoreError> notice;
+    // An undo done: what it left in place of the change, and why (LeftAlone).
+    LeftAlone left{};
 
     bool ok() const { return !refusal; }
 };
 
+// What changed in the database, as every view is told it by EntryDatabase::changed. Each view
+// goes through every kind, so that none can miss one.
+struct DatabaseChange {
+    enum class Kind {
+        Loaded,    // read anew in full (at start, after an import)
+        Refreshed, // read again because another copy or another program changed the file
+        Added,
+        Deleted,
+        Corrected,
+        Imported, // a merge is saved; Loaded follows unless the database cannot be read back
+        Undone,
+        Redone,
+    };
+    Kind kind = Kind::Loaded;
+    // Added, Corrected: the entry's slot (from 1). Undone, Redone: the entry brought back, put
+    // back as it was or made again (a deletion undone, a correction, an add made again), or 0.
+    int slot = 0;
+    // Added, Deleted: the entry's headword. Corrected: its new headword.
+    QString headword{};
+    // Corrected: its headword before.
+    QString oldHeadword{};
+    // Undone, Redone: the change undone or made again.
+    std::optional<Change> change = std::nullopt;
+};
+
 // The one owner of the entries and the authors. Windows read from it and follow its change
-// signals; every change is one operation here, which checks, changes, saves and, when the save
+// signal; every change is one operation here, which checks, changes, saves and, when the save
 // fails, puts everything back as the disk holds it.
 //
 // Other copies of the program may work on the same folder. Every load and every operation
@@ -117,19 +150,19 @@ public:
     QStringList authors() const;
     QStringList authorsAtLastLoad() const { return m_authorsAtLastLoad; }
 
-    // Reads the database anew; emits reloaded.
+    // Reads the database anew; tells Loaded.
     Outcome load();
     // Whether the database on the disk is no longer what this copy last loaded or saved.
     bool diskChanged() const { return m_store.diskChanged(); }
-    // Reads the database again if it changed on the disk; emits refreshed when it did. Does
+    // Reads the database again if it changed on the disk; tells Refreshed when it did. Does
     // not wait for another copy: a busy database is looked at again next time.
     Outcome refresh();
-    // Adds an entry, and its author when no author equals it; emits entryAdded.
+    // Adds an entry, and its author when no author equals it; tells Added.
     Outcome addEntry(const QString& headword, const QString& description, const QString& author);
-    // Removes the first entry whose headword equals this one; emits entryRemoved.
+    // Removes the first entry whose headword equals this one; tells Deleted.
     Outcome deleteEntry(const QString& headword);
     // Merges another database file of the folder, all or nothing, then reads the database
-    // anew; emits mergeSaved, then reloaded once the reading succeeded.
+    // anew; tells Imported, then Loaded once the reading succeeded.
     Outcome mergeFile(const QString& fileName);
 
     // The entry at a slot (from 1), as this copy last read or saved it; and the first entry
@@ -137,7 +170,7 @@ public:
     std::optional<SlotEntry> entryAt(int slot) const;
     std::optional<SlotEntry> entryNamed(const QString& headword) const;
     // Changes the texts of the entry that was at was.slot, which keeps its slot, and adds the
-    // author when one is given and no author equals it; emits entryCorrected. Refused when
+    // author when one is given and no author equals it; tells Corrected. Refused when
     // another copy removed the entry (Gone) or changed it (ChangedElsewhere, with the entry as
     // it is now: correcting that one instead overwrites the other copy's change knowingly), and
     // when a changed headword is in use by another entry, letter case ignored.
@@ -146,10 +179,22 @@ public:
 
     // The last change this copy made and has not undone, if any.
     std::optional<Change> lastChange() const;
-    // Undoes that change as a new saved change; emits undone. An undo that another copy's
+    // Undoes that change as a new saved change; tells Undone. An undo that another copy's
     // change stands in the way of changes nothing; the change is then forgotten when it never
-    // can be undone (the entry gone or changed), so that the one before it can be.
+    // can be undone (the entry gone or changed), so that the one before it can be, and stays
+    // the next one otherwise (Refusal::stillNext), which putAsideLastChange() can change.
+    // What the undo left in place (an author in use since, entries another copy changed) is
+    // in the outcome's left.
     Outcome undoLastChange();
+    // The last change undone that can be made again, if any. Any new change of this copy
+    // forgets the changes undone.
+    std::optional<Change> nextRedo() const;
+    // Makes that change again as a new saved change, refused as an undo is; tells Redone.
+    Outcome redoUndoneChange();
+    // Forgets the change undoLastChange() or redoUndoneChange() would take, so that the one
+    // before it is next; nothing on the disk changes.
+    void putAsideLastChange();
+    void putAsideRedo();
 
     // Puts back changes of this copy that a replacement of the file from outside took away
     // (changesLost told them), each as long as the disk still shows it lost; saved as one
@@ -163,24 +208,10 @@ public:
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
 
 signals:
-    void entryAdded(const QString& headword);
-    void entryRemoved(const QString& headword);
-    // A merge is saved; reloaded follows unless the database cannot be read back, which the
-    // merge's outcome then tells.
-    void mergeSaved();
-    // The database was read anew in full (at start, after an import).
-    void reloaded();
-    // The database was read again because another copy or another program changed it; the
-    // windows follow it and keep what the user chose where it is still there.
-    void refreshed();
-
-    // An entry's texts changed in its slot.
-    void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
-    // A change of this copy was undone; the windows follow it as they follow refreshed. The
-    // slot is the entry it brought back or put back as it was (a deletion's, a correction's),
-    // or 0.
-    void undone(int slot);
-    // What lastChange() gives is another change.
+    // The entries or the authors changed, in the way the change tells. The one signal every
+    // view follows; on Refreshed a view keeps what the user chose where it is still there.
+    void changed(const model::DatabaseChange& change);
+    // What lastChange() or nextRedo() gives is another change.
     void historyChanged();
     // The database was read again after a change from outside, and it no longer holds these
     // changes this copy saved since it started (see restoreLostChanges and keepLostChanges).
@@ -201,15 +232,23 @@ private:
     // Notes a signal for the end of the operation.
     void tell(std::function<void()> emission);
     Outcome bringUpToDate();
-    // Reads the tables from the disk and tells the windows with the given signal.
-    Outcome readDatabase(void (EntryDatabase::*told)());
+    // Reads the tables from the disk and tells the windows the given kind of change.
+    Outcome readDatabase(DatabaseChange::Kind told);
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
 
+    // Puts a change of this copy on the history, which forgets the changes undone.
     void remember(Change change);
+    // Notes the change for changed() at the end of the operation.
+    void changedBy(DatabaseChange change);
+    // Undo and redo in one: the change on top of the history (or of the changes undone) is
+    // taken back (or made again) and goes on top of the other list.
+    enum class Direction { Undo, Redo };
+    Outcome takeBack(Direction direction);
 
     store::EntryStore m_store;
     QList<Change> m_history; // this copy's changes not undone, the last one last
+    QList<Change> m_undone;  // the changes undone since this copy's last change, the last on top
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
     QSet<QString> m_unsharedFoldersTold;
@@ -218,3 +257,5 @@ private:
 };
 
 } // namespace model
+
+Q_DECLARE_METATYPE(model::DatabaseChange)

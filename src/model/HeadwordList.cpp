@@ -15,13 +15,28 @@ namespace model {
 HeadwordList::HeadwordList(const EntryDatabase& database, QObject* parent)
     : QAbstractListModel(parent)
     , m_database(database) {
-    connect(&database, &EntryDatabase::reloaded, this, &HeadwordList::reset);
-    connect(&database, &EntryDatabase::refreshed, this, &HeadwordList::follow);
-    connect(&database, &EntryDatabase::entryAdded, this, &HeadwordList::follow);
-    connect(&database, &EntryDatabase::entryRemoved, this, &HeadwordList::follow);
-    connect(&database, &EntryDatabase::entryCorrected, this, &HeadwordList::follow);
-    connect(&database, &EntryDatabase::undone, this, &HeadwordList::follow);
+    connect(&database, &EntryDatabase::changed, this, &HeadwordList::changed);
     m_rows = rowsOfDatabase();
+}
+
+void HeadwordList::changed(const DatabaseChange& change) {
+    switch (change.kind) {
+    case DatabaseChange::Kind::Loaded:
+        reset();
+        return;
+    case DatabaseChange::Kind::Imported:
+        // The database is read back at once (Loaded); should that fail, the rows stay what the
+        // main window showed, as the import's message says.
+        return;
+    case DatabaseChange::Kind::Refreshed:
+    case DatabaseChange::Kind::Added:
+    case DatabaseChange::Kind::Deleted:
+    case DatabaseChange::Kind::Corrected:
+    case DatabaseChange::Kind::Undone:
+    case DatabaseChange::Kind::Redone:
+        follow();
+        return;
+    }
 }
 
 int HeadwordList::rowCount(const QModelIndex& parent) const {

@@ -13,6 +13,7 @@
 namespace model {
 
 class EntryDatabase;
+struct DatabaseChange;
 
 // The headwords of the database as a list for a view: one row per entry, in the program's
 // Polish order (entries whose headwords sort as equal keep the database's order). A row's
@@ -20,7 +21,7 @@ class EntryDatabase;
 // choosing it shows, which is that of the first entry in the database's order with exactly
 // this headword (entries that share a headword all show the first one's).
 //
-// It follows the database's change signals from the moment it is made, so a window that
+// It follows the database's change signal from the moment it is made, so a window that
 // makes it before connecting its own slots reads it up to date in them. A full load (at start,
 // after an import) resets it; any other change (an entry added or removed here, another
 // copy's change read in) inserts and removes only the rows that changed, so a view keeps its
@@ -50,6 +51,7 @@ private:
 
     // The rows the database's entries make now, in order; keys are reused from the rows held.
     std::vector<Row> rowsOfDatabase() const;
+    void changed(const DatabaseChange& change);
     void reset();
     // Brings the rows to the database's entries by inserting and removing the rows that
     // differ, and telling which descriptions changed.

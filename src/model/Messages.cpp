@@ -360,51 +360,76 @@ QString messageOf(const store::StoreError& error) {
 
 namespace {
 
-// The entry a change is about, as the user knows it: its headword, or the imported file.
-QString subjectOf(const Change& change) {
+// The entry a change is about, as the user knows it: its headword (the one an undo or a redo
+// looks for), or the imported file.
+QString subjectOf(const Change& change, bool undo) {
     switch (change.kind) {
     case Change::Kind::Add:
     case Change::Kind::Delete:
-    case Change::Kind::Correct:
         return change.entry.headword;
+    case Change::Kind::Correct:
+        return undo ? change.entry.headword : change.before.headword;
     case Change::Kind::Import:
         return change.fileName;
     }
     return {};
 }
 
-QString undoRefusalOf(UndoObstacle obstacle, const Change& change) {
+// The headword an undo or a redo would bring in.
+QString incomingOf(const Change& change, bool undo) {
+    return change.kind == Change::Kind::Correct && undo ? change.before.headword
+                                                        : change.entry.headword;
+}
+
+QString undoRefusalOf(UndoObstacle obstacle, const Change& change, bool undo) {
+    const QString cannot =
+        undo ? QStringLiteral("Nie można cofnąć") : QStringLiteral("Nie można ponowić");
     const QString nothingChanged = QStringLiteral(" Nic nie zostało zmienione.");
     switch (obstacle) {
     case UndoObstacle::EntryGone:
-        return QStringLiteral("Nie można cofnąć tej zmiany: hasła „%1” nie ma już w bazie, bo "
-                              "w tym czasie usunęła je albo zmieniła inna kopia programu.")
-                   .arg(subjectOf(change)) +
+        return QStringLiteral("%1 tej zmiany: hasła „%2” nie ma już w bazie, bo w tym czasie "
+                              "usunęła je albo zmieniła inna kopia programu.")
+                   .arg(cannot, subjectOf(change, undo)) +
                nothingChanged;
     case UndoObstacle::EntryChanged:
-        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” zmieniła w tym czasie "
-                              "inna kopia programu.")
-                   .arg(subjectOf(change)) +
+        return QStringLiteral("%1 tej zmiany: hasło „%2” zmieniła w tym czasie inna kopia "
+                              "programu.")
+                   .arg(cannot, subjectOf(change, undo)) +
                nothingChanged;
     case UndoObstacle::HeadwordInUse:
-        return QStringLiteral("Nie można cofnąć tej zmiany: hasło „%1” jest już w bazie, bo w "
-                              "tym czasie dodała je inna kopia programu.")
-                   .arg(subjectOf(change)) +
+        return QStringLiteral("%1 tej zmiany: hasło „%2” jest już w bazie, bo w tym czasie "
+                              "dodała je inna kopia programu.")
+                   .arg(cannot, incomingOf(change, undo)) +
                nothingChanged;
     case UndoObstacle::EntriesFull:
-        return QStringLiteral("Nie można cofnąć tej zmiany: baza haseł jest pełna, mieści "
-                              "najwyżej %1 haseł.")
-                   .arg(EntryDatabase::EntryCapacity) +
+        return QStringLiteral("%1 tej zmiany: baza haseł jest pełna, mieści najwyżej %2 haseł.")
+                   .arg(cannot, QString::number(EntryDatabase::EntryCapacity)) +
+               nothingChanged;
+    case UndoObstacle::AuthorsFull:
+        return QStringLiteral("%1 tej zmiany: lista autorów jest pełna, mieści najwyżej %2 "
+                              "autorów.")
+                   .arg(cannot, QString::number(EntryDatabase::AuthorCapacity)) +
                nothingChanged;
     case UndoObstacle::NothingLeft:
-        return QStringLiteral("Nie można cofnąć wczytania pliku „%1”: wszystko, co z niego "
-                              "dodano, zmieniła albo usunęła w tym czasie inna kopia programu.")
-                   .arg(subjectOf(change)) +
+        return (undo ? QStringLiteral("Nie można cofnąć wczytania pliku „%1”: wszystko, co z "
+                                      "niego dodano, zmieniła albo usunęła w tym czasie inna "
+                                      "kopia programu.")
+                     : QStringLiteral("Nie można ponowić wczytania pliku „%1”: wszystko, co z "
+                                      "niego dodano, jest już w bazie."))
+                   .arg(subjectOf(change, undo)) +
                nothingChanged;
     case UndoObstacle::None:
         break;
     }
     return {};
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) {
+        quoted.append(QStringLiteral("„%1”").arg(name));
+    }
+    return quoted.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -450,17 +475,51 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
                               "zmieniła inna kopia programu. Nic nie zostało zapisane; "
                               "poprawiony tekst jest wciąż w okienku.");
     case Reason::ChangedElsewhere:
+        // The two descriptions are shown beside the question, each whole.
         return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
-                              "programu. Jego opis brzmi teraz:\n\n%2\n\nZapisać Twoją "
-                              "poprawkę zamiast tamtej zmiany? Tak: zapisz Twoją poprawkę. Nie: "
-                              "zostaw hasło tak, jak zmieniła je tamta kopia.")
-            .arg(refusal.current->headword, refusal.current->description);
+                              "programu. Zapisać Twoją poprawkę zamiast tamtej zmiany? Tak: "
+                              "zapisz Twoją poprawkę. Nie: zostaw hasło tak, jak zmieniła je "
+                              "tamta kopia; Twoja poprawka zostanie w okienku, do zmiany albo "
+                              "porzucenia (Anuluj).")
+            .arg(refusal.current->headword);
     case Reason::UndoRefused:
-        return undoRefusalOf(refusal.obstacle, *refusal.change);
+        return undoRefusalOf(refusal.obstacle, *refusal.change, true);
     case Reason::NothingToUndo:
         return QStringLiteral("Nie ma zmiany do cofnięcia.");
+    case Reason::RedoRefused:
+        return undoRefusalOf(refusal.obstacle, *refusal.change, false);
+    case Reason::NothingToRedo:
+        return QStringLiteral("Nie ma zmiany do ponowienia.");
     }
     return std::nullopt;
+}
+
+QString putAsideQuestion(bool undo) {
+    return undo ? QStringLiteral("Odłożyć tę zmianę? Tak: następne Cofnij cofnie zmianę sprzed "
+                                 "niej, a tej nie będzie można już cofnąć. Nie: Cofnij spróbuje "
+                                 "jej znowu.")
+                : QStringLiteral("Odłożyć tę zmianę? Tak: następne Ponów ponowi zmianę cofniętą "
+                                 "przed nią, a tej nie będzie można już ponowić. Nie: Ponów "
+                                 "spróbuje jej znowu.");
+}
+
+QString leftAloneText(const LeftAlone& left) {
+    QStringList parts;
+    if (!left.entries.isEmpty()) {
+        QStringList names;
+        for (const SlotEntry& entry : left.entries) {
+            names.append(entry.headword);
+        }
+        parts.append(QStringLiteral("Zostały w bazie hasła, które w tym czasie zmieniła albo "
+                                    "usunęła inna kopia programu: %1.")
+                         .arg(quotedList(names)));
+    }
+    if (!left.authors.isEmpty()) {
+        parts.append(QStringLiteral("Na liście autorów zostali: %1, bo w tym czasie zapisano "
+                                    "hasła, które mogą być ich autorstwa.")
+                         .arg(quotedList(left.authors)));
+    }
+    return QStringLiteral("Zmiana została cofnięta, ale nie cała. ") + parts.join(QLatin1Char(' '));
 }
 
 QString startRefusalOf(const Refusal& refusal) {

@@ -30,6 +30,13 @@ QString messageOf(const store::StoreError& error);
 std::optional<QString> messageOf(const Refusal& refusal,
                                  const QString& headwordField = QStringLiteral("Nowe hasło"));
 
+// The question after a refused undo (or redo) whose change may be undone later: whether to put
+// it aside, so that the change before it is next.
+QString putAsideQuestion(bool undo);
+
+// What an undo left in place of the change, and why.
+QString leftAloneText(const LeftAlone& left);
+
 // What the start tells when the database cannot be read; the program then ends.
 QString startRefusalOf(const Refusal& refusal);
 

@@ -82,12 +82,13 @@ QList<LostChange> SavedChanges::lostIn(const store::EntryTables& tables) const {
         const SlotEntry saved{0, headword, expected.description};
         if (!expected.present) {
             if (const int slot = slotWith(tables, headword, expected.description)) {
-                lost.append({LostChange::Kind::Deleted, {slot, headword, expected.description}, {}});
+                lost.append(
+                    {LostChange::Kind::Deleted, {slot, headword, expected.description}, {}});
             }
         } else if (expected.corrected) {
             if (slotWith(tables, headword, expected.description) == 0) {
-                if (const int slot = slotWith(tables, expected.before.headword,
-                                              expected.before.description)) {
+                if (const int slot =
+                        slotWith(tables, expected.before.headword, expected.before.description)) {
                     SlotEntry before = expected.before;
                     before.slot = slot;
                     lost.append({LostChange::Kind::Corrected, saved, before});
@@ -135,8 +136,7 @@ QList<LostChange> SavedChanges::restore(store::EntryTables& tables,
             }
             break;
         case LostChange::Kind::Corrected:
-            if (const int slot =
-                    slotWith(tables, now->before.headword, now->before.description);
+            if (const int slot = slotWith(tables, now->before.headword, now->before.description);
                 slot != 0 && (now->entry.headword == now->before.headword ||
                               tables.findPhraseIgnoringCase(now->entry.headword, slot) == 0)) {
                 tables.PhraseNames[slot] = now->entry.headword;

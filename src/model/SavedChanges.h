@@ -49,9 +49,9 @@ public:
 private:
     struct Expected {
         bool present = true;
-        QString description;  // present: as saved; gone: as it was when it went
+        QString description; // present: as saved; gone: as it was when it went
         bool corrected = false;
-        SlotEntry before;     // corrected: the texts before
+        SlotEntry before; // corrected: the texts before
     };
     void expectPresent(const QString& headword, const QString& description);
     void expectGone(const QString& headword, const QString& description);

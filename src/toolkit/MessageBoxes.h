@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QFont;
@@ -14,6 +15,13 @@ namespace toolkit {
 enum class MessageIcon { None, Error, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
+
+// A text a question is about, which may be of any length (a description), under its caption.
+struct QuotedText {
+    QString caption;
+    QString text;
+    bool operator==(const QuotedText&) const = default;
+};
 
 // Modal message boxes. Windows speak to the user only through this interface, so tests can
 // put a scripted one in its place.
@@ -29,6 +37,12 @@ public:
     bool ask(QWidget* parent, const QString& title, const QString& text);
     // A plain notice: no icon, OK only.
     void tell(QWidget* parent, const QString& title, const QString& text);
+
+    // A question about texts of any length: each is shown whole, in a box of its own that
+    // scrolls, while the question and Yes and No stay on the screen. Yes the default, Esc is
+    // No; true for Yes. Without a box of its own, the texts follow the question in one text.
+    virtual bool askAbout(QWidget* parent, const QString& title, const QString& question,
+                          const QList<QuotedText>& texts);
 };
 
 // How a message is laid out so that its box never grows past the screen: lines wrap at word
@@ -44,6 +58,11 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     MessageAnswer show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                        MessageButtons buttons) override;
+    // On a dialog of its own, no taller than two thirds of the screen and no wider than half of
+    // it (560 pixels at most): the question and the buttons keep their room, and the texts'
+    // boxes share what is left.
+    bool askAbout(QWidget* parent, const QString& title, const QString& question,
+                  const QList<QuotedText>& texts) override;
 };
 
 } // namespace toolkit

@@ -14,9 +14,15 @@
 # 1. Ctrl+F, words of one sample entry's description typed without Polish letters, Enter: the
 #    hit becomes the main list's current item.
 # 2. Ctrl+D, Enter (Tak): the entry is gone from the database.
-# 3. Ctrl+Z: it is back, the database as it was.
-# 4. Ctrl+E, " Dopisek." typed at the end of the description, Ctrl+Enter: saved.
-# 5. Ctrl+Q, Enter: exit status 0.
+# 3. Ctrl+Z: it is back, the database as it was, and the line under the description says so.
+# 4. Ctrl+Y (Ponów): gone again. Ctrl+Z: back again.
+# 5. The same search after the undo, Enter: the entry brought back is chosen; Ctrl+E,
+#    " Dopisek." typed at the end of the description, Ctrl+Enter: saved to that entry.
+# 6. Letters typed in the list's field, Ctrl+Z: the field's typing is undone, the correction
+#    stays in the database.
+# 7. Ctrl+F, the word the correction added, Enter, Ctrl+D, Enter: the corrected entry was the
+#    hit, and is gone; Ctrl+Z brings it back as corrected.
+# 8. Ctrl+Q, Enter: exit status 0.
 # After each change the database is decoded with korvalen-kvx and checked.
 
 # The helpers below are called through poll, which shellcheck cannot follow.
@@ -34,10 +40,13 @@ XVFB_LOG_NAME='xvfb-additions.log'
 HEADWORD='Poznań'
 SEARCHED='koziolkow targow'
 ADDED=' Dopisek.'
+ADDED_SEARCHED='dopisek'
+# The colour of the line that says what an undo or a redo did.
+STATUS_COLOUR='#ffff80'
 SEARCH_SIZE=500x420
 CORRECTION_SIZE=305x466
 
-require_tools Xvfb xdotool xdpyinfo xwininfo xmodmap import cmp awk diff
+require_tools Xvfb xdotool xdpyinfo xwininfo xmodmap import convert cmp awk diff
 require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
 e2e_setup korvalen-e2e-additions
 
@@ -96,19 +105,33 @@ close_by_keys() {
 }
 
 search() {
-    local main=$1
-    expect_keyboard_at "$main" "search" || return 1
-    open_by_key "$SEARCH_SIZE" "search" ctrl+f || return 1
-    type_text "$SEARCHED"
+    local main=$1 words=${2:-$SEARCHED} name=${3:-search}
+    expect_keyboard_at "$main" "$name" || return 1
+    open_by_key "$SEARCH_SIZE" "$name" ctrl+f || return 1
+    type_text "$words"
     sleep 0.8 # the hits follow what is typed
-    import -window "$DIALOG" "$OUT_DIR/szukaj-w-opisach.png" 2>/dev/null
-    close_by_keys "$SEARCH_SIZE" "search" Return || return 1
+    import -window "$DIALOG" "$OUT_DIR/$name.png" 2>/dev/null
+    close_by_keys "$SEARCH_SIZE" "$name" Return || return 1
     sleep 0.3
-    screenshot "$OUT_DIR/additions-found.png" >/dev/null
+    screenshot "$OUT_DIR/$name-found.png" >/dev/null
+}
+
+# The line under the description in the main window's picture: some pixels of its colour, in
+# one line of text. Prints the place of what it found.
+status_line_shown() {
+    local picture=$1 found height
+    found=$(convert "$picture" -fuzz 12% -fill black +opaque "$STATUS_COLOUR" -trim \
+        -format '%wx%h%X%Y' info: 2>/dev/null)
+    echo "$found"
+    case $found in
+    '' | 1x1+*) return 1 ;;
+    esac
+    height=${found#*x}
+    [ "${height%%[+-]*}" -le 20 ]
 }
 
 delete_found() {
-    local dir=$1 main=$2 box
+    local dir=$1 main=$2 headword=${3:-$HEADWORD} box
     expect_keyboard_at "$main" "delete" || return 1
     xdotool key ctrl+d
     box=$(poll 10 named_window 'Usuń')
@@ -125,28 +148,70 @@ delete_found() {
         fail "delete: the question is still up after Enter"
         return 1
     fi
-    if poll 5 no_entry "$dir" "$HEADWORD"; then
-        pass "delete: '$SEARCHED' found '$HEADWORD', which is gone from the database"
+    if poll 5 no_entry "$dir" "$headword"; then
+        pass "delete: the hit was '$headword', which is gone from the database"
     else
-        fail "delete: '$HEADWORD' is still in the database"
+        fail "delete: '$headword' is still in the database"
         return 1
     fi
 }
 
-undo_deletion() {
-    local dir=$1 main=$2
-    expect_keyboard_at "$main" "undo" || return 1
+# Ctrl+Z, and the database must be as the check says.
+undo_to() {
+    local dir=$1 main=$2 check=$3 records=$4 name=$5 where
+    expect_keyboard_at "$main" "$name" || return 1
     xdotool key ctrl+z
-    if poll 5 as_before "$dir"; then
-        pass "undo: Ctrl+Z brings '$HEADWORD' back, the database as it was"
+    if poll 5 "$check" "$dir"; then
+        pass "$name: Ctrl+Z brings '$HEADWORD' back, the database as it was"
     else
-        fail "undo: the database is not as it was after Ctrl+Z:" \
-            "$(diff "$WORK/before.records" "$WORK/now.records" | grep '^[<>]' | head -n 4 |
-                tr '\n' '|')"
+        fail "$name: the database is not as it was after Ctrl+Z:" \
+            "$(diff "$records" "$WORK/now.records" | grep '^[<>]' | head -n 4 | tr '\n' '|')"
         return 1
     fi
     sleep 0.3
-    screenshot "$OUT_DIR/additions-cofnij.png" >/dev/null
+    import -window "$main" "$OUT_DIR/$name.png" 2>/dev/null
+    if where=$(status_line_shown "$OUT_DIR/$name.png"); then
+        pass "$name: the line under the description says what was undone ($where)"
+    else
+        fail "$name: no line under the description says what was undone ($where)"
+    fi
+}
+
+undo_deletion() { undo_to "$1" "$2" as_before "$WORK/before.records" undo; }
+
+redo_deletion() {
+    local dir=$1 main=$2
+    expect_keyboard_at "$main" "redo" || return 1
+    xdotool key ctrl+y
+    if poll 5 no_entry "$dir" "$HEADWORD"; then
+        pass "redo: Ctrl+Y deletes '$HEADWORD' again"
+    else
+        fail "redo: '$HEADWORD' is still in the database after Ctrl+Y"
+        return 1
+    fi
+    sleep 0.3
+    import -window "$main" "$OUT_DIR/redo.png" 2>/dev/null
+    undo_to "$dir" "$main" as_before "$WORK/before.records" undo-after-redo
+}
+
+# Letters typed in the list's field, then Ctrl+Z: the field's own undo; the database keeps the
+# correction.
+typing_undone() {
+    local dir=$1 main=$2
+    expect_keyboard_at "$main" "typing" || return 1
+    type_text 'xyz'
+    sleep 0.3
+    xdotool key ctrl+z
+    sleep 1
+    if as_expected "$dir"; then
+        pass "typing: Ctrl+Z after typing in the list's field leaves the correction on the disk"
+    else
+        fail "typing: Ctrl+Z after typing in the list's field changed the database:" \
+            "$(diff "$WORK/expected.records" "$WORK/now.records" | grep '^[<>]' | head -n 4 |
+                tr '\n' '|')"
+        return 1
+    fi
+    import -window "$main" "$OUT_DIR/typing-undone.png" 2>/dev/null
 }
 
 correct_brought_back() {
@@ -236,7 +301,11 @@ run_additions() {
     sleep 0.3
 
     search "$main" && delete_found "$dir" "$main" && undo_deletion "$dir" "$main" &&
-        correct_brought_back "$dir" "$main"
+        redo_deletion "$dir" "$main" && search "$main" "$SEARCHED" search-after-undo &&
+        correct_brought_back "$dir" "$main" && typing_undone "$dir" "$main" &&
+        search "$main" "$ADDED_SEARCHED" search-after-correction &&
+        delete_found "$dir" "$main" && undo_to "$dir" "$main" as_expected \
+        "$WORK/expected.records" undo-of-the-corrected
     screenshot "$OUT_DIR/additions.png" >/dev/null
     if app_running; then
         quit_by_keys "$main"

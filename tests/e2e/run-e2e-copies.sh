@@ -145,6 +145,21 @@ run_copies() {
     }
     sleep 1.5 # an idle copy follows the disk within a second
     screenshot "$OUT_DIR/outside-followed.png" >/dev/null
+    # The outside file holds neither copy's entry: each says so and offers to put it back.
+    # This replacement was meant, so both are told No (Esc).
+    local asked=0 box
+    while box=$(poll 10 named_window 'Zniknęły zmiany') && [ -n "$box" ]; do
+        asked=$((asked + 1))
+        screenshot "$OUT_DIR/outside-question-$asked.png" >/dev/null
+        send_keys "$box" Escape
+        poll 5 eval "! window_is_viewable $box" >/dev/null
+        [ "$asked" -lt 2 ] || break
+    done
+    if [ "$asked" -eq 2 ]; then
+        pass "outside change: each copy names the entry it lost and asks"
+    else
+        fail "outside change: $asked of the two copies asked about their lost entry"
+    fi
     add_entry "$first" "after the outside change" 'Śliwa' 'Drzewo o granatowych owocach.' \
         'Obcy Autor'
     {

@@ -273,8 +273,12 @@ private slots:
         });
         f->messages.passThrough = &closing;
         // After the main window's own refilling, which was connected first.
-        connect(&f->program().model(), &model::EntryDatabase::reloaded, &closing,
-                [&] { closing.steps << QStringLiteral("refilled, ") + ui::LblHasel(zor)->text(); });
+        connect(&f->program().model(), &model::EntryDatabase::changed, &closing,
+                [&](const model::DatabaseChange& change) {
+                    if (change.kind == model::DatabaseChange::Kind::Loaded) {
+                        closing.steps << QStringLiteral("refilled, ") + ui::LblHasel(zor)->text();
+                    }
+                });
         if (readBackFails) {
             f->program().model().setFaultForTesting(
                 [](store::FileStep s) { return s == store::FileStep::ReadDatabase ? EIO : 0; });

@@ -284,25 +284,38 @@ private slots:
         QCOMPARE(listItems(*zor), (QStringList{"Buk", "Mewa", "Żubr"}));
     }
 
+    // Both descriptions are in the question whole, however long. Tak saves mine; Nie leaves
+    // theirs on the disk and mine in the form, where a second OK saves it without asking again
+    // and Anuluj gives it up.
     void changedByAnotherCopyAsks_data() {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("length");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("Tak: mine") << int(MessageAnswer::Yes) << "Moja poprawka.";
-        QTest::newRow("Nie: theirs") << int(MessageAnswer::No) << "Ich poprawka.";
+        QTest::newRow("Tak: mine") << int(MessageAnswer::Yes) << "" << 0 << "mine";
+        QTest::newRow("Nie, then Anuluj: theirs")
+            << int(MessageAnswer::No) << "Anuluj" << 0 << "theirs";
+        QTest::newRow("Nie, then OK: mine") << int(MessageAnswer::No) << "OK" << 0 << "mine";
+        QTest::newRow("Nie with long texts, then Anuluj")
+            << int(MessageAnswer::No) << "Anuluj" << 32000 << "theirs";
     }
 
     void changedByAnotherCopyAsks() {
         QFETCH(int, answer);
+        QFETCH(QString, then);
+        QFETCH(int, length);
         QFETCH(QString, kept);
+        const QString theirs = QStringLiteral("Ich poprawka.") + QString(length, QLatin1Char('i'));
+        const QString mine = QStringLiteral("Moja poprawka.") + QString(length, QLatin1Char('m'));
         start();
         openFor(QStringLiteral("Dąb"));
         model::EntryDatabase other(folder());
         QVERIFY(other.load().ok());
         QVERIFY(other
                     .correctEntry(*other.entryNamed(QStringLiteral("Dąb")), QStringLiteral("Dąb"),
-                                  QStringLiteral("Ich poprawka."), QString())
+                                  theirs, QString())
                     .ok());
-        fill(QStringLiteral("Dąb"), QStringLiteral("Moja poprawka."), QString());
+        fill(QStringLiteral("Dąb"), mine, QString());
         f->messages.answer({MessageAnswer(answer)});
         clickOk();
         QCOMPARE(f->messages.shown.size(), 1);
@@ -311,15 +324,27 @@ private slots:
         QCOMPARE(box.icon, MessageIcon::Question);
         QCOMPARE(box.buttons, MessageButtons::YesNo);
         QVERIFY2(box.text.startsWith(QStringLiteral("Hasło „Dąb” zostało w tym czasie zmienione "
-                                                    "w innej kopii programu. Jego opis brzmi "
-                                                    "teraz:\n\nIch poprawka.\n\n")),
+                                                    "w innej kopii programu. Zapisać")),
                  qPrintable(box.text));
+        QVERIFY(!box.text.contains(QStringLiteral("Ich poprawka")));
+        QCOMPARE(box.quoted,
+                 (QList<toolkit::QuotedText>{{"Opis zapisany przez tamtą kopię:", theirs},
+                                             {"Twoja poprawka:", mine}}));
+        if (answer == int(MessageAnswer::No)) {
+            expectStillOpenWith(QStringLiteral("Dąb"), mine);
+            QCOMPARE(entriesOnDisk(folder())[1], "Dąb=" + theirs);
+            QTest::mouseClick(then == QLatin1String("OK") ? ui::lblOK(dialog)
+                                                          : ui::lblAnuluj(dialog),
+                              Qt::LeftButton);
+            QCOMPARE(f->messages.shown.size(), 1); // no second question
+        }
         expectClosed();
+        const QString saved = kept == QLatin1String("mine") ? mine : theirs;
         QCOMPARE(entriesOnDisk(folder()),
-                 (QStringList{"Żubr=Ssak.", "Dąb=" + kept, "Buk=Też drzewo.", "Mewa=Ptak."}));
-        QCOMPARE(f->program().model().descriptionOf(QStringLiteral("Dąb")), std::optional(kept));
-        if (answer == int(MessageAnswer::Yes)) {
-            expectChosen(QStringLiteral("Dąb"), kept);
+                 (QStringList{"Żubr=Ssak.", "Dąb=" + saved, "Buk=Też drzewo.", "Mewa=Ptak."}));
+        QCOMPARE(f->program().model().descriptionOf(QStringLiteral("Dąb")), std::optional(saved));
+        if (kept == QLatin1String("mine")) {
+            expectChosen(QStringLiteral("Dąb"), saved);
         }
     }
 };

@@ -7,6 +7,7 @@
 #include "main_window/SzukajWOpisach.h"
 #include "main_window/Zor.h"
 #include "model/EntryDatabase.h"
+#include "model/Messages.h"
 #include "support/Controls.h"
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
@@ -14,9 +15,11 @@
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/MessageBoxes.h"
+#include "toolkit/Outline.h"
 #include "toolkit/SimpleComboBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -106,8 +109,27 @@ private:
     }
 
     void undo() { QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier); }
+    // Ponów by either of its keys.
+    void redo(const QString& key = QStringLiteral("Ctrl+Shift+Z")) {
+        if (key == QLatin1String("Ctrl+Y")) {
+            QTest::keyClick(zor, Qt::Key_Y, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+    }
 
     QString caption() const { return ui::mnuCofnij(zor)->text(); }
+    QString redoCaption() const { return ui::mnuPonow(zor)->text(); }
+    QString said() const { return ui::LblStan(zor)->toolTip(); }
+
+    // Another copy of the program on the same folder, which has read the database.
+    std::unique_ptr<model::EntryDatabase> otherCopy() {
+        auto other = std::make_unique<model::EntryDatabase>(folder());
+        if (!other->load().ok()) {
+            qWarning("the other copy could not read the database");
+        }
+        return other;
+    }
 
     void expectNothingToUndo() {
         QCOMPARE(caption(), QStringLiteral("&Cofnij"));
@@ -316,6 +338,291 @@ private slots:
         QVERIFY(ui::List(zor)->text() != QStringLiteral("Bu"));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(f->messages.shown.isEmpty());
+    }
+
+    // Every kind of change undone and made again by Ponów, by either key: the disk, the list
+    // and both captions follow, and the line under the description says what was done and how
+    // to take it back.
+    void everyKindIsRedone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("add") << "add"
+                             << "Ctrl+Shift+Z" << (SampleOnDisk + QStringList{"Klon=Drzewo."})
+                             << "dodanie „Klon”";
+        QTest::newRow("delete") << "delete"
+                                << "Ctrl+Y"
+                                << QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}
+                                << "usunięcie „Dąb”";
+        QTest::newRow("correct") << "correct"
+                                 << "Ctrl+Shift+Z"
+                                 << QStringList{"Żubr=Ssak.", "Łoś=Ssak leśny.", "Buk=Też drzewo.",
+                                                "Mewa=Ptak."}
+                                 << "poprawienie „Łoś”";
+        QTest::newRow("import") << "import"
+                                << "Ctrl+Y" << (SampleOnDisk + QStringList{"Wisła=Rzeka."})
+                                << "wczytanie pliku „inne.kvx”";
+    }
+
+    void everyKindIsRedone() {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(QStringList, after);
+        QFETCH(QString, name);
+        start();
+        QVERIFY(said().isEmpty());
+        if (kind == QLatin1String("add")) {
+            add(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ewa Nowak"));
+        } else if (kind == QLatin1String("delete")) {
+            remove(QStringLiteral("Dąb"));
+        } else if (kind == QLatin1String("correct")) {
+            correct(QStringLiteral("Dąb"), QStringLiteral("Łoś"), QStringLiteral("Ssak leśny."));
+        } else {
+            writeDatabaseFile(f->path("inne.kvx"), {"Piotr Lis", "", "Wisła", "Rzeka.", ""});
+            import(QStringLiteral("inne.kvx"));
+        }
+        const QStringList authors = authorsOnDisk(folder());
+        QCOMPARE(entriesOnDisk(folder()), after);
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+
+        undo();
+        QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
+        QCOMPARE(authorsOnDisk(folder()), Authors);
+        QCOMPARE(said(), "Cofnięto " + name + ". Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).");
+        QVERIFY(ui::LblStan(zor)->isVisible());
+        QVERIFY(!ui::LblStan(zor)->text().isEmpty());
+        QCOMPARE(redoCaption(), QString("Ponó&w " + name));
+        QVERIFY(ui::mnuPonow(zor)->isEnabled());
+        expectNothingToUndo();
+
+        redo(key);
+        QCOMPARE(entriesOnDisk(folder()), after);
+        QCOMPARE(authorsOnDisk(folder()), authors);
+        QStringList shown = after;
+        for (QString& entry : shown) {
+            entry = entry.section(QLatin1Char('='), 0, 0);
+        }
+        QStringList listed = listItems(*zor);
+        std::sort(shown.begin(), shown.end());
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, shown);
+        QCOMPARE(ui::LblHasel(zor)->text(), model::entryCountText(int(after.size())));
+        QCOMPARE(said(), "Ponowiono " + name + ". Cofa je Cofnij (Ctrl+Z).");
+        QCOMPARE(caption(), QString("&Cofnij " + name));
+        QCOMPARE(redoCaption(), QStringLiteral("Ponó&w"));
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(f->messages.shown.size() <= 1); // a deletion's question, nothing else
+
+        // And undone once more, as the first time.
+        undo();
+        QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
+        QCOMPARE(authorsOnDisk(folder()), Authors);
+    }
+
+    // A new change forgets what was undone; so does a change that another copy's change
+    // makes impossible, which is said.
+    void aNewChangeClearsRedo() {
+        start();
+        add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
+        undo();
+        QVERIFY(ui::mnuPonow(zor)->isEnabled());
+        add(QStringLiteral("Jodła"), QStringLiteral("Drzewo iglaste."));
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(said().isEmpty()); // the line goes with the next change
+        const QByteArray file = f->databaseBytes();
+        redo();
+        QCOMPARE(f->databaseBytes(), file);
+        QVERIFY(f->messages.shown.isEmpty());
+    }
+
+    // A redo refused now for a reason that may go: No keeps it next, Yes puts it aside.
+    void aRefusedRedoCanBePutAside() {
+        start();
+        add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
+        undo();
+        QVERIFY(otherCopy()->addEntry(QStringLiteral("KLON"), QStringLiteral("Od b."), {}).ok());
+        const QString refusal = QStringLiteral(
+            "Nie można ponowić tej zmiany: hasło „Klon” jest już w bazie, bo w tym czasie dodała "
+            "je inna kopia programu. Nic nie zostało zmienione.\n\nOdłożyć tę zmianę?");
+        f->messages.answer({MessageAnswer::No});
+        redo(QStringLiteral("Ctrl+Y"));
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.last().title, QStringLiteral("Ponów"));
+        QCOMPARE(f->messages.shown.last().icon, MessageIcon::Question);
+        QVERIFY2(f->messages.shown.last().text.startsWith(refusal),
+                 qPrintable(f->messages.shown.last().text));
+        QCOMPARE(redoCaption(), QStringLiteral("Ponó&w dodanie „Klon”"));
+        f->messages.answer({MessageAnswer::Yes});
+        redo(QStringLiteral("Ctrl+Y"));
+        QCOMPARE(f->messages.shown.size(), 2);
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"KLON=Od b."}));
+    }
+
+    // An undo refused now for a reason that may go (its headword taken again) no longer
+    // traps the ones before it: Yes puts it aside and the one before is next; No keeps it.
+    void aRefusedUndoCanBePutAside_data() {
+        QTest::addColumn<bool>("putAside");
+        QTest::newRow("put aside") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void aRefusedUndoCanBePutAside() {
+        QFETCH(bool, putAside);
+        start();
+        remove(QStringLiteral("Dąb"));
+        remove(QStringLiteral("Buk"));
+        QVERIFY(otherCopy()->addEntry(QStringLiteral("buk"), QStringLiteral("Od b."), {}).ok());
+        f->messages.shown.clear();
+        f->messages.answer({putAside ? MessageAnswer::Yes : MessageAnswer::No});
+        undo();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Cofnij"));
+        QCOMPARE(box.buttons, toolkit::MessageButtons::YesNo);
+        QCOMPARE(box.text, QStringLiteral("Nie można cofnąć tej zmiany: hasło „Buk” jest już w "
+                                          "bazie, bo w tym czasie dodała je inna kopia "
+                                          "programu. Nic nie zostało zmienione.\n\nOdłożyć tę "
+                                          "zmianę? Tak: następne Cofnij cofnie zmianę sprzed "
+                                          "niej, a tej nie będzie można już cofnąć. Nie: Cofnij "
+                                          "spróbuje jej znowu."));
+        const QStringList left{"Żubr=Ssak.", "Mewa=Ptak.", "buk=Od b."};
+        QCOMPARE(entriesOnDisk(folder()), left);
+        QCOMPARE(caption(), putAside ? QStringLiteral("&Cofnij usunięcie „Dąb”")
+                                     : QStringLiteral("&Cofnij usunięcie „Buk”"));
+        if (putAside) {
+            undo();
+            QCOMPARE(entriesOnDisk(folder()),
+                     (QStringList{"Żubr=Ssak.", "Dąb=Drzewo.", "Mewa=Ptak.", "buk=Od b."}));
+            expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
+            expectNothingToUndo();
+        }
+    }
+
+    // What an undo leaves in place it names, and why: an author that entries saved since may
+    // be by, the entries of an import that another copy changed.
+    void aPartialUndoSaysWhatItLeft_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("authors");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an author used since")
+            << "add" << (SampleOnDisk + QStringList{"Jodła=Od b."})
+            << (Authors + QStringList{"Ewa Nowak"})
+            << "Zmiana została cofnięta, ale nie cała. Na liście autorów zostali: „Ewa Nowak”, bo "
+               "w tym czasie zapisano hasła, które mogą być ich autorstwa.";
+        QTest::newRow("an import partly changed since")
+            << "import" << (SampleOnDisk + QStringList{"Wisła=Od b."})
+            << (Authors + QStringList{"Piotr Lis"})
+            << "Zmiana została cofnięta, ale nie cała. Zostały w bazie hasła, które w tym czasie "
+               "zmieniła albo usunęła inna kopia programu: „Wisła”. Na liście autorów zostali: "
+               "„Piotr Lis”, bo w tym czasie zapisano hasła, które mogą być ich autorstwa.";
+    }
+
+    void aPartialUndoSaysWhatItLeft() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, authors);
+        QFETCH(QString, message);
+        start();
+        if (kind == QLatin1String("add")) {
+            add(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ewa Nowak"));
+            QVERIFY(otherCopy()
+                        ->addEntry(QStringLiteral("Jodła"), QStringLiteral("Od b."),
+                                   QStringLiteral("Ewa Nowak"))
+                        .ok());
+        } else {
+            writeDatabaseFile(f->path("inne.kvx"),
+                              {"Piotr Lis", "", "Wisła", "Rzeka.", "", "Odra", "Też rzeka.", ""});
+            import(QStringLiteral("inne.kvx"));
+            auto other = otherCopy();
+            QVERIFY(other
+                        ->correctEntry(*other->entryNamed(QStringLiteral("Wisła")),
+                                       QStringLiteral("Wisła"), QStringLiteral("Od b."), {})
+                        .ok());
+        }
+        undo();
+        QCOMPARE(entriesOnDisk(folder()), entries);
+        QCOMPARE(authorsOnDisk(folder()), authors);
+        QCOMPARE(f->messages.shown.size(), 1);
+        QCOMPARE(f->messages.shown.first().title, QStringLiteral("Cofnij"));
+        QCOMPARE(f->messages.shown.first().text, message);
+        QVERIFY(said().startsWith(QStringLiteral("Cofnięto ")));
+        // Made again, the change brings back only what its undo took.
+        redo();
+        QCOMPARE(authorsOnDisk(folder()), authors);
+        QCOMPARE(entriesOnDisk(folder()).size(), entries.size() + 1);
+    }
+
+    // The line sits in the strip under the description: no other control under it, and the
+    // window keeps its size.
+    void theLineHidesNothing() {
+        start();
+        const QSize size = zor->size();
+        remove(QStringLiteral("Dąb"));
+        undo();
+        QLabel* line = ui::LblStan(zor);
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->text().isEmpty());
+        QCOMPARE(zor->size(), size);
+        QVERIFY(ui::form(zor)->rect().contains(line->geometry()));
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        for (QWidget* control :
+             ui::form(zor)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (control == line || !control->isVisible() ||
+                qobject_cast<toolkit::Outline*>(control)) {
+                continue;
+            }
+            QVERIFY2(!control->geometry().intersects(line->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+    // Typing in the list's field is the field's own to undo and redo, by every key; the saved
+    // change stays on the disk until the typing is all undone, and then Ctrl+Z is Cofnij.
+    void theFieldOwnsItsTyping_data() {
+        QTest::addColumn<QString>("redoKey");
+        QTest::newRow("Ctrl+Shift+Z") << "Ctrl+Shift+Z";
+        QTest::newRow("Ctrl+Y") << "Ctrl+Y";
+    }
+
+    void theFieldOwnsItsTyping() {
+        QFETCH(QString, redoKey);
+        start();
+        add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
+        const QStringList added = SampleOnDisk + QStringList{"Klon=Drzewo."};
+        QLineEdit* field = ui::List(zor)->editField();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Mew"));
+        QCOMPARE(field->text(), QStringLiteral("Mew"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(field->text() != QStringLiteral("Mew"));
+        QCOMPARE(entriesOnDisk(folder()), added);
+        QVERIFY(said().isEmpty());
+        if (redoKey == QLatin1String("Ctrl+Y")) {
+            QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QCOMPARE(field->text(), QStringLiteral("Mew"));
+        QCOMPARE(entriesOnDisk(folder()), added);
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        while (field->isUndoAvailable()) {
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        }
+        QCOMPARE(entriesOnDisk(folder()), added);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
+        QCOMPARE(said(), QStringLiteral("Cofnięto dodanie „Klon”. Przywraca je Ponów "
+                                        "(Ctrl+Shift+Z lub Ctrl+Y)."));
+        // The field's own redo first, then Ponów.
+        while (field->isRedoAvailable()) {
+            QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        }
+        QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
+        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(entriesOnDisk(folder()), added);
     }
 
     // The hit chosen in the search becomes the main list's current item, its description shown.

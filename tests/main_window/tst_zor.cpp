@@ -129,11 +129,16 @@ private slots:
                                        : a->text() + QLatin1Char(' ') + a->shortcut().toString());
         }
         // The three items of the menu as they always were, and after a separator the additions:
-        // the search, the correction and the undo, off while there is nothing to undo.
+        // the search, the correction, the undo and the redo, off while there is nothing to undo
+        // or redo. Ponów answers Ctrl+Y too.
         QCOMPARE(haslo, (QStringList{"&Nowe Ctrl+N", "Z &pliku Ctrl+P", "&Usuń Ctrl+D", "-",
                                      "&Szukaj w opisach Ctrl+F", "P&opraw hasło Ctrl+E",
-                                     "&Cofnij Ctrl+Z"}));
+                                     "&Cofnij Ctrl+Z", "Ponó&w Ctrl+Shift+Z"}));
+        QCOMPARE(ui::mnuPonow(zor)->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Y)}));
         QVERIFY(!zor->findChild<QAction*>(QStringLiteral("mnuCofnij"))->isEnabled());
+        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
         QCOMPARE(ui::mnuMuzyka(zor)->shortcut().toString(), QStringLiteral("Ctrl+M"));
         QCOMPARE(ui::mnuWyjscie(zor)->shortcut().toString(), QStringLiteral("Ctrl+Q"));
         QVERIFY(ui::mnuMuzyka(zor)->isChecked());

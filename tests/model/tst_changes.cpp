@@ -2,6 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "model/EntryDatabase.h"
+#include "support/ChangeKinds.h"
 #include "support/DatabaseFiles.h"
 
 #include <QRegularExpression>
@@ -22,6 +23,7 @@ namespace {
 //   correctAuthor OLD=NEW|TEXT|AUTHOR   the same, with an author
 //   import               merges inne.kvx
 //   undo                 undoes this copy's last change
+//   redo                 makes this copy's last change undone again
 // Each step first looks at the disk again, as a window does before a command, but one marked
 // "stale", which works on what the copy saw before (a dialog opened before the other change).
 // The outcome: "ok", or the reason's name (with the undo's obstacle after a colon).
@@ -58,8 +60,23 @@ QString outcomeName(const model::Outcome& outcome) {
             return QStringLiteral("undo refused: full");
         case Obstacle::NothingLeft:
             return QStringLiteral("undo refused: nothing left");
+        case Obstacle::AuthorsFull:
+            return QStringLiteral("undo refused: authors full");
         }
         break;
+    case Reason::NothingToRedo:
+        return QStringLiteral("nothing to redo");
+    case Reason::RedoRefused:
+        switch (outcome.refusal->obstacle) {
+        case Obstacle::EntryGone:
+            return QStringLiteral("redo refused: gone");
+        case Obstacle::EntryChanged:
+            return QStringLiteral("redo refused: changed");
+        case Obstacle::HeadwordInUse:
+            return QStringLiteral("redo refused: in use");
+        default:
+            return QStringLiteral("redo refused: %1").arg(int(outcome.refusal->obstacle));
+        }
     default:
         break;
     }
@@ -80,6 +97,9 @@ model::Outcome run(EntryDatabase& m, const QString& what) {
     }
     if (verb == QLatin1String("undo")) {
         return m.undoLastChange();
+    }
+    if (verb == QLatin1String("redo")) {
+        return m.redoUndoneChange();
     }
     // correct OLD=NEW|TEXT[|AUTHOR]
     const QString old = rest.section(QLatin1Char('='), 0, 0);
@@ -164,13 +184,14 @@ private slots:
             << start << author;
         QTest::newRow("an import undone: what it added goes")
             << QList<Step>{{"a", "import", "ok"}, {"a", "undo", "ok"}} << start << author;
+        // The author the import brought stays: the other copy's change may be his.
         QTest::newRow("an import undone but for what the other copy changed since")
             << QList<Step>{{"a", "import", "ok"},
                            {"b", "correct Klon=Klon|Jesienią czerwony.", "ok"},
                            {"a", "undo", "ok"}}
             << QStringList{"Dąb=Drzewo.", "Buk=Też drzewo.", "Lipa=Pachnie.",
                            "Klon=Jesienią czerwony."}
-            << author;
+            << QStringList{"Anna Kowal", "Ewa Sowa"};
         QTest::newRow("three changes undone in turn")
             << QList<Step>{{"a", "add Klon", "ok"},
                            {"a", "delete Dąb", "ok"},
@@ -209,6 +230,55 @@ private slots:
                            {"a", "undo", "undo refused: in use"}}
             << QStringList{"Dąb=Drzewo.", "Buczek=Mały.", "Lipa=Pachnie.", "Buk=Drzewo."}
             << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("each kind redone after its undo")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "delete Dąb", "ok"},
+                           {"a", "correct Lipa=Lipka|Mała.", "ok"},
+                           {"a", "import", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "ok"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Buk=Też drzewo.", "Lipka=Mała.", "Klon=Drzewo.", "Wiąz=Drzewo."}
+            << QStringList{"Anna Kowal", "Piotr Lis", "Ewa Sowa"};
+        QTest::newRow("a new change forgets what was undone")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "delete Dąb", "ok"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Buk=Też drzewo.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an add redone when the other copy took its headword since")
+            << QList<Step>{{"a", "add Klon", "ok"},
+                           {"a", "undo", "ok"},
+                           {"b", "add KLON", "ok"},
+                           {"a", "redo", "redo refused: in use"}}
+            << (start + QStringList{"KLON=Drzewo."}) << QStringList{"Anna Kowal", "Piotr Lis"};
+        QTest::newRow("a deletion redone when the other copy changed the entry since")
+            << QList<Step>{{"a", "delete Buk", "ok"},
+                           {"a", "undo", "ok"},
+                           {"b", "correct Buk=Buk|Od b.", "ok"},
+                           {"a", "redo", "redo refused: changed"},
+                           {"a", "redo", "nothing to redo"}}
+            << QStringList{"Dąb=Drzewo.", "Buk=Od b.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an import partly undone is redone with what its undo took")
+            << QList<Step>{{"a", "import", "ok"},
+                           {"b", "correct Klon=Klon|Od b.", "ok"},
+                           {"a", "undo", "ok"},
+                           {"a", "redo", "ok"}}
+            << QStringList{"Dąb=Drzewo.", "Buk=Też drzewo.", "Lipa=Pachnie.", "Klon=Od b.",
+                           "Wiąz=Drzewo."}
+            << QStringList{"Anna Kowal", "Ewa Sowa"};
+        QTest::newRow("an add's author goes with it when nothing was saved since")
+            << QList<Step>{{"a", "add Klon", "ok"}, {"b", "delete Dąb", "ok"}, {"a", "undo", "ok"}}
+            << QStringList{"Buk=Też drzewo.", "Lipa=Pachnie."} << author;
+        QTest::newRow("an add's author stays when the other copy added an entry since")
+            << QList<Step>{{"a", "add Klon", "ok"}, {"b", "add Jodła", "ok"}, {"a", "undo", "ok"}}
+            << (start + QStringList{"Jodła=Drzewo."}) << QStringList{"Anna Kowal", "Piotr Lis"};
     }
 
     void stepsEndOnTheDisk() {
@@ -258,29 +328,39 @@ private slots:
         QCOMPARE(onDisk.descriptionOf(QStringLiteral("Buk")), QStringLiteral("Od a."));
     }
 
-    // What a window shows follows the signals: a correction tells the slot and both headwords,
-    // an undo tells that it was done, and the history that it moved.
+    // What a window shows follows the signal: a correction tells the slot and both headwords,
+    // an undo and a redo the slot and the change, and the history that it moved.
     void theWindowsAreTold() {
+        using Kind = model::DatabaseChange::Kind;
         EntryDatabase a(m_dir.path());
         QVERIFY(a.load().ok());
-        QSignalSpy corrected(&a, &EntryDatabase::entryCorrected);
-        QSignalSpy undone(&a, &EntryDatabase::undone);
+        QSignalSpy changed(&a, &EntryDatabase::changed);
         QSignalSpy history(&a, &EntryDatabase::historyChanged);
         QVERIFY(!a.lastChange());
         QVERIFY(a.correctEntry(*a.entryAt(3), QStringLiteral("Lipka"), QStringLiteral("Mała."), {})
                     .ok());
-        QCOMPARE(corrected.size(), 1);
-        QCOMPARE(corrected.at(0),
-                 (QVariantList{3, QStringLiteral("Lipa"), QStringLiteral("Lipka")}));
+        QCOMPARE(kindsOf(changed), QList{Kind::Corrected});
+        const model::DatabaseChange corrected = changesOf(changed).first();
+        QCOMPARE(corrected.slot, 3);
+        QCOMPARE(corrected.oldHeadword, QStringLiteral("Lipa"));
+        QCOMPARE(corrected.headword, QStringLiteral("Lipka"));
         QCOMPARE(history.size(), 1);
         QCOMPARE(a.lastChange()->kind, model::Change::Kind::Correct);
         QCOMPARE(a.lastChange()->before.headword, QStringLiteral("Lipa"));
         QVERIFY(a.undoLastChange().ok());
-        QCOMPARE(undone.size(), 1);
-        QCOMPARE(undone.at(0), QVariantList{3});
+        QCOMPARE(kindsOf(changed), (QList{Kind::Corrected, Kind::Undone}));
+        QCOMPARE(changesOf(changed).last().slot, 3);
+        QCOMPARE(changesOf(changed).last().change->before.headword, QStringLiteral("Lipa"));
         QCOMPARE(history.size(), 2);
         QVERIFY(!a.lastChange());
+        QCOMPARE(a.nextRedo()->entry.headword, QStringLiteral("Lipka"));
         QCOMPARE(a.headwords(), (QStringList{"Dąb", "Buk", "Lipa"}));
+        QVERIFY(a.redoUndoneChange().ok());
+        QCOMPARE(kindsOf(changed), (QList{Kind::Corrected, Kind::Undone, Kind::Redone}));
+        QCOMPARE(changesOf(changed).last().slot, 3);
+        QCOMPARE(history.size(), 3);
+        QVERIFY(!a.nextRedo());
+        QCOMPARE(a.headwords(), (QStringList{"Dąb", "Buk", "Lipka"}));
     }
 
     // A correction that changes nothing saves nothing and leaves nothing to undo.

@@ -7,6 +7,7 @@
 #include "store/DatabaseLock.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "support/ChangeKinds.h"
 #include "support/DatabaseFiles.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@
 using model::EntryDatabase;
 using model::Refusal;
 using Reason = model::Refusal::Reason;
+using Kind = model::DatabaseChange::Kind;
 
 namespace {
 
@@ -63,9 +65,9 @@ private slots:
 
     void readsAreInTheDatabasesOrder() {
         EntryDatabase m(m_dir.path());
-        QSignalSpy reloaded(&m, &EntryDatabase::reloaded);
+        QSignalSpy changed(&m, &EntryDatabase::changed);
         QVERIFY(m.load().ok());
-        QCOMPARE(reloaded.size(), 1);
+        QCOMPARE(kindsOf(changed), QList{Kind::Loaded});
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
         QCOMPARE(m.count(), 2);
         QCOMPARE(m.descriptionOf(QStringLiteral("Buk")), QStringLiteral("Też drzewo."));
@@ -94,12 +96,12 @@ private slots:
         EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         const QByteArray before = bytesOf(path("dane.kvx"));
-        QSignalSpy added(&m, &EntryDatabase::entryAdded);
+        QSignalSpy changed(&m, &EntryDatabase::changed);
         const model::Outcome outcome = m.addEntry(headword, QStringLiteral("Opis."), author);
         QVERIFY(!outcome.ok());
         QCOMPARE(int(outcome.refusal->reason), reason);
         QCOMPARE(int(outcome.refusal->field), field);
-        QCOMPARE(added.size(), 0);
+        QCOMPARE(changed.size(), 0);
         QCOMPARE(m.count(), 2);
         QCOMPARE(bytesOf(path("dane.kvx")), before);
     }
@@ -122,10 +124,7 @@ private slots:
         m.setFaultForTesting([](store::FileStep step) {
             return step == store::FileStep::WriteDatabase ? ENOSPC : 0;
         });
-        QSignalSpy added(&m, &EntryDatabase::entryAdded);
-        QSignalSpy removed(&m, &EntryDatabase::entryRemoved);
-        QSignalSpy reloaded(&m, &EntryDatabase::reloaded);
-        QSignalSpy mergeSaved(&m, &EntryDatabase::mergeSaved);
+        QSignalSpy changed(&m, &EntryDatabase::changed);
         const model::Outcome outcome =
             operation == QLatin1String("add")
                 ? m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
@@ -141,8 +140,7 @@ private slots:
         QCOMPARE(m.entries(), entries);
         QCOMPARE(m.authors(), authors);
         QCOMPARE(bytesOf(path("dane.kvx")), before);
-        QCOMPARE(added.size() + removed.size() + reloaded.size(), 0);
-        QCOMPARE(mergeSaved.size(), 0);
+        QCOMPARE(changed.size(), 0);
     }
 
     // The windows are told that the merge is saved, then that the database was read anew.
@@ -152,12 +150,15 @@ private slots:
         EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
         QStringList steps;
-        connect(&m, &EntryDatabase::mergeSaved, this, [&] {
-            store::EntryStore onDisk(m_dir.path());
-            QVERIFY(!onDisk.load());
-            steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
+        connect(&m, &EntryDatabase::changed, this, [&](const model::DatabaseChange& change) {
+            if (change.kind == Kind::Imported) {
+                store::EntryStore onDisk(m_dir.path());
+                QVERIFY(!onDisk.load());
+                steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
+            } else if (change.kind == Kind::Loaded) {
+                steps << QStringLiteral("reloaded");
+            }
         });
-        connect(&m, &EntryDatabase::reloaded, this, [&] { steps << QStringLiteral("reloaded"); });
         const model::Outcome outcome = m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(outcome.ok());
         QCOMPARE(steps, (QStringList{"saved 3", "reloaded"}));
@@ -169,12 +170,13 @@ private slots:
     void aNewAuthorIsOfferedOnlyAfterTheNextFullLoad() {
         EntryDatabase m(m_dir.path());
         QVERIFY(m.load().ok());
-        QSignalSpy added(&m, &EntryDatabase::entryAdded);
+        QSignalSpy changed(&m, &EntryDatabase::changed);
         QVERIFY(m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
                            QStringLiteral("Piotr Lis"))
                     .ok());
-        QCOMPARE(added.size(), 1);
-        QCOMPARE(added.first().first().toString(), QStringLiteral("Klon"));
+        QCOMPARE(kindsOf(changed), QList{Kind::Added});
+        QCOMPARE(changesOf(changed).first().headword, QStringLiteral("Klon"));
+        QCOMPARE(changesOf(changed).first().slot, 3);
         QCOMPARE(m.authors(), (QStringList{"Anna Kowal", "Piotr Lis"}));
         QCOMPARE(m.authorsAtLastLoad(), QStringList{"Anna Kowal"});
         QVERIFY(m.load().ok());
@@ -226,10 +228,11 @@ private slots:
             return m.mergeFile(QStringLiteral("inne.kvx"));
         };
         QVERIFY(run(a, first).ok());
-        QSignalSpy refreshed(&b, &EntryDatabase::refreshed);
+        QSignalSpy changed(&b, &EntryDatabase::changed);
         QVERIFY(b.diskChanged());
         QVERIFY(run(b, second).ok());
-        QCOMPARE(refreshed.size(), 1); // the second copy saw the first one's change
+        // The second copy saw the first one's change.
+        QCOMPARE(kindsOf(changed).count(Kind::Refreshed), 1);
         QCOMPARE(b.headwords(), headwords);
         QCOMPARE(b.authors(), authors);
         EntryDatabase onDisk(m_dir.path());
@@ -304,11 +307,16 @@ private slots:
                 }
             };
         };
-        connect(&a, &EntryDatabase::entryAdded, this, on("entryAdded"));
-        connect(&a, &EntryDatabase::entryRemoved, this, on("entryRemoved"));
-        connect(&a, &EntryDatabase::mergeSaved, this, on("mergeSaved"));
-        connect(&a, &EntryDatabase::reloaded, this, on("reloaded"));
-        connect(&a, &EntryDatabase::refreshed, this, on("refreshed"));
+        const QHash<Kind, const char*> names{{Kind::Added, "entryAdded"},
+                                             {Kind::Deleted, "entryRemoved"},
+                                             {Kind::Imported, "mergeSaved"},
+                                             {Kind::Loaded, "reloaded"},
+                                             {Kind::Refreshed, "refreshed"}};
+        connect(&a, &EntryDatabase::changed, this, [&](const model::DatabaseChange& change) {
+            if (const char* name = names.value(change.kind)) {
+                on(name)();
+            }
+        });
 
         const model::Outcome first =
             operation == QLatin1String("add")

@@ -57,22 +57,19 @@ private slots:
         QTest::addColumn<QStringList>("lost");
         QTest::addColumn<QStringList>("restored");
         const QString start = QStringLiteral("Dąb=Drzewo.");
-        QTest::newRow("an add")
-            << QStringList{"keep", "a add Klon", "put back"} << QStringList{"added Klon"}
-            << QStringList{start, "Klon=Nowe."};
-        QTest::newRow("a deletion")
-            << QStringList{"keep", "a delete Dąb", "put back"} << QStringList{"deleted Dąb"}
-            << QStringList{};
+        QTest::newRow("an add") << QStringList{"keep", "a add Klon", "put back"}
+                                << QStringList{"added Klon"} << QStringList{start, "Klon=Nowe."};
+        QTest::newRow("a deletion") << QStringList{"keep", "a delete Dąb", "put back"}
+                                    << QStringList{"deleted Dąb"} << QStringList{};
         QTest::newRow("a correction")
             << QStringList{"keep", "a correct Dąb=Dąb|Drzewo liściaste.", "put back"}
             << QStringList{"corrected Dąb"} << QStringList{"Dąb=Drzewo liściaste."};
         QTest::newRow("a renaming")
             << QStringList{"keep", "a correct Dąb=Buk|Inne drzewo.", "put back"}
             << QStringList{"corrected Buk"} << QStringList{"Buk=Inne drzewo."};
-        QTest::newRow("an import")
-            << QStringList{"keep", "a import", "put back"}
-            << QStringList{"added Jarzębina", "added Jodła"}
-            << QStringList{start, "Jarzębina=Owoce.", "Jodła=Iglaste."};
+        QTest::newRow("an import") << QStringList{"keep", "a import", "put back"}
+                                   << QStringList{"added Jarzębina", "added Jodła"}
+                                   << QStringList{start, "Jarzębina=Owoce.", "Jodła=Iglaste."};
         QTest::newRow("an undone add that comes back")
             << QStringList{"a add Klon", "keep", "a undo", "put back"}
             << QStringList{"deleted Klon"} << QStringList{start};

@@ -85,6 +85,8 @@ KORVALEN_CONTROL(Zor, QAction, mnuKrecha2)
 KORVALEN_CONTROL(Zor, QAction, mnuSzukaj)
 KORVALEN_CONTROL(Zor, QAction, mnuPopraw)
 KORVALEN_CONTROL(Zor, QAction, mnuCofnij)
+KORVALEN_CONTROL(Zor, QAction, mnuPonow)
+KORVALEN_CONTROL(Zor, QLabel, LblStan)
 
 KORVALEN_CONTROL(SzukajWOpisach, QLabel, Label1)
 KORVALEN_CONTROL(SzukajWOpisach, QLineEdit, Szukaj)

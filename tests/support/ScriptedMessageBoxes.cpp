@@ -16,3 +16,17 @@ toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString
     }
     return m_answers.isEmpty() ? toolkit::MessageAnswer::Yes : m_answers.takeFirst();
 }
+
+bool ScriptedMessageBoxes::askAbout(QWidget* parent, const QString& title, const QString& question,
+                                    const QList<toolkit::QuotedText>& texts) {
+    if (passThrough) {
+        shown.append({title, question, toolkit::MessageIcon::Question,
+                      toolkit::MessageButtons::YesNo, texts});
+        parents.append(parent);
+        return passThrough->askAbout(parent, title, question, texts);
+    }
+    const bool yes = show(parent, title, question, toolkit::MessageIcon::Question,
+                          toolkit::MessageButtons::YesNo) == toolkit::MessageAnswer::Yes;
+    shown.last().quoted = texts;
+    return yes;
+}

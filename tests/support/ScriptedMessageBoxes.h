@@ -16,6 +16,8 @@ public:
         QString text;
         toolkit::MessageIcon icon;
         toolkit::MessageButtons buttons;
+        // A question about texts (askAbout): the texts, the question alone in text.
+        QList<toolkit::QuotedText> quoted = {};
     };
 
     // Answers for the next Yes/No questions, in order; once used up, questions get Yes.
@@ -26,6 +28,8 @@ public:
     toolkit::MessageAnswer show(QWidget* parent, const QString& title, const QString& text,
                                 toolkit::MessageIcon icon,
                                 toolkit::MessageButtons buttons) override;
+    bool askAbout(QWidget* parent, const QString& title, const QString& question,
+                  const QList<toolkit::QuotedText>& texts) override;
 
     QList<Shown> shown;
     QList<QWidget*> parents;

@@ -4,8 +4,15 @@
 #include "toolkit/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 // How long messages are laid out so that a box never grows past its screen.
 class TestMessageBoxes : public QObject {
@@ -82,6 +89,70 @@ private slots:
         } else {
             QCOMPARE(joined, original);
         }
+    }
+
+    // A question about two long texts on the real dialog: all of it within the screen, the
+    // question and both buttons in view, each text whole in a box that scrolls; the answer is
+    // the button or key the user gave.
+    void aQuestionAboutLongTextsStaysOnTheScreen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Tak") << "Tak" << true;
+        QTest::newRow("Nie") << "Nie" << false;
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("Esc") << "Esc" << false;
+    }
+
+    void aQuestionAboutLongTextsStaysOnTheScreen() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        const QString theirs = QStringLiteral("Ich opis. ").repeated(3200);
+        const QString mine = QStringLiteral("Mój opis. ").repeated(3200);
+        const QString question = QStringLiteral("Zapisać Twoją poprawkę?");
+        bool looked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            const QRect screen = box->screen()->availableGeometry();
+            QVERIFY2(screen.contains(box->frameGeometry()), "the box goes past the screen");
+            const QRect inside = box->rect();
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("question"));
+            QVERIFY(label && label->isVisible());
+            QCOMPARE(label->text(), question);
+            QVERIFY(inside.contains(label->geometry()));
+            QPushButton* tak = nullptr;
+            QPushButton* nie = nullptr;
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                QVERIFY(button->isVisible());
+                const QRect at(button->mapTo(box, QPoint(0, 0)), button->size());
+                QVERIFY2(inside.contains(at), qPrintable(button->text()));
+                (button->text() == QLatin1String("&Tak") ? tak : nie) = button;
+            }
+            QVERIFY(tak && nie);
+            for (const auto& [name, text] :
+                 {std::pair{"quoted1", &theirs}, std::pair{"quoted2", &mine}}) {
+                const auto* shown = box->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+                QVERIFY(shown && shown->isVisible());
+                QCOMPARE(shown->toPlainText(), *text);
+                QVERIFY(shown->isReadOnly());
+                QVERIFY(shown->verticalScrollBar()->maximum() > 0);
+            }
+            looked = true;
+            if (how == QLatin1String("Tak")) {
+                tak->click();
+            } else if (how == QLatin1String("Nie")) {
+                nie->click();
+            } else {
+                QTest::keyClick(box,
+                                how == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+            }
+        });
+        toolkit::QtMessageBoxes boxes;
+        const bool answer =
+            boxes.askAbout(nullptr, QStringLiteral("Popraw hasło"), question,
+                           {{QStringLiteral("Ich:"), theirs}, {QStringLiteral("Twoja:"), mine}});
+        QVERIFY(looked);
+        QCOMPARE(answer, yes);
     }
 };
 
