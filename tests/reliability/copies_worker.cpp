@@ -12,6 +12,11 @@
 //       "M<ID>-<n>", deletes or corrects one of its own "M" entries, imports a file of its own,
 //       or undoes its last change. Each is announced with "ack" and what it did once saved
 //       (an undo says what it undid: "ack undo add M1-4"), or "nack" and what it tried.
+//   copies_worker FOLDER synced ID COUNT SEED SETTLE_MS   on a folder a sync program keeps equal
+//       to another: COUNT adds of "S<ID>-<n>" and deletions of its own, a little apart, each
+//       announced as above; whatever the disk loses of them is put back at once, as a user
+//       answering Tak would, and told as "restored N". Then it goes on looking at the disk for
+//       SETTLE_MS, putting back what is lost, and ends.
 //   copies_worker FOLDER load                   loads the database once and prints "count N"
 //       (or "failed REASON").
 //   copies_worker FOLDER add HEADWORD           adds one entry and prints "ack" or "nack", then
@@ -25,8 +30,10 @@
 #include "store/LineScrambler.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdio>
 #include <grp.h>
@@ -167,6 +174,38 @@ int mixed(model::EntryDatabase& m, int id, int count, quint32 seed) {
     return 0;
 }
 
+int synced(model::EntryDatabase& m, int id, int count, quint32 seed, int settleMs) {
+    QObject::connect(&m, &model::EntryDatabase::changesLost, &m,
+                     [&m](const QList<model::LostChange>& lost) {
+                         const model::Outcome outcome = m.restoreLostChanges(lost);
+                         say(QStringLiteral("restored %1 %2")
+                                 .arg(lost.size())
+                                 .arg(outcome.ok() ? QStringLiteral("ok") : QStringLiteral("no")));
+                     });
+    QRandomGenerator random(seed);
+    const QString prefix = QStringLiteral("S%1-").arg(id);
+    for (int n = 1; n <= count; ++n) {
+        (void)m.refresh();
+        const QString victim = ownEntry(m, prefix, random);
+        if (random.bounded(4) == 0 && !victim.isEmpty()) {
+            answer(QStringLiteral("delete ") + victim, m.deleteEntry(victim));
+        } else {
+            const QString headword = prefix + QString::number(n);
+            answer(QStringLiteral("add ") + headword,
+                   m.addEntry(headword, QStringLiteral("Opis hasła ") + headword,
+                              QStringLiteral("Autor %1").arg(id)));
+        }
+        QThread::msleep(20 + random.bounded(40));
+    }
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < settleMs) {
+        (void)m.refresh();
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
 int grow(model::EntryDatabase& m, int n) {
     for (;; ++n) {
         const QString what = QStringLiteral("add G-%1").arg(n);
@@ -210,6 +249,9 @@ int main(int argc, char** argv) {
     }
     if (args[2] == QLatin1String("grow") && args.size() == 4) {
         return grow(m, args[3].toInt());
+    }
+    if (args[2] == QLatin1String("synced") && args.size() == 7) {
+        return synced(m, args[3].toInt(), args[4].toInt(), args[5].toUInt(), args[6].toInt());
     }
     if (args[2] == QLatin1String("mixed") && args.size() == 6) {
         return mixed(m, args[3].toInt(), args[4].toInt(), args[5].toUInt());

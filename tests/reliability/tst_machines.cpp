@@ -9,6 +9,7 @@
 #include "store/EntryStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +129,40 @@ struct Replay {
         }
     }
 };
+
+// A program that keeps two folders equal, as those that sync a folder between computers do: the
+// newer dane.kvx is copied over the older, through a file of its own renamed into place, and
+// keeps its time. Nothing is locked.
+void syncOnce(const QString& one, const QString& other) {
+    const QByteArray paths[2] = {QFile::encodeName(one + QStringLiteral("/dane.kvx")),
+                                 QFile::encodeName(other + QStringLiteral("/dane.kvx"))};
+    struct stat at[2]{};
+    if (::stat(paths[0].constData(), &at[0]) != 0 || ::stat(paths[1].constData(), &at[1]) != 0) {
+        return;
+    }
+    const auto newer = [](const struct stat& a, const struct stat& b) {
+        return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                    : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+    };
+    const int from = newer(at[0], at[1]) ? 0 : newer(at[1], at[0]) ? 1 : -1;
+    if (from < 0) {
+        return;
+    }
+    QFile source(QFile::decodeName(paths[from]));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QByteArray bytes = source.readAll();
+    const QByteArray temporary = paths[1 - from] + ".sync-tmp";
+    QFile copy(QFile::decodeName(temporary));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) {
+        return;
+    }
+    copy.close();
+    const struct timespec times[2] = {at[from].st_atim, at[from].st_mtim};
+    ::utimensat(AT_FDCWD, temporary.constData(), times, 0);
+    ::rename(temporary.constData(), paths[1 - from].constData());
+}
 
 State entriesOf(const store::EntryTables& t) {
     State out;
@@ -238,6 +275,95 @@ private slots:
         // Most changes go through: the copies wait for each other rather than give up.
         QVERIFY(replays[0].acknowledged > changes * 3 / 4 &&
                 replays[1].acknowledged > changes * 3 / 4);
+    }
+
+    // Two folders a sync program keeps equal, a copy on each: every change the other folder's
+    // file takes away is found and put back (the user answering Tak), so that once the copies
+    // are done both folders hold every change both saved. No lock can exist between them.
+    void twoSyncedFoldersLoseNothing_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("run 1") << 5u;
+        QTest::newRow("run 2") << 6u;
+        QTest::newRow("run 3") << 7u;
+    }
+
+    void twoSyncedFoldersLoseNothing() {
+        QFETCH(quint32, seed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folders[2] = {dir.filePath(QStringLiteral("komputer-1")),
+                                    dir.filePath(QStringLiteral("komputer-2"))};
+        for (const QString& folder : folders) {
+            QVERIFY(QDir().mkpath(folder));
+            QString said;
+            QVERIFY2(run(QStringLiteral(KORVALEN_KVX),
+                         {QStringLiteral("encode"), QStringLiteral(SAMPLE_TEXT),
+                          folder + QStringLiteral("/dane.kvx")},
+                         &said),
+                     qPrintable(said));
+        }
+        syncOnce(folders[0], folders[1]);
+        store::EntryStore before(folders[0]);
+        QVERIFY(!before.load());
+        const State sample = entriesOf(before.tables());
+
+        QProcess copies[2];
+        for (int i = 0; i < 2; ++i) {
+            copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            copies[i].start(QStringLiteral(COPIES_WORKER),
+                            {folders[i], QStringLiteral("synced"), QString::number(i + 1),
+                             QStringLiteral("40"), QString::number(seed * 2 + quint32(i)),
+                             QStringLiteral("4000")});
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while ((copies[0].state() != QProcess::NotRunning ||
+                copies[1].state() != QProcess::NotRunning) &&
+               clock.elapsed() < 120000) {
+            syncOnce(folders[0], folders[1]);
+            QTest::qWait(150);
+        }
+        for (int i = 0; i < 4; ++i) {
+            syncOnce(folders[0], folders[1]);
+        }
+        Replay replays[2];
+        int restorations = 0;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(copies[i].state(), QProcess::NotRunning);
+            QCOMPARE(copies[i].exitCode(), 0);
+            for (const QByteArray& line : copies[i].readAllStandardOutput().split('\n')) {
+                replays[i].take(QString::fromUtf8(line));
+                restorations += line.startsWith("restored ") ? 1 : 0;
+            }
+        }
+        QStringList lost;
+        for (const QString& folder : folders) {
+            store::EntryStore after(folder);
+            QVERIFY(!after.load());
+            const State found = entriesOf(after.tables());
+            for (auto it = sample.begin(); it != sample.end(); ++it) {
+                if (found.value(it.key()) != it.value()) {
+                    lost
+                        << QStringLiteral("%1: of the entries there before, damaged").arg(it.key());
+                }
+            }
+            for (const Replay& replay : replays) {
+                for (auto it = replay.state.begin(); it != replay.state.end(); ++it) {
+                    const std::optional<QString> now =
+                        found.contains(it.key()) ? found.value(it.key()) : std::nullopt;
+                    if (now != it.value()) {
+                        lost << QStringLiteral("%1 in %2: saved as %3, found %4")
+                                    .arg(it.key(), folder,
+                                         it.value().value_or(QStringLiteral("deleted")),
+                                         now.value_or(QStringLiteral("nothing")));
+                    }
+                }
+            }
+        }
+        qInfo("changes saved %d and %d; put back after a sync took them %d times; lost %d",
+              replays[0].acknowledged, replays[1].acknowledged, restorations, int(lost.size()));
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1String("; "))));
+        QVERIFY(replays[0].acknowledged > 30 && replays[1].acknowledged > 30);
     }
 };
 

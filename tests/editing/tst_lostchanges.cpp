@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+// An older dane.kvx put in place from outside while the program runs (a program keeping the
+// folder equal to another computer's): the main window's look at the disk finds the entry this
+// copy added gone, names it, and puts it back unless the user says no.
+#include "editing/LostChanges.h"
+#include "editing/NoweHaslo.h"
+#include "main_window/Zor.h"
+#include "support/Controls.h"
+#include "support/EditingHelpers.h"
+#include "support/ProgramFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cstdio>
+
+using toolkit::MessageAnswer;
+
+class TestLostChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anEntryTakenBackFromOutsideIsNamedAndPutBack_data() {
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("Tak: put back") << true;
+        QTest::newRow("Nie: the file kept as it is") << false;
+    }
+
+    void anEntryTakenBackFromOutsideIsNamedAndPutBack() {
+        QFETCH(bool, putBack);
+        ProgramFixture f(ProgramFixture::database({{"Dąb", "Drzewo."}}, {"Anna Kowal"}));
+        QVERIFY(f.start());
+        Zor& zor = f.zor();
+        const QByteArray older = f.databaseBytes();
+
+        ui::mnuNowe(zor)->trigger();
+        NoweHaslo& noweHaslo = f.program().noweHaslo();
+        ui::Text(noweHaslo)->setText(QStringLiteral("Klon"));
+        ui::Opis(noweHaslo)->setPlainText(QStringLiteral("Drzewo o pięciopalczastych liściach."));
+        ui::Autorzy(noweHaslo)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::lblOK(noweHaslo), Qt::LeftButton);
+        QCOMPARE(entriesOnDisk(f.path(".")).size(), 2);
+
+        // As a sync program does it: a file of its own renamed over the database.
+        const auto putOlderBack = [&] {
+            QFile file(f.path(".sync-tmp"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+            file.close();
+            QVERIFY(std::rename(qPrintable(f.path(".sync-tmp")), qPrintable(f.path("dane.kvx"))) ==
+                    0);
+        };
+        f.messages.answer({putBack ? MessageAnswer::Yes : MessageAnswer::No});
+        putOlderBack();
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.shown.size(), 1, 5000);
+        QCOMPARE(f.messages.shown[0].title, editing::LostChanges::Title);
+        QVERIFY2(f.messages.shown[0].text.contains(QStringLiteral("– dodane hasło „Klon” zniknęło")),
+                 qPrintable(f.messages.shown[0].text));
+        QCOMPARE(f.messages.shown[0].buttons, toolkit::MessageButtons::YesNo);
+        const QStringList wanted =
+            putBack ? QStringList{"Dąb=Drzewo.", "Klon=Drzewo o pięciopalczastych liściach."}
+                    : QStringList{"Dąb=Drzewo."};
+        QCOMPARE(entriesOnDisk(f.path(".")), wanted);
+        QCOMPARE(listItems(zor),
+                 putBack ? QStringList({"Dąb", "Klon"}) : QStringList({"Dąb"}));
+
+        // Kept as it is, the loss is not asked about again at the next change from outside.
+        putOlderBack();
+        QTest::qWait(2500);
+        QCOMPARE(f.messages.shown.size(), putBack ? 2 : 1);
+    }
+};
+
+QTEST_MAIN(TestLostChanges)
+#include "tst_lostchanges.moc"
