@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -77,7 +78,11 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {1, Lines * QFontMetrics(option.font).lineSpacing() + 2 * Margin};
+        return {1, rowHeight(option.font)};
+    }
+
+    static int rowHeight(const QFont& font) {
+        return Lines * QFontMetrics(font).lineSpacing() + 2 * Margin;
     }
 };
 
@@ -163,6 +168,15 @@ private:
 
 const QString SzukajWOpisach::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
 
+QString SzukajWOpisach::hitCountText(int hits) {
+    const int tens = hits % 100;
+    const bool few = hits % 10 >= 2 && hits % 10 <= 4 && (tens < 12 || tens > 14);
+    const QString noun = hits == 1 ? QStringLiteral("hasło")
+                         : few     ? QStringLiteral("hasła")
+                                   : QStringLiteral("haseł");
+    return QStringLiteral("Znaleziono %1 %2").arg(hits).arg(noun);
+}
+
 SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
     : BorderlessDialog(7500, 6300)
     , m_model(model)
@@ -186,7 +200,6 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
 
     Wyniki = new QListView(this);
     Wyniki->setObjectName(QStringLiteral("Wyniki"));
-    Wyniki->setGeometry(place(240, 1080, 7020, 4320));
     Wyniki->setAccessibleName(QStringLiteral("Znalezione hasła"));
     Wyniki->setModel(m_hits);
     Wyniki->setItemDelegate(new HitDelegate(Wyniki));
@@ -201,6 +214,20 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
+    // The list as high as the whole rows that fit, so that none is cut at the bottom.
+    const QRect room = place(240, 1080, 7020, 4080);
+    const int frame = Wyniki->frameWidth();
+    const int row = HitDelegate::rowHeight(Wyniki->font());
+    const int rows = std::max(1, (room.height() - 2 * frame) / row);
+    Wyniki->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
+
+    // How many hits there are, just below them.
+    LblZnalezione = new QLabel(this);
+    LblZnalezione->setObjectName(QStringLiteral("LblZnalezione"));
+    LblZnalezione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QRect count = place(240, 0, 7020, 255);
+    LblZnalezione->setGeometry(count.x(), Wyniki->geometry().bottom() + 4, count.width(),
+                               count.height());
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     lblOK->setObjectName(QStringLiteral("lblOK"));
@@ -277,6 +304,9 @@ void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
         m_indexStale = false;
     }
     m_hits->show(Szukaj->text());
+    LblZnalezione->setText(model::EntrySearch::queryWords(Szukaj->text()).isEmpty()
+                               ? QString()
+                               : hitCountText(m_hits->hitCount()));
     const auto rowOf = [this](const std::function<bool(const model::SearchHit&)>& kept) {
         for (int i = 0; i < m_hits->hitCount(); ++i) {
             if (kept(*m_hits->hit(i))) {
@@ -333,7 +363,7 @@ void SzukajWOpisach::choose(int row) {
         return; // no hit to choose: the dialog stays open
     }
     const model::SearchHit chosen = *hit;
-    emit entryChosen(chosen.slot, chosen.headword);
+    emit entryChosen(chosen.slot, chosen.headword, Szukaj->text());
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 

@@ -22,11 +22,13 @@ class Outline;
 } // namespace toolkit
 
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
-// or description holds all the typed words as word beginnings (letter case and the Polish
-// letters' marks ignored), in the main list's order, each with a piece of its description, the
-// matching words in bold. Up and Down in the field step through the hits. Enter, OK or a
-// double click chooses a hit: entryChosen tells which, then the dialog closes; Esc or Anuluj
-// closes it and chooses nothing. Each opening starts with an empty field and an empty list.
+// or description holds all the typed words as word beginnings (as model::EntrySearch finds
+// them: letter case ignored, a letter typed without marks standing for it with any), the
+// headwords that begin with them first, each with a piece of its description, the matching
+// words in bold; below the list, how many there are. Up and Down in the field step through the
+// hits. Enter, OK or a double click chooses a hit: entryChosen tells which, then the dialog
+// closes; Esc or Anuluj closes it and chooses nothing. Each opening starts with an empty field
+// and an empty list.
 //
 // The hits follow the entries: a change of the database while the dialog is open (made by
 // another copy of the program, which the dialog looks for on the disk every second) searches
@@ -40,10 +42,13 @@ public:
 
     // What the list says when no entry holds the typed words.
     static const QString NoHit;
+    // What the label below the list says for this many hits of a query with words.
+    static QString hitCountText(int hits);
 
 signals:
-    // The user chose the entry in this slot of the database's order, with this headword.
-    void entryChosen(int slot, const QString& headword);
+    // The user chose the entry in this slot of the database's order, with this headword,
+    // found by this query.
+    void entryChosen(int slot, const QString& headword, const QString& query);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +76,7 @@ private:
     QLabel* Label1;
     QLineEdit* Szukaj;
     QListView* Wyniki;
+    QLabel* LblZnalezione;
     toolkit::LabelButton* lblOK;
     toolkit::LabelButton* lblAnuluj;
     toolkit::Outline* Shape1;
