@@ -6,6 +6,9 @@
 #include "model/EntrySearch.h"
 #include "toolkit/BorderlessDialog.h"
 
+#include <memory>
+#include <thread>
+
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -40,8 +43,13 @@ public:
     explicit SzukajWOpisach(model::EntryDatabase& model);
     ~SzukajWOpisach() override;
 
-    // What the list says when no entry holds the typed words.
+    // What the list says when no entry holds the typed words, and while the descriptions are
+    // first indexed.
     static const QString NoHit;
+    static const QString Indexing;
+    // The most characters of descriptions indexed at once when the dialog first opens; more
+    // are indexed on other threads.
+    static constexpr qsizetype IndexedAtOnce = qsizetype(1) << 21;
     // What the label below the list says for this many hits of a query with words.
     static QString hitCountText(int hits);
 
@@ -65,11 +73,16 @@ private:
     void entriesChanged();
     void lookAtTheDisk();
     void search(int keepSlot, const QString& keepHeadword);
+    void followTheEntries();
+    void indexBuilt();
     void choose(int row);
 
     model::EntryDatabase& m_model;
     model::EntrySearch m_search;
     bool m_indexStale = true;
+    bool m_indexing = false; // the first index is being made into m_built
+    std::unique_ptr<model::EntrySearch> m_built;
+    std::thread m_indexer;
     Hits* m_hits;
     QTimer* m_diskWatch;
 

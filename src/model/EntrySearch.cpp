@@ -222,6 +222,8 @@ const QString Ellipsis = QStringLiteral("…");
 
 EntrySearch::EntrySearch() = default;
 EntrySearch::~EntrySearch() = default;
+EntrySearch::EntrySearch(EntrySearch&&) = default;
+EntrySearch& EntrySearch::operator=(EntrySearch&&) = default;
 
 std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query) {
     const Letters& t = letters();

@@ -57,6 +57,8 @@ class EntrySearch {
 public:
     EntrySearch();
     ~EntrySearch();
+    EntrySearch(EntrySearch&&);
+    EntrySearch& operator=(EntrySearch&&);
 
     // The entries in the database's order; slot i + 1 is entries[i]. An entry whose
     // description is one the index holds keeps that description's words.

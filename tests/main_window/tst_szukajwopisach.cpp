@@ -632,6 +632,45 @@ private slots:
         verifyClosedWith({{3, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
     }
 
+    // A large database is first indexed on other threads: the dialog is open meanwhile, what
+    // is typed waits with a row that says so (no event is handled in between here, so the
+    // index cannot be there yet), and is looked for once the index is.
+    void aLargeDatabaseIsIndexedMeanwhile() {
+        QList<QPair<QString, QString>> entries;
+        QString filler;
+        while (filler.size() < 32000) {
+            filler += QStringLiteral("Zwykłe słowa opisu. ");
+        }
+        for (int i = 0; i < 70; ++i) {
+            entries.append({QStringLiteral("Hasło %1").arg(i, 2, 10, QLatin1Char('0')),
+                            filler + (i == 42 ? QStringLiteral("Morskie Oko.") : QString())});
+        }
+        qsizetype characters = 0;
+        for (const auto& entry : entries) {
+            characters += entry.second.size();
+        }
+        QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        dialog = std::make_unique<SzukajWOpisach>(f->program().model());
+        dialog->setMainWindow(&f->zor());
+        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog->open();
+        QVERIFY(dialog->isVisible());
+        type(QStringLiteral("morsk"));
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::Indexing});
+        QCOMPARE(ui::LblZnalezione(*dialog)->text(), QString());
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(chosen->size(), 0);
+        QVERIFY(dialog->isVisible());
+
+        QTRY_COMPARE(headwordOf(rows(ui::Wyniki(*dialog)).value(0)), QStringLiteral("Hasło 42"));
+        QCOMPARE(ui::LblZnalezione(*dialog)->text(), SzukajWOpisach::hitCountText(1));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(QList<QVariantList>(*chosen),
+                 (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));
+    }
+
     // A full database: every keystroke of a phrase lists what the long way finds, in the order
     // of the main window's list.
     void aThousandEntries() {
