@@ -276,7 +276,9 @@ SzukajWOpisach::~SzukajWOpisach() {
 }
 
 void SzukajWOpisach::showEvent(QShowEvent* event) {
-    // Each opening starts afresh.
+    // Each opening starts afresh, the index brought up to the entries whatever changed them
+    // while the dialog was closed (which costs only the descriptions that changed).
+    m_indexStale = true;
     Szukaj->clear();
     search(0, QString());
     m_diskWatch->start();

@@ -632,6 +632,46 @@ private slots:
         verifyClosedWith({{3, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
     }
 
+    // Whatever changed the entries while the dialog was closed, the next opening searches
+    // what they are now.
+    void eachOpeningSearchesTheEntriesAsTheyAre_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a correction")
+            << "correct"
+            << "rzeka" << QStringList{"Gród — Osada nad rzeką.", "Wisła — Najdłuższa rzeka."};
+        QTest::newRow("an undone deletion") << "undo"
+                                            << "idealne"
+                                            << QStringList{"Zamość — Miasto idealne, zbudowane "
+                                                           "dla Jana Zamoyskiego w 1580 roku."};
+    }
+    void eachOpeningSearchesTheEntriesAsTheyAre() {
+        QFETCH(QString, change);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        startWith(Entries);
+        model::EntryDatabase& model = f->program().model();
+        if (change == QLatin1String("undo")) {
+            QVERIFY(model.deleteEntry(QStringLiteral("Zamość")).ok());
+        }
+        type(typed);
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        if (change == QLatin1String("undo")) {
+            QVERIFY(model.undoLastChange().ok());
+        } else {
+            const std::optional<model::SlotEntry> gród = model.entryAt(2);
+            QVERIFY(gród);
+            QVERIFY(model
+                        .correctEntry(*gród, QStringLiteral("Gród"),
+                                      QStringLiteral("Osada nad rzeką."), QString())
+                        .ok());
+        }
+        open();
+        type(typed);
+        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
+    }
+
     // A large database is first indexed on other threads: the dialog is open meanwhile, what
     // is typed waits with a row that says so (no event is handled in between here, so the
     // index cannot be there yet), and is looked for once the index is.
