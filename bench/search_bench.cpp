@@ -11,15 +11,25 @@
 // The floor, timed the same way in the same run, is the least a search can do: one
 // QString::contains, letter case ignored, of the typed text over every headword and
 // description; the ratio is the search's against it over the whole phrase.
+//
+// Then the same at the largest database, 1000 entries of 32 766 characters: the index built,
+// against a floor of one pass folding every character of the texts; the index following an
+// entry added, one deleted, one description corrected and the whole database read anew,
+// against indexing the one description that changed (for the reading anew, against comparing
+// every text once); the memory the index takes, against the texts' own size; the dialog's
+// first opening, against its opening at 300 characters; and the keystrokes.
 #include "main_window/SzukajWOpisach.h"
 #include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
+#include "model/HeadwordMatcher.h"
 #include "store/EntryStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -70,12 +80,12 @@ QString word(Random& random) {
     return out;
 }
 
-QString description(Random& random, int index) {
+QString description(Random& random, int index, int length) {
     QString text;
     if (index % 20 == 0) {
         text = QStringLiteral("Gród pod Wzgórzem Zamkowym. ");
     }
-    while (text.size() < 300) {
+    while (text.size() < length) {
         QString w = word(random);
         if (text.isEmpty() || text.endsWith(QLatin1String(". "))) {
             w[0] = w[0].toUpper();
@@ -86,25 +96,51 @@ QString description(Random& random, int index) {
                 : mark == 1 ? QStringLiteral(", ")
                             : QStringLiteral(" ");
     }
-    text.truncate(299);
-    return text.trimmed().leftJustified(299, QLatin1Char('a')) + QLatin1Char('.');
+    text.truncate(length - 1);
+    return text.trimmed().leftJustified(length - 1, QLatin1Char('a')) + QLatin1Char('.');
 }
 
-QList<model::Entry> entries() {
+QList<model::Entry> entries(int length) {
     Random random;
     QList<model::Entry> out;
     for (int i = 0; i < 1000; ++i) {
         QString headword = word(random) + QLatin1Char(' ') + word(random);
         headword[0] = headword[0].toUpper();
-        out.append(model::Entry{headword, description(random, i)});
+        out.append(model::Entry{headword, description(random, i, length)});
+    }
+    return out;
+}
+
+// The program's resident memory, in bytes; 0 where the system does not tell.
+double residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+        }
+    }
+    return 0;
+}
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+QList<model::Entry> readAnew(const QList<model::Entry>& entries) {
+    QList<model::Entry> out;
+    for (const model::Entry& entry : entries) {
+        out.append(model::Entry{QString(entry.headword.constData(), entry.headword.size()),
+                                QString(entry.description.constData(), entry.description.size())});
     }
     return out;
 }
 
 // The worst keystroke of the phrase typed into the dialog's field, each drawn at once; -1 when
-// the database cannot be made.
+// the database cannot be made. opening: how long the dialog's first opening took, its index
+// built or under way; indexReady: how long until a word typed at once was found.
 double dialogKeystroke(const QList<model::Entry>& database, const QString& phrase, int repetitions,
-                       QString& worstTyped) {
+                       QString& worstTyped, double& opening, double& indexReady) {
     QTemporaryDir dir;
     store::EntryStore saver(dir.path());
     bool filled = saver.tables().appendAuthor(QStringLiteral("Autor"));
@@ -117,8 +153,19 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
         return -1;
     }
     SzukajWOpisach dialog(model);
-    dialog.open();
+    QElapsedTimer sinceOpening;
+    sinceOpening.start();
+    opening = elapsedMs([&] { dialog.open(); });
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("Szukaj"));
+    // A large database's index is made meanwhile: a word typed at once is found when it is.
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("Wyniki"));
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, phrase.left(1));
+    QCoreApplication::sendEvent(field, &first);
+    while (list->model()->index(0, 0).data().toString() == SzukajWOpisach::Indexing &&
+           sinceOpening.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    indexReady = double(sinceOpening.nsecsElapsed()) / 1e6;
     // Drawn only once the window system shows it.
     QElapsedTimer waited;
     waited.start();
@@ -147,31 +194,22 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
     return worst;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    const QList<model::Entry> database = entries();
-    const QString phrase = QStringLiteral("wzgorzem zamkowym");
-    const int repetitions = 51;
-    // The rows of hits a list shows at once, whose texts a keystroke makes.
-    const int shownRows = 12;
-
-    model::EntrySearch search;
-    std::vector<double> builds;
-    for (int i = 0; i < repetitions; ++i) {
-        builds.push_back(elapsedMs([&] { search.setEntries(database); }));
-    }
-
+// The search alone, keystroke by keystroke: the worst keystroke, and the whole phrase against
+// the floor's.
+struct Typing {
     double worst = 0;
-    double worstEvery = 0;
+    QString worstTyped;
+    double worstEvery = 0; // the excerpts of every hit at once
     double total = 0;
     double totalFloor = 0;
-    QString worstTyped;
-    qsizetype checksum = 0;
+};
+
+Typing typeAlone(const model::EntrySearch& search, const QList<model::Entry>& database,
+                 const QString& phrase, int repetitions, int floorRepetitions,
+                 qsizetype& checksum) {
+    // The rows of hits a list shows at once, whose texts a keystroke makes.
+    const int shownRows = 12;
+    Typing out;
     for (qsizetype typed = 1; typed <= phrase.size(); ++typed) {
         const QString query = phrase.left(typed);
         std::vector<double> times, floors, everyTimes;
@@ -186,15 +224,17 @@ int main(int argc, char** argv) {
                     checksum += search.excerpt(found[row].slot, query).html.size();
                 }
             }));
-            floors.push_back(elapsedMs([&] {
-                floorHits = 0;
-                for (const model::Entry& entry : database) {
-                    if (entry.headword.contains(query, Qt::CaseInsensitive) ||
-                        entry.description.contains(query, Qt::CaseInsensitive)) {
-                        ++floorHits;
+            if (i < floorRepetitions) {
+                floors.push_back(elapsedMs([&] {
+                    floorHits = 0;
+                    for (const model::Entry& entry : database) {
+                        if (entry.headword.contains(query, Qt::CaseInsensitive) ||
+                            entry.description.contains(query, Qt::CaseInsensitive)) {
+                            ++floorHits;
+                        }
                     }
-                }
-            }));
+                }));
+            }
             if (i < 5) {
                 everyTimes.push_back(elapsedMs([&] {
                     for (const model::SearchHit& hit : search.find(query)) {
@@ -208,27 +248,82 @@ int main(int argc, char** argv) {
         std::printf("  \"%s\": %lld hits, %.3f ms; floor %lld hits, %.3f ms\n",
                     query.toUtf8().constData(), static_cast<long long>(hits), time,
                     static_cast<long long>(floorHits), floor);
-        if (time > worst) {
-            worst = time;
-            worstTyped = query;
+        if (time > out.worst) {
+            out.worst = time;
+            out.worstTyped = query;
         }
-        total += time;
-        totalFloor += floor;
-        worstEvery = std::max(worstEvery, median(everyTimes));
+        out.total += time;
+        out.totalFloor += floor;
+        out.worstEvery = std::max(out.worstEvery, median(everyTimes));
     }
-    if (checksum == 0) {
-        std::fprintf(stderr, "the search found nothing\n");
-        return 1;
+    return out;
+}
+
+// The least an index of the texts can do: fold every character once.
+double foldingFloor(const QList<model::Entry>& database, int repetitions, qsizetype& checksum) {
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        times.push_back(elapsedMs([&] {
+            uint32_t sum = 0;
+            for (const model::Entry& entry : database) {
+                for (const QString* text : {&entry.headword, &entry.description}) {
+                    for (const QChar c : *text) {
+                        sum += model::withoutMarks(c.unicode());
+                    }
+                }
+            }
+            checksum += sum;
+        }));
     }
+    return median(times);
+}
+
+// The index brought from `from` to `to`, timed, the median of the repetitions.
+double updateMs(const QList<model::Entry>& from, const QList<model::Entry>& to, int repetitions,
+                int& indexed) {
+    model::EntrySearch search;
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        search.setEntries(from);
+        times.push_back(elapsedMs([&] { search.setEntries(to); }));
+        indexed = search.lastIndexed();
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QString phrase = QStringLiteral("wzgorzem zamkowym");
+    const int repetitions = 51;
+    qsizetype checksum = 0;
+
+    // 1000 entries of 300 characters.
+    const QList<model::Entry> database = entries(300);
+    model::EntrySearch search;
+    std::vector<double> builds;
+    for (int i = 0; i < repetitions; ++i) {
+        builds.push_back(elapsedMs([&] { search.setEntries(QList<model::Entry>()); }) +
+                         elapsedMs([&] { search.setEntries(database); }));
+    }
+    const Typing typing = typeAlone(search, database, phrase, repetitions, repetitions, checksum);
     std::printf("database: %lld entries of %lld characters; \"%s\" typed, medians of %d runs\n",
                 static_cast<long long>(database.size()),
                 static_cast<long long>(database.first().description.size()),
                 phrase.toUtf8().constData(), repetitions);
-    std::printf("the search alone: %.3f ms at worst (\"%s\"); the index %.3f ms once the entries "
-                "change; the excerpts of every hit at once %.3f ms at worst\n",
-                worst, worstTyped.toUtf8().constData(), median(builds), worstEvery);
+    std::printf("the search alone: %.3f ms at worst (\"%s\"); the index %.3f ms; the excerpts of "
+                "every hit at once %.3f ms at worst\n",
+                typing.worst, typing.worstTyped.toUtf8().constData(), median(builds),
+                typing.worstEvery);
     QString dialogTyped;
-    const double dialog = dialogKeystroke(database, phrase, repetitions, dialogTyped);
+    double smallOpening = 0;
+    double smallReady = 0;
+    const double dialog =
+        dialogKeystroke(database, phrase, repetitions, dialogTyped, smallOpening, smallReady);
     if (dialog < 0) {
         std::fprintf(stderr, "the database cannot be made\n");
         return 1;
@@ -237,6 +332,117 @@ int main(int argc, char** argv) {
                 dialogTyped.toUtf8().constData());
     std::printf("search %.3f ms per keystroke at 1000 entries (target <= 5)\n", dialog);
     std::printf("search ratio %.2f x floor (the whole phrase %.3f ms, a contains scan's %.3f ms)\n",
-                total / totalFloor, total, totalFloor);
+                typing.total / typing.totalFloor, typing.total, typing.totalFloor);
+
+    // 1000 entries of 32 766 characters, the most the database holds.
+    const int longest = 32766;
+    const int few = 5;
+    const QList<model::Entry> large = entries(longest);
+    double textBytes = 0;
+    for (const model::Entry& entry : large) {
+        textBytes += double(entry.headword.size() + entry.description.size()) * sizeof(QChar);
+    }
+    // The memory first, before any other index has been made and let go.
+    const double before = residentBytes();
+    Random another;
+    QList<model::Entry> added = large;
+    added.append(model::Entry{QStringLiteral("Nowe hasło"), description(another, 7, longest)});
+    std::vector<double> largeBuilds;
+    double indexResident = 0;
+    double afterUpdates = 0;
+    size_t indexBytes = 0;
+    {
+        model::EntrySearch kept;
+        largeBuilds.push_back(elapsedMs([&] { kept.setEntries(large); }));
+        indexResident = residentBytes() - before;
+        indexBytes = kept.indexBytes();
+        for (int i = 0; i < 8; ++i) {
+            kept.setEntries(i % 2 == 0 ? added : large);
+        }
+        afterUpdates = residentBytes() - before;
+    }
+    for (int i = 1; i < few; ++i) {
+        model::EntrySearch fresh;
+        largeBuilds.push_back(elapsedMs([&] { fresh.setEntries(large); }));
+    }
+    const double buildFloor = foldingFloor(large, few, checksum);
+    std::printf("\ndatabase: 1000 entries of %d characters (%.1f MiB of text)\n", longest,
+                textBytes / MiB);
+    std::printf("index build %.1f ms, %.2f x floor (folding every character once %.1f ms; "
+                "target <= 150 ms)\n",
+                median(largeBuilds), median(largeBuilds) / buildFloor, buildFloor);
+    std::printf("index memory %.1f MiB, %.2f x the texts' size (resident memory %.1f MiB more "
+                "than without it, %.1f MiB after eight updates that add an entry and delete it)\n",
+                double(indexBytes) / MiB, double(indexBytes) / textBytes, indexResident / MiB,
+                afterUpdates / MiB);
+
+    // One description indexed on its own: the least an update that indexes the entry that
+    // changed can do.
+    std::vector<double> ones;
+    for (int i = 0; i < few; ++i) {
+        model::EntrySearch one;
+        ones.push_back(elapsedMs([&] { one.setEntries({added.last()}); }));
+    }
+    const double oneFloor = median(ones);
+    QList<model::Entry> deleted = large;
+    deleted.removeAt(500);
+    QList<model::Entry> corrected = large;
+    corrected[300].description = added.last().description;
+    std::vector<double> compares;
+    const QList<model::Entry> anew = readAnew(large);
+    for (int i = 0; i < few; ++i) {
+        compares.push_back(elapsedMs([&] {
+            for (qsizetype e = 0; e < large.size(); ++e) {
+                checksum += large[e].description == anew[e].description ? 1 : 0;
+            }
+        }));
+    }
+    const double compareFloor = median(compares);
+    const struct {
+        const char* what;
+        const QList<model::Entry>& to;
+        double floor;
+    } updates[] = {
+        {"an entry added", added, oneFloor},
+        {"an entry deleted", deleted, oneFloor},
+        {"a description corrected", corrected, oneFloor},
+        {"the database read anew (equal texts, none shared)", anew, compareFloor},
+    };
+    std::printf("index update, against indexing one description alone (%.2f ms) or, read anew, "
+                "comparing every text once (%.2f ms):\n",
+                oneFloor, compareFloor);
+    for (const auto& update : updates) {
+        int indexed = 0;
+        const double time = updateMs(large, update.to, few, indexed);
+        std::printf("  %s: %.2f ms, %.2f x floor, %d descriptions indexed anew\n", update.what,
+                    time, time / update.floor, indexed);
+    }
+    model::EntrySearch largeSearch;
+    largeSearch.setEntries(large);
+    const Typing largeTyping = typeAlone(largeSearch, large, phrase, 21, 3, checksum);
+    std::printf("the search alone: %.3f ms at worst (\"%s\"), %.3f x floor over the phrase\n",
+                largeTyping.worst, largeTyping.worstTyped.toUtf8().constData(),
+                largeTyping.total / largeTyping.totalFloor);
+    QString largeTyped;
+    double largeOpening = 0;
+    double largeReady = 0;
+    const double largeDialog =
+        dialogKeystroke(large, phrase, 21, largeTyped, largeOpening, largeReady);
+    if (largeDialog < 0) {
+        std::fprintf(stderr, "the database cannot be made\n");
+        return 1;
+    }
+    std::printf("the dialog's first opening %.1f ms, %.2f x its opening at 300 characters "
+                "(%.1f ms; target <= 150 ms); a word typed at once found after %.1f ms, "
+                "%.2f x the index build\n",
+                largeOpening, largeOpening / smallOpening, smallOpening, largeReady,
+                largeReady / median(largeBuilds));
+    std::printf("search %.3f ms per keystroke at 1000 entries of %d characters (\"%s\"; target "
+                "<= 5)\n",
+                largeDialog, longest, largeTyped.toUtf8().constData());
+    if (checksum == 0) {
+        std::fprintf(stderr, "the search found nothing\n");
+        return 1;
+    }
     return 0;
 }

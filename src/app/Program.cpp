@@ -190,9 +190,12 @@ Aktualizacja& Program::aktualizacja() {
 SzukajWOpisach& Program::szukaj() {
     return dialog<SzukajWOpisach>(m_szukaj, [this] {
         auto* dialog = new SzukajWOpisach(m_model);
-        // The hit chosen becomes the main list's current item.
+        // The hit chosen becomes the main list's current item, its own description shown with
+        // the words found marked.
         QObject::connect(dialog, &SzukajWOpisach::entryChosen, &zor(),
-                         [this](int slot) { m_zor->chooseEntry(slot); });
+                         [this](int slot, const QString&, const QString& query) {
+                             m_zor->showFound(slot, query);
+                         });
         return dialog;
     });
 }

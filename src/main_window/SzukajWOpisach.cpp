@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -77,7 +78,11 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {1, Lines * QFontMetrics(option.font).lineSpacing() + 2 * Margin};
+        return {1, rowHeight(option.font)};
+    }
+
+    static int rowHeight(const QFont& font) {
+        return Lines * QFontMetrics(font).lineSpacing() + 2 * Margin;
     }
 };
 
@@ -91,12 +96,14 @@ public:
         : QAbstractListModel(parent)
         , m_search(search) {}
 
-    void show(const QString& query) {
+    // The hits of the query; while the index is still being made, one row says so instead.
+    void show(const QString& query, bool indexReady) {
         beginResetModel();
         m_query = query;
-        m_hits = m_search.find(query);
+        const bool words = !model::EntrySearch::queryWords(query).isEmpty();
+        m_hits = indexReady ? m_search.find(query) : QList<model::SearchHit>();
         m_texts.assign(size_t(m_hits.size()), std::nullopt);
-        m_saysNoHit = m_hits.isEmpty() && !model::EntrySearch::queryWords(query).isEmpty();
+        m_says = !indexReady && words ? Indexing : m_hits.isEmpty() && words ? NoHit : QString();
         endResetModel();
     }
 
@@ -109,11 +116,11 @@ public:
         if (parent.isValid()) {
             return 0;
         }
-        return m_saysNoHit ? 1 : int(m_hits.size());
+        return !m_says.isEmpty() ? 1 : int(m_hits.size());
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid() || m_saysNoHit) {
+        if (!index.isValid() || !m_says.isEmpty()) {
             return Qt::NoItemFlags;
         }
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -126,9 +133,9 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return m_saysNoHit ? NoHit : texts(index.row()).plain;
+            return !m_says.isEmpty() ? m_says : texts(index.row()).plain;
         case HtmlRole:
-            return m_saysNoHit ? NoHit.toHtmlEscaped() : texts(index.row()).html;
+            return !m_says.isEmpty() ? m_says.toHtmlEscaped() : texts(index.row()).html;
         default:
             return {};
         }
@@ -158,10 +165,20 @@ private:
     QString m_query;
     QList<model::SearchHit> m_hits;
     mutable std::vector<std::optional<Texts>> m_texts;
-    bool m_saysNoHit = false;
+    QString m_says; // what the one row says when there are no hits to show
 };
 
 const QString SzukajWOpisach::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
+const QString SzukajWOpisach::Indexing = QStringLiteral("Przeglądam opisy…");
+
+QString SzukajWOpisach::hitCountText(int hits) {
+    const int tens = hits % 100;
+    const bool few = hits % 10 >= 2 && hits % 10 <= 4 && (tens < 12 || tens > 14);
+    const QString noun = hits == 1 ? QStringLiteral("hasło")
+                         : few     ? QStringLiteral("hasła")
+                                   : QStringLiteral("haseł");
+    return QStringLiteral("Znaleziono %1 %2").arg(hits).arg(noun);
+}
 
 SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
     : BorderlessDialog(7500, 6300)
@@ -186,7 +203,6 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
 
     Wyniki = new QListView(this);
     Wyniki->setObjectName(QStringLiteral("Wyniki"));
-    Wyniki->setGeometry(place(240, 1080, 7020, 4320));
     Wyniki->setAccessibleName(QStringLiteral("Znalezione hasła"));
     Wyniki->setModel(m_hits);
     Wyniki->setItemDelegate(new HitDelegate(Wyniki));
@@ -201,6 +217,20 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
+    // The list as high as the whole rows that fit, so that none is cut at the bottom.
+    const QRect room = place(240, 1080, 7020, 4080);
+    const int frame = Wyniki->frameWidth();
+    const int row = HitDelegate::rowHeight(Wyniki->font());
+    const int rows = std::max(1, (room.height() - 2 * frame) / row);
+    Wyniki->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
+
+    // How many hits there are, just below them.
+    LblZnalezione = new QLabel(this);
+    LblZnalezione->setObjectName(QStringLiteral("LblZnalezione"));
+    LblZnalezione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const QRect count = place(240, 0, 7020, 255);
+    LblZnalezione->setGeometry(count.x(), Wyniki->geometry().bottom() + 4, count.width(),
+                               count.height());
 
     lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
     lblOK->setObjectName(QStringLiteral("lblOK"));
@@ -233,10 +263,16 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
     connect(m_diskWatch, &QTimer::timeout, this, &SzukajWOpisach::lookAtTheDisk);
 }
 
-SzukajWOpisach::~SzukajWOpisach() = default;
+SzukajWOpisach::~SzukajWOpisach() {
+    if (m_indexer.joinable()) {
+        m_indexer.join();
+    }
+}
 
 void SzukajWOpisach::showEvent(QShowEvent* event) {
-    // Each opening starts afresh.
+    // Each opening starts afresh, the index brought up to the entries whatever changed them
+    // while the dialog was closed (which costs only the descriptions that changed).
+    m_indexStale = true;
     Szukaj->clear();
     search(0, QString());
     m_diskWatch->start();
@@ -266,11 +302,11 @@ bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
 // Searches for what the field holds; the hit to keep current is found by its slot and
 // headword, else by its headword, else the first hit is current.
 void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
-    if (m_indexStale) {
-        m_search.setEntries(m_model.entries());
-        m_indexStale = false;
-    }
-    m_hits->show(Szukaj->text());
+    followTheEntries();
+    m_hits->show(Szukaj->text(), !m_indexing);
+    LblZnalezione->setText(m_indexing || model::EntrySearch::queryWords(Szukaj->text()).isEmpty()
+                               ? QString()
+                               : hitCountText(m_hits->hitCount()));
     const auto rowOf = [this](const std::function<bool(const model::SearchHit&)>& kept) {
         for (int i = 0; i < m_hits->hitCount(); ++i) {
             if (kept(*m_hits->hit(i))) {
@@ -300,6 +336,41 @@ void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
     }
 }
 
+// Brings the index up to the entries. It indexes only the descriptions it does not hold yet,
+// which after the first time are few; the first index of a large database, which takes a
+// while on a slow computer, is made on other threads while the dialog is open, and what is
+// typed meanwhile is looked for once it is there.
+void SzukajWOpisach::followTheEntries() {
+    if (!m_indexStale || m_indexing) {
+        return;
+    }
+    m_indexStale = false;
+    const QList<model::Entry> entries = m_model.entries();
+    qsizetype characters = 0;
+    for (const model::Entry& entry : entries) {
+        characters += entry.description.size();
+    }
+    if (m_search.count() > 0 || characters <= IndexedAtOnce) {
+        m_search.setEntries(entries);
+        return;
+    }
+    m_indexing = true;
+    m_built = std::make_unique<model::EntrySearch>();
+    m_indexer = std::thread([this, built = m_built.get(), entries] {
+        built->setEntries(entries);
+        QMetaObject::invokeMethod(this, &SzukajWOpisach::indexBuilt, Qt::QueuedConnection);
+    });
+}
+
+void SzukajWOpisach::indexBuilt() {
+    m_indexer.join();
+    m_search = std::move(*m_built);
+    m_built.reset();
+    m_indexing = false;
+    // A change meanwhile is indexed now; then what is typed is looked for.
+    search(0, QString());
+}
+
 void SzukajWOpisach::Szukaj_Change() {
     search(0, QString());
 }
@@ -327,7 +398,7 @@ void SzukajWOpisach::choose(int row) {
         return; // no hit to choose: the dialog stays open
     }
     const model::SearchHit chosen = *hit;
-    emit entryChosen(chosen.slot, chosen.headword);
+    emit entryChosen(chosen.slot, chosen.headword, Szukaj->text());
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 

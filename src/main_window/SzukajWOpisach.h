@@ -6,6 +6,9 @@
 #include "model/EntrySearch.h"
 #include "toolkit/BorderlessDialog.h"
 
+#include <memory>
+#include <thread>
+
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -22,11 +25,13 @@ class Outline;
 } // namespace toolkit
 
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
-// or description holds all the typed words as word beginnings (letter case and the Polish
-// letters' marks ignored), in the main list's order, each with a piece of its description, the
-// matching words in bold. Up and Down in the field step through the hits. Enter, OK or a
-// double click chooses a hit: entryChosen tells which, then the dialog closes; Esc or Anuluj
-// closes it and chooses nothing. Each opening starts with an empty field and an empty list.
+// or description holds all the typed words as word beginnings (as model::EntrySearch finds
+// them: letter case ignored, a letter typed without marks standing for it with any), the
+// headwords that begin with them first, each with a piece of its description, the matching
+// words in bold; below the list, how many there are. Up and Down in the field step through the
+// hits. Enter, OK or a double click chooses a hit: entryChosen tells which, then the dialog
+// closes; Esc or Anuluj closes it and chooses nothing. Each opening starts with an empty field
+// and an empty list.
 //
 // The hits follow the entries: a change of the database while the dialog is open (made by
 // another copy of the program, which the dialog looks for on the disk every second) searches
@@ -38,12 +43,20 @@ public:
     explicit SzukajWOpisach(model::EntryDatabase& model);
     ~SzukajWOpisach() override;
 
-    // What the list says when no entry holds the typed words.
+    // What the list says when no entry holds the typed words, and while the descriptions are
+    // first indexed.
     static const QString NoHit;
+    static const QString Indexing;
+    // The most characters of descriptions indexed at once when the dialog first opens; more
+    // are indexed on other threads.
+    static constexpr qsizetype IndexedAtOnce = qsizetype(1) << 21;
+    // What the label below the list says for this many hits of a query with words.
+    static QString hitCountText(int hits);
 
 signals:
-    // The user chose the entry in this slot of the database's order, with this headword.
-    void entryChosen(int slot, const QString& headword);
+    // The user chose the entry in this slot of the database's order, with this headword,
+    // found by this query.
+    void entryChosen(int slot, const QString& headword, const QString& query);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,17 +73,23 @@ private:
     void entriesChanged();
     void lookAtTheDisk();
     void search(int keepSlot, const QString& keepHeadword);
+    void followTheEntries();
+    void indexBuilt();
     void choose(int row);
 
     model::EntryDatabase& m_model;
     model::EntrySearch m_search;
     bool m_indexStale = true;
+    bool m_indexing = false; // the first index is being made into m_built
+    std::unique_ptr<model::EntrySearch> m_built;
+    std::thread m_indexer;
     Hits* m_hits;
     QTimer* m_diskWatch;
 
     QLabel* Label1;
     QLineEdit* Szukaj;
     QListView* Wyniki;
+    QLabel* LblZnalezione;
     toolkit::LabelButton* lblOK;
     toolkit::LabelButton* lblAnuluj;
     toolkit::Outline* Shape1;

@@ -4,6 +4,7 @@
 #include "main_window/Zor.h"
 
 #include "model/EntryDatabase.h"
+#include "model/EntrySearch.h"
 #include "model/HeadwordList.h"
 #include "model/HeadwordMatcher.h"
 #include "model/Messages.h"
@@ -29,6 +30,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
@@ -40,6 +43,9 @@ const QString Zor::Title = QStringLiteral("Korvalen 1.0");
 using toolkit::formFont;
 
 namespace {
+
+// Behind the words a search found in the description, under black letters.
+const QColor FoundBackground(0xFF, 0xD7, 0x00);
 
 // The icon, read as the PNG it is: a reader left to find the format itself first loads every
 // image format plugin to ask each whether it reads PNG.
@@ -547,8 +553,14 @@ void Zor::List_Click() {
     const QVariant description =
         List->ListData(List->ListIndex(), model::HeadwordList::DescriptionRole);
     if (description.isValid()) {
-        Text->setPlainText(description.toString());
+        showDescription(description.toString());
     }
+}
+
+// A description shown anew, without the marks of a search.
+void Zor::showDescription(const QString& description) {
+    Text->setExtraSelections({});
+    Text->setPlainText(description);
 }
 
 void Zor::List_Change() {
@@ -624,6 +636,34 @@ void Zor::chooseEntry(int slot) {
     if (row >= 0) {
         List->setListIndex(row);
     }
+}
+
+void Zor::showFound(int slot, const QString& query) {
+    chooseEntry(slot);
+    const std::optional<model::SlotEntry> entry = m_model.entryAt(slot);
+    if (!entry || m_headwords->rowOfSlot(slot) < 0) {
+        return;
+    }
+    if (Text->toPlainText() != entry->description) {
+        showDescription(entry->description);
+    }
+    QTextCharFormat mark;
+    mark.setBackground(FoundBackground);
+    mark.setForeground(Qt::black);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const model::WordSpan& word :
+         model::EntrySearch::matchingWords(entry->description, query)) {
+        QTextCursor cursor(Text->document());
+        cursor.setPosition(int(word.start));
+        cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);
+        marks.append({cursor, mark});
+    }
+    Text->setExtraSelections(marks);
+    // The first word found in the middle of the box, where there is text enough around it.
+    QTextCursor first(Text->document());
+    first.setPosition(marks.isEmpty() ? 0 : marks.first().cursor.selectionStart());
+    Text->setTextCursor(first);
+    Text->centerCursor();
 }
 
 void Zor::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
@@ -786,7 +826,7 @@ void Zor::entryRemoved() {
 void Zor::reloaded() {
     // Read anew in full: nothing is chosen, typed or shown.
     List->setText(QString());
-    Text->setPlainText(QString());
+    showDescription(QString());
     showCount();
 }
 

@@ -63,6 +63,11 @@ public:
     // Makes the row of the entry in this slot of the database the list's current item, which
     // shows its description as a click does.
     void chooseEntry(int slot);
+    // Chooses the entry in this slot as chooseEntry does and shows its own description (for a
+    // headword shared with an earlier entry, not the one the row shows), the words the query
+    // matches marked and the first of them scrolled into view. The marks stay until another
+    // description is shown.
+    void showFound(int slot, const QString& query);
 
 signals:
     void newEntryRequested();
@@ -104,6 +109,7 @@ private:
     void reloaded();
     void refreshed();
     void showCount();
+    void showDescription(const QString& description);
     // While no dialog is open, the list follows changes that other copies make on the disk.
     void lookAtTheDisk();
 

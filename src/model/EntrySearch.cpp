@@ -3,58 +3,36 @@
 
 #include "model/EntrySearch.h"
 
-#include "model/PolishOrder.h"
+#include "model/HeadwordMatcher.h"
 
-#include <QLocale>
+#include <QMultiHash>
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <memory_resource>
+#include <atomic>
 #include <numeric>
-#include <string_view>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace model {
 namespace {
 
-// One character in lower case without its marks: "Ż" is "z", "ó" is "o". The marks come off
-// by canonical decomposition; "ł" and "đ" have none and are mapped.
-char16_t foldedSlowly(char16_t unit) {
-    switch (unit) {
-    case 0x0141: // Ł
-    case 0x0142: // ł
-        return u'l';
-    case 0x0110: // Đ
-    case 0x0111: // đ
-        return u'd';
-    default:
-        break;
-    }
-    QChar c(unit);
-    while (c.decompositionTag() == QChar::Canonical) {
-        const QString parts = c.decomposition();
-        if (parts.isEmpty() || parts.at(0) == c) {
-            break;
-        }
-        c = parts.at(0);
-    }
-    return c.toLower().unicode();
-}
-
 // The Latin letters, where the entries' texts are, looked up; the rest worked out.
 constexpr char16_t TableEnd = 0x0250;
 
-struct Folding {
+struct Letters {
     std::array<char16_t, TableEnd> folded;
+    std::array<char16_t, TableEnd> lower;
     std::array<bool, TableEnd> inWords; // a letter or a digit
 };
 
-const Folding& folding() {
-    static const Folding table = [] {
-        Folding t{};
+const Letters& letters() {
+    static const Letters table = [] {
+        Letters t{};
         for (char16_t u = 0; u < TableEnd; ++u) {
-            t.folded[u] = foldedSlowly(u);
+            t.folded[u] = withoutMarks(u);
+            t.lower[u] = QChar(u).toLower().unicode();
             t.inWords[u] = QChar(u).isLetterOrNumber();
         }
         return t;
@@ -62,64 +40,180 @@ const Folding& folding() {
     return table;
 }
 
-// The text folded character for character: the same length, each position the same letter.
-QString folded(const QString& text) {
-    const Folding& table = folding();
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* to = out.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        *to++ = QChar(u < TableEnd ? table.folded[u] : foldedSlowly(u));
-    }
-    return out;
+char16_t foldedUnit(const Letters& t, char16_t u) {
+    return u < TableEnd ? t.folded[u] : withoutMarks(u);
 }
 
-bool isWordCharacter(const Folding& table, QChar c) {
-    const char16_t u = c.unicode();
-    return u < TableEnd ? table.inWords[u] : c.isLetterOrNumber();
+char16_t lowerUnit(const Letters& t, char16_t u) {
+    return u < TableEnd ? t.lower[u] : QChar(u).toLower().unicode();
 }
 
-template <typename Span> std::vector<Span> wordsOf(const QString& text) {
-    std::vector<Span> words;
-    const Folding& table = folding();
-    const qsizetype n = text.size();
+bool inWord(const Letters& t, char16_t u) {
+    return u < TableEnd ? t.inWords[u] : QChar(u).isLetterOrNumber();
+}
+
+// A text's characters as code units, for the loops below.
+struct Units {
+    explicit Units(const QString& text)
+        : data(reinterpret_cast<const char16_t*>(text.utf16()))
+        , size(text.size()) {}
+    const char16_t* data;
+    qsizetype size;
+    bool inWordAt(const Letters& t, qsizetype i) const { return i < size && inWord(t, data[i]); }
+};
+
+std::vector<WordSpan> wordsOf(const QString& text) {
+    const Letters& t = letters();
+    const Units units(text);
+    std::vector<WordSpan> words;
     qsizetype i = 0;
-    while (i < n) {
-        while (i < n && !isWordCharacter(table, text.at(i))) {
+    while (i < units.size) {
+        while (i < units.size && !inWord(t, units.data[i])) {
             ++i;
         }
         const qsizetype start = i;
-        while (i < n && isWordCharacter(table, text.at(i))) {
+        while (units.inWordAt(t, i)) {
             ++i;
         }
         if (i > start) {
-            words.push_back(Span{start, i - start});
+            words.push_back(WordSpan{start, i - start});
         }
     }
     return words;
 }
 
-bool matches(QStringView word, const QStringList& query) {
-    return std::any_of(query.begin(), query.end(),
-                       [word](const QString& q) { return word.startsWith(q); });
-}
-
-bool onlySpaces(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
-
-// The code units themselves: compared and hashed inline, which the index does by the
-// hundred thousand.
-std::u16string_view units(QStringView text) {
-    return {text.utf16(), size_t(text.size())};
-}
-
-uint64_t leadingUnits(QStringView word) {
-    uint64_t key = 0;
-    for (qsizetype i = 0; i < 4; ++i) {
-        key = (key << 16) | (i < word.size() ? word.at(i).unicode() : 0u);
+// The word at `start` against a folded query word: below 0 when it sorts before every word
+// that begins with it, 0 when it begins with it, above 0 when it sorts after them.
+int comparedTo(const Letters& t, const Units& text, qsizetype start, QStringView folded) {
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        if (!text.inWordAt(t, start + i)) {
+            return -1;
+        }
+        const char16_t c = foldedUnit(t, text.data[start + i]);
+        const char16_t q = folded.at(i).unicode();
+        if (c != q) {
+            return c < q ? -1 : 1;
+        }
     }
-    return key;
+    return 0;
+}
+
+// Whether the word at `start` begins with the folded query word keeps the letters the query
+// has marks on.
+bool hasTheMarks(const Letters& t, const Units& text, qsizetype start, const QString& lower,
+                 const QString& folded) {
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        if (lower.at(i) != folded.at(i) && lowerUnit(t, text.data[start + i]) != lower.at(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The order of a description's words: by their folded letters, a word before those it
+// begins, then by their spelling in lower case. Equal in both is the same word.
+struct WordOrder {
+    const Letters& t;
+    const Units& text;
+
+    // Below, at or above 0.
+    int compare(uint32_t a, uint32_t b) const {
+        int spelling = 0;
+        for (qsizetype i = 0;; ++i) {
+            const bool aEnds = !text.inWordAt(t, a + i);
+            const bool bEnds = !text.inWordAt(t, b + i);
+            if (aEnds || bEnds) {
+                return aEnds && bEnds ? spelling : aEnds ? -1 : 1;
+            }
+            const char16_t ua = text.data[a + i];
+            const char16_t ub = text.data[b + i];
+            if (ua == ub) {
+                continue;
+            }
+            const char16_t fa = foldedUnit(t, ua);
+            const char16_t fb = foldedUnit(t, ub);
+            if (fa != fb) {
+                return fa < fb ? -1 : 1;
+            }
+            if (spelling == 0) {
+                const char16_t la = lowerUnit(t, ua);
+                const char16_t lb = lowerUnit(t, ub);
+                spelling = la == lb ? 0 : la < lb ? -1 : 1;
+            }
+        }
+    }
+};
+
+// The distinct words of a description, sorted (see Indexed::words).
+std::vector<uint32_t> indexedWords(const QString& text) {
+    const Letters& t = letters();
+    const Units units(text);
+    // A word's first four folded letters in one number order the words as their letters do;
+    // the rest is compared only where those are equal.
+    std::vector<std::pair<uint64_t, uint32_t>> found;
+    found.reserve(size_t(units.size / 6));
+    qsizetype i = 0;
+    while (i < units.size) {
+        while (i < units.size && !inWord(t, units.data[i])) {
+            ++i;
+        }
+        if (i == units.size) {
+            break;
+        }
+        const qsizetype start = i;
+        uint64_t key = 0;
+        for (int k = 0; k < 4; ++k) {
+            key <<= 16;
+            if (units.inWordAt(t, i)) {
+                key |= foldedUnit(t, units.data[i]);
+                ++i;
+            }
+        }
+        while (units.inWordAt(t, i)) {
+            ++i;
+        }
+        found.emplace_back(key, uint32_t(start));
+    }
+    const WordOrder order{t, units};
+    std::sort(found.begin(), found.end(), [&order](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : order.compare(a.second, b.second) < 0;
+    });
+    size_t distinct = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (k == 0 || found[k].first != found[k - 1].first ||
+            order.compare(found[k - 1].second, found[k].second) != 0) {
+            found[distinct++] = found[k];
+        }
+    }
+    std::vector<uint32_t> words(distinct);
+    for (size_t k = 0; k < distinct; ++k) {
+        words[k] = found[k].second;
+    }
+    return words;
+}
+
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// Runs work(i) for every i below count, on several threads when there is enough of it.
+template <typename Work> void inParallel(size_t count, size_t perThread, const Work& work) {
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             std::max<size_t>(1, count / perThread)});
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t h = 1; h < threads; ++h) {
+        helpers.emplace_back(run);
+    }
+    run();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
 }
 
 const QString Ellipsis = QStringLiteral("…");
@@ -127,149 +221,207 @@ const QString Ellipsis = QStringLiteral("…");
 } // namespace
 
 EntrySearch::EntrySearch() = default;
+EntrySearch::~EntrySearch() = default;
+EntrySearch::EntrySearch(EntrySearch&&) = default;
+EntrySearch& EntrySearch::operator=(EntrySearch&&) = default;
 
-QStringList EntrySearch::queryWords(const QString& query) {
-    const QString text = folded(query.normalized(QString::NormalizationForm_C));
-    QStringList words;
-    for (const auto& span : wordsOf<Span>(text)) {
-        words.append(text.mid(span.start, span.length));
+std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query) {
+    const Letters& t = letters();
+    const QString text = query.normalized(QString::NormalizationForm_C);
+    std::vector<QueryWord> words;
+    for (const WordSpan& span : wordsOf(text)) {
+        QueryWord word;
+        word.lower.resize(span.length);
+        word.folded.resize(span.length);
+        for (qsizetype i = 0; i < span.length; ++i) {
+            const char16_t u = text.at(span.start + i).unicode();
+            word.lower[i] = QChar(lowerUnit(t, u));
+            word.folded[i] = QChar(foldedUnit(t, u));
+        }
+        word.marked = word.lower != word.folded;
+        words.push_back(std::move(word));
     }
     return words;
 }
 
+QStringList EntrySearch::queryWords(const QString& query) {
+    QStringList out;
+    for (const QueryWord& word : parsed(query)) {
+        out.append(word.folded);
+    }
+    return out;
+}
+
+namespace {
+
+bool begins(const Letters& t, const Units& text, qsizetype start, const QString& lower,
+            const QString& folded, bool marked) {
+    return comparedTo(t, text, start, folded) == 0 &&
+           (!marked || hasTheMarks(t, text, start, lower, folded));
+}
+
+} // namespace
+
 void EntrySearch::setEntries(const QList<Entry>& entries) {
+    std::vector<Indexed> old = std::move(m_entries);
     m_entries.clear();
     m_entries.reserve(size_t(entries.size()));
-    for (const Entry& entry : entries) {
-        m_entries.push_back(Indexed{entry.headword, entry.description, folded(entry.headword),
-                                    folded(entry.description), wordsOf<Span>(entry.headword),
-                                    wordsOf<Span>(entry.description)});
-    }
+    std::vector<bool> taken(old.size(), false);
 
-    // The main list's order: Polish, letter case breaking ties, equal headwords as they come.
-    const PolishOrder polish;
-    std::vector<PolishOrder::Key> keys;
-    keys.reserve(m_entries.size());
-    for (const Indexed& entry : m_entries) {
-        keys.push_back(polish.key(entry.headword));
+    // An entry keeps the words of an equal description the index holds: found in the same
+    // slot, else by where its characters are (the database's tables share them while a
+    // description is unchanged, wherever it moves), else by the text itself.
+    std::unordered_multimap<const QChar*, size_t> byData;
+    byData.reserve(old.size());
+    for (size_t o = 0; o < old.size(); ++o) {
+        byData.emplace(old[o].description.constData(), o);
     }
-    std::vector<int> order(m_entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
-    m_slotOfRank.resize(order.size());
-
-    // Each distinct word once, numbered as first met, with the entries it occurs in, by rank.
-    // The words point into the folded texts, which the entries keep.
-    std::pmr::monotonic_buffer_resource arena;
-    std::pmr::unordered_map<std::u16string_view, uint32_t> numbers(&arena);
-    numbers.reserve(m_entries.size() * 16);
-    std::vector<QStringView> met;
-    std::vector<int> lastRank;                         // of each word, not to note it twice
-    std::vector<std::pair<uint32_t, int>> occurrences; // word, rank
-    occurrences.reserve(m_entries.size() * 64);
-    for (size_t rank = 0; rank < order.size(); ++rank) {
-        m_slotOfRank[rank] = order[rank] + 1;
-        const Indexed& entry = m_entries[size_t(order[rank])];
-        const auto note = [&](const QString& text, const std::vector<Span>& spans) {
-            for (const Span& span : spans) {
-                const QStringView word = QStringView(text).mid(span.start, span.length);
-                const auto [found, added] = numbers.try_emplace(units(word), uint32_t(met.size()));
-                if (added) {
-                    met.push_back(word);
-                    lastRank.push_back(-1);
-                }
-                if (lastRank[found->second] != int(rank)) {
-                    lastRank[found->second] = int(rank);
-                    occurrences.emplace_back(found->second, int(rank));
+    std::optional<QMultiHash<QString, size_t>> byText;
+    const auto equalFree = [&](const QString& description, size_t o) {
+        return !taken[o] && sameText(old[o].description, description);
+    };
+    const auto heldFor = [&](size_t slot, const QString& description) -> std::optional<size_t> {
+        if (slot < old.size() && equalFree(description, slot)) {
+            return slot;
+        }
+        for (auto [it, end] = byData.equal_range(description.constData()); it != end; ++it) {
+            if (equalFree(description, it->second)) {
+                return it->second;
+            }
+        }
+        if (!byText) {
+            byText.emplace();
+            for (size_t o = 0; o < old.size(); ++o) {
+                if (!taken[o]) {
+                    byText->insert(old[o].description, o);
                 }
             }
-        };
-        note(entry.foldedHeadword, entry.headwordWords);
-        note(entry.foldedDescription, entry.descriptionWords);
-    }
+        }
+        for (auto it = byText->constFind(description);
+             it != byText->constEnd() && it.key() == description; ++it) {
+            if (equalFree(description, it.value())) {
+                return it.value();
+            }
+        }
+        return std::nullopt;
+    };
 
-    // The words sorted, and their entries laid out one word after another in that order.
-    // A word's first four code units in one number order the words as their texts do; the
-    // rest is compared only where those are equal.
-    std::vector<std::pair<uint64_t, uint32_t>> sorted(met.size());
-    for (uint32_t i = 0; i < met.size(); ++i) {
-        sorted[i] = {leadingUnits(met[i]), i};
+    std::vector<size_t> fresh;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        if (const std::optional<size_t> o = heldFor(size_t(i), entry.description)) {
+            taken[*o] = true;
+            Indexed& kept = old[*o];
+            if (kept.headword != entry.headword) {
+                kept.key = m_order.key(entry.headword);
+            }
+            kept.headword = entry.headword;
+            kept.description = entry.description;
+            m_entries.push_back(std::move(kept));
+        } else {
+            fresh.push_back(size_t(i));
+            m_entries.push_back(
+                Indexed{entry.headword, entry.description, m_order.key(entry.headword), {}});
+        }
     }
-    std::sort(sorted.begin(), sorted.end(), [&met](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : units(met[a.second]) < units(met[b.second]);
+    old.clear();
+    inParallel(fresh.size(), 32, [this, &fresh](size_t k) {
+        Indexed& entry = m_entries[fresh[k]];
+        entry.words = indexedWords(entry.description);
     });
-    std::vector<uint32_t> placeOf(met.size());
-    m_words.resize(met.size());
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        placeOf[sorted[i].second] = uint32_t(i);
-        m_words[i] = met[sorted[i].second];
-    }
-    m_firstRank.assign(met.size() + 1, 0);
-    for (const auto& occurrence : occurrences) {
-        ++m_firstRank[placeOf[occurrence.first] + 1];
-    }
-    std::partial_sum(m_firstRank.begin(), m_firstRank.end(), m_firstRank.begin());
-    m_ranks.resize(occurrences.size());
-    std::vector<uint32_t> next(m_firstRank.begin(), m_firstRank.end() - 1);
-    for (const auto& occurrence : occurrences) {
-        m_ranks[next[placeOf[occurrence.first]]++] = occurrence.second;
+    m_lastIndexed = int(fresh.size());
+
+    // The main list's order: Polish, letter case breaking ties, equal headwords as they come.
+    std::vector<int> order(m_entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return m_entries[size_t(a)].key.compare(m_entries[size_t(b)].key) < 0;
+    });
+    m_slotOfRank.resize(order.size());
+    for (size_t rank = 0; rank < order.size(); ++rank) {
+        m_slotOfRank[rank] = order[rank] + 1;
     }
 }
 
+size_t EntrySearch::indexBytes() const {
+    size_t bytes = m_entries.capacity() * sizeof(Indexed) + m_slotOfRank.capacity() * sizeof(int);
+    for (const Indexed& entry : m_entries) {
+        bytes += entry.words.capacity() * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
 QList<SearchHit> EntrySearch::find(const QString& query) const {
-    QStringList words = queryWords(query);
-    if (words.isEmpty() || m_entries.empty()) {
+    const std::vector<QueryWord> words = parsed(query);
+    if (words.empty() || m_entries.empty()) {
         return {};
     }
-    // The longest words first: they usually leave the fewest entries.
-    std::sort(words.begin(), words.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    // The longest words first: they usually leave an entry soonest.
+    std::vector<const QueryWord*> longestFirst;
+    for (const QueryWord& word : words) {
+        longestFirst.push_back(&word);
+    }
+    std::stable_sort(
+        longestFirst.begin(), longestFirst.end(),
+        [](const QueryWord* a, const QueryWord* b) { return a->folded.size() > b->folded.size(); });
 
-    // A bit for each entry, by its rank: those that every word so far has matched.
-    const size_t count = m_entries.size();
-    std::vector<uint64_t> every((count + 63) / 64, ~uint64_t(0));
-    if (count % 64 != 0) {
-        every.back() = (uint64_t(1) << (count % 64)) - 1;
-    }
-    std::vector<uint64_t> some(every.size());
-    for (const QString& q : words) {
-        std::fill(some.begin(), some.end(), 0);
-        // The words that begin with q are one run of the sorted words, from the first not
-        // less than q.
-        const auto first = std::lower_bound(
-            m_words.begin(), m_words.end(), QStringView(q),
-            [](QStringView word, QStringView key) { return units(word) < units(key); });
-        auto word = first;
-        while (word != m_words.end() && word->startsWith(q)) {
-            ++word;
+    const Letters& t = letters();
+    const auto inDescription = [&t](const Indexed& entry, const QueryWord& q) {
+        const Units text(entry.description);
+        // The words that begin with q are one run of the sorted words.
+        auto word =
+            std::partition_point(entry.words.begin(), entry.words.end(), [&](uint32_t start) {
+                return comparedTo(t, text, start, q.folded) < 0;
+            });
+        for (; word != entry.words.end() && comparedTo(t, text, *word, q.folded) == 0; ++word) {
+            if (!q.marked || hasTheMarks(t, text, *word, q.lower, q.folded)) {
+                return true;
+            }
         }
-        // Their entries lie together too.
-        const auto from = m_ranks.begin() + m_firstRank[size_t(first - m_words.begin())];
-        const auto to = m_ranks.begin() + m_firstRank[size_t(word - m_words.begin())];
-        for (auto rank = from; rank != to; ++rank) {
-            some[size_t(*rank) / 64] |= uint64_t(1) << (*rank % 64);
-        }
-        bool any = false;
-        for (size_t b = 0; b < every.size(); ++b) {
-            every[b] &= some[b];
-            any = any || every[b] != 0;
-        }
-        if (!any) {
-            return {};
-        }
-    }
+        return false;
+    };
 
-    QList<SearchHit> hits;
-    for (size_t b = 0; b < every.size(); ++b) {
-        for (uint64_t bits = every[b]; bits != 0; bits &= bits - 1) {
-            const size_t rank = b * 64 + size_t(std::countr_zero(bits));
-            const int slot = m_slotOfRank[rank];
-            hits.append(SearchHit{slot, m_entries[size_t(slot - 1)].headword});
+    QList<SearchHit> beginning;
+    QList<SearchHit> inHeadword;
+    QList<SearchHit> elsewhere;
+    std::vector<WordSpan> headwordWords;
+    for (const int slot : m_slotOfRank) {
+        const Indexed& entry = m_entries[size_t(slot - 1)];
+        headwordWords = wordsOf(entry.headword);
+        const Units headword(entry.headword);
+        const auto inTheHeadword = [&](const QueryWord& q) {
+            return std::any_of(
+                headwordWords.begin(), headwordWords.end(), [&](const WordSpan& span) {
+                    return begins(t, headword, span.start, q.lower, q.folded, q.marked);
+                });
+        };
+        bool all = true;
+        bool allInHeadword = true;
+        for (const QueryWord* q : longestFirst) {
+            if (inTheHeadword(*q)) {
+                continue;
+            }
+            allInHeadword = false;
+            if (!inDescription(entry, *q)) {
+                all = false;
+                break;
+            }
         }
+        if (!all) {
+            continue;
+        }
+        const QueryWord& first = words.front();
+        QList<SearchHit>& tier =
+            !allInHeadword ? elsewhere
+            : !headwordWords.empty() && begins(t, headword, headwordWords.front().start,
+                                               first.lower, first.folded, first.marked)
+                ? beginning
+                : inHeadword;
+        tier.append(SearchHit{slot, entry.headword});
     }
-    return hits;
+    beginning.append(inHeadword);
+    beginning.append(elsewhere);
+    return beginning;
 }
 
 const EntrySearch::Indexed* EntrySearch::entryAt(int slot) const {
@@ -279,21 +431,51 @@ const EntrySearch::Indexed* EntrySearch::entryAt(int slot) const {
     return &m_entries[size_t(slot - 1)];
 }
 
+namespace {
+
+bool matchesAny(const Units& text, const WordSpan& word, const auto& query) {
+    const Letters& t = letters();
+    return std::any_of(query.begin(), query.end(), [&](const auto& q) {
+        return begins(t, text, word.start, q.lower, q.folded, q.marked);
+    });
+}
+
+bool onlySpaces(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
+QList<WordSpan> EntrySearch::matchingWords(const QString& text, const QString& query) {
+    const std::vector<QueryWord> words = parsed(query);
+    QList<WordSpan> out;
+    if (words.empty()) {
+        return out;
+    }
+    const Units units(text);
+    for (const WordSpan& span : wordsOf(text)) {
+        if (matchesAny(units, span, words)) {
+            out.append(span);
+        }
+    }
+    return out;
+}
+
 // The text from `from` to `to`, escaped, each whole word in it that the query matches in <b>.
-MarkedText EntrySearch::marked(const QString& text, const QString& foldedText,
-                               const std::vector<Span>& words, qsizetype from, qsizetype to,
-                               const QStringList& query) {
+MarkedText EntrySearch::marked(const QString& text, const std::vector<WordSpan>& words,
+                               qsizetype from, qsizetype to, const std::vector<QueryWord>& query) {
+    const Units units(text);
     MarkedText out;
     out.plain = text.mid(from, to - from);
     qsizetype done = from;
-    for (const Span& span : words) {
+    for (const WordSpan& span : words) {
         if (span.start < from) {
             continue;
         }
         if (span.end() > to) {
             break;
         }
-        if (!matches(QStringView(foldedText).mid(span.start, span.length), query)) {
+        if (!matchesAny(units, span, query)) {
             continue;
         }
         out.html += text.mid(done, span.start - done).toHtmlEscaped();
@@ -310,8 +492,8 @@ MarkedText EntrySearch::headword(int slot, const QString& query) const {
     if (!entry) {
         return {};
     }
-    return marked(entry->headword, entry->foldedHeadword, entry->headwordWords, 0,
-                  entry->headword.size(), queryWords(query));
+    return marked(entry->headword, wordsOf(entry->headword), 0, entry->headword.size(),
+                  parsed(query));
 }
 
 MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
@@ -319,17 +501,18 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
     if (!entry) {
         return {};
     }
-    const QStringList words = queryWords(query);
+    const std::vector<QueryWord> words = parsed(query);
     const QString& text = entry->description;
+    const Units units(text);
+    const std::vector<WordSpan> spans = wordsOf(text);
     const qsizetype length = text.size();
     qsizetype from = 0;
     qsizetype to = length;
     if (length > ExcerptLength) {
         // The first word the query matches, and the piece around it.
-        Span first{0, 0};
-        for (const Span& span : entry->descriptionWords) {
-            if (matches(QStringView(entry->foldedDescription).mid(span.start, span.length),
-                        words)) {
+        WordSpan first;
+        for (const WordSpan& span : spans) {
+            if (matchesAny(units, span, words)) {
                 first = span;
                 break;
             }
@@ -341,7 +524,7 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
         }
         to = std::max(to, first.end());
         // Whole words only at either end.
-        for (const Span& span : entry->descriptionWords) {
+        for (const WordSpan& span : spans) {
             if (span.start < from && span.end() > from) {
                 from = std::min(span.end(), first.start);
             }
@@ -356,8 +539,7 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
             --to;
         }
     }
-    MarkedText out =
-        marked(text, entry->foldedDescription, entry->descriptionWords, from, to, words);
+    MarkedText out = marked(text, spans, from, to, words);
     if (!onlySpaces(QStringView(text).left(from))) {
         out.html.prepend(Ellipsis);
         out.plain.prepend(Ellipsis);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "model/EntryDatabase.h"
+#include "model/PolishOrder.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vector>
@@ -31,26 +32,47 @@ struct MarkedText {
     bool operator==(const MarkedText&) const = default;
 };
 
+// A word of a text: where it starts and how many characters it has.
+struct WordSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype end() const { return start + length; }
+    bool operator==(const WordSpan&) const = default;
+};
+
 // Finds the entries whose headword or description holds every word of a query as the
-// beginning of one of its words, letter case and the letters' marks ignored: "wzgorzem zamk"
-// finds "…pod Wzgórzem Zamkowym.". Words are the runs of letters and digits; everything else
-// parts them.
+// beginning of one of its words, letter case ignored: "wzgorzem zamk" finds "…pod Wzgórzem
+// Zamkowym.". A letter typed without its marks stands for itself with any marks or none
+// ("gora" finds "góra" and "gorąca"); a letter typed with them, for that letter only ("góra"
+// finds "górach", not "gorąca"). Letters are folded as the type-ahead folds them
+// (withoutMarks). Words are the runs of letters and digits; everything else parts them.
 //
-// The entries are indexed once (setEntries) and each search then only looks the query's words
-// up: the distinct words of all the entries, folded (lower case, marks off: "Łódź" is "lodz"),
-// sorted, each with the entries it occurs in, so that the words a query word begins are one
-// run of that list. The texts shown for a hit are made only for the hits asked about, which a
-// list asks for the rows it shows.
+// Each entry's description is indexed on its own: its distinct words, by where they start in
+// the text (which the index shares with the database rather than copying), sorted by their
+// folded letters, so that the words a query word begins are one run found by halving. The
+// index follows the entries: setEntries indexes again only the descriptions it has not
+// indexed, wherever in the order they now stand. The texts shown for a hit are made only for
+// the hits asked about, which a list asks for the rows it shows.
 class EntrySearch {
 public:
     EntrySearch();
+    ~EntrySearch();
+    EntrySearch(EntrySearch&&);
+    EntrySearch& operator=(EntrySearch&&);
 
-    // The entries in the database's order; slot i + 1 is entries[i].
+    // The entries in the database's order; slot i + 1 is entries[i]. An entry whose
+    // description is one the index holds keeps that description's words.
     void setEntries(const QList<Entry>& entries);
     int count() const { return int(m_entries.size()); }
+    // How many descriptions the last setEntries indexed anew.
+    int lastIndexed() const { return m_lastIndexed; }
+    // The memory the index takes beside the texts, in bytes.
+    size_t indexBytes() const;
 
-    // The hits in the order of the main list (the Polish order of the headwords, letter case
-    // breaking ties, then the database's order). None for a query without a word.
+    // The hits: first those whose headword begins with the first word typed and holds all
+    // the others, then those whose headword holds every word, then the rest; within each, in
+    // the order of the main list (the Polish order of the headwords, letter case breaking
+    // ties, then the database's order). None for a query without a word.
     QList<SearchHit> find(const QString& query) const;
 
     // The headword of the entry in the slot, its words that the query matches marked.
@@ -66,36 +88,35 @@ public:
 
     // The query's words, folded: lower case, without marks.
     static QStringList queryWords(const QString& query);
+    // The words of a text that a query matches, in the text's order.
+    static QList<WordSpan> matchingWords(const QString& text, const QString& query);
 
 private:
-    struct Span {
-        qsizetype start;
-        qsizetype length;
-        qsizetype end() const { return start + length; }
-    };
     struct Indexed {
         QString headword;
         QString description;
-        // The texts folded character for character, so positions are the same in both.
-        QString foldedHeadword;
-        QString foldedDescription;
-        std::vector<Span> headwordWords;
-        std::vector<Span> descriptionWords;
+        PolishOrder::Key key;
+        // Where each distinct word of the description starts (a word ends where its letters
+        // and digits do), once for each spelling in lower case, sorted by the folded letters
+        // and then by that spelling.
+        std::vector<uint32_t> words;
+    };
+    // A word of a query: in lower case, and folded.
+    struct QueryWord {
+        QString lower;
+        QString folded;
+        bool marked = false; // some letter has marks, which a match must have too
     };
 
     const Indexed* entryAt(int slot) const;
-    static MarkedText marked(const QString& text, const QString& folded,
-                             const std::vector<Span>& words, qsizetype from, qsizetype to,
-                             const QStringList& query);
+    static std::vector<QueryWord> parsed(const QString& query);
+    static MarkedText marked(const QString& text, const std::vector<WordSpan>& words,
+                             qsizetype from, qsizetype to, const std::vector<QueryWord>& query);
 
+    PolishOrder m_order;
     std::vector<Indexed> m_entries; // in slot order
     std::vector<int> m_slotOfRank;  // the slot of each entry in the list's order
-    // The distinct words of all the entries, folded and sorted; they point into the entries'
-    // folded texts. The entries word i occurs in, by their rank in the list's order, are
-    // m_ranks from m_firstRank[i] to m_firstRank[i + 1].
-    std::vector<QStringView> m_words;
-    std::vector<uint32_t> m_firstRank;
-    std::vector<int> m_ranks;
+    int m_lastIndexed = 0;
 };
 
 } // namespace model

@@ -5,22 +5,62 @@
 
 #include <QAbstractItemModel>
 
+#include <array>
+
 namespace model {
+namespace {
+
+char16_t foldedSlowly(char16_t unit) {
+    switch (unit) {
+    case 0x0141: // Ł
+    case 0x0142: // ł
+        return u'l';
+    case 0x0110: // Đ
+    case 0x0111: // đ
+        return u'd';
+    default:
+        break;
+    }
+    QChar c(unit);
+    while (c.decompositionTag() == QChar::Canonical) {
+        const QString parts = c.decomposition();
+        if (parts.isEmpty() || parts.at(0) == c) {
+            break;
+        }
+        c = parts.at(0);
+    }
+    return c.toLower().unicode();
+}
+
+// The Latin letters, where the entries' texts are, looked up; the rest worked out.
+constexpr char16_t TableEnd = 0x0250;
+
+const std::array<char16_t, TableEnd>& foldingTable() {
+    static const std::array<char16_t, TableEnd> table = [] {
+        std::array<char16_t, TableEnd> t{};
+        for (char16_t u = 0; u < TableEnd; ++u) {
+            t[u] = foldedSlowly(u);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+char16_t withoutMarks(char16_t unit) {
+    return unit < TableEnd ? foldingTable()[unit] : foldedSlowly(unit);
+}
 
 QString withoutMarks(const QString& text) {
-    // The marks come off by canonical decomposition; "ł" has none and is mapped.
+    const QString composed = text.normalized(QString::NormalizationForm_C);
     QString out;
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
+    out.reserve(composed.size());
+    for (const QChar c : composed) {
         if (c.category() == QChar::Mark_NonSpacing) {
-            continue;
+            continue; // a mark no letter takes
         }
-        if (c == QChar(0x0141) || c == QChar(0x0142)) { // Ł, ł
-            out += QLatin1Char('l');
-            continue;
-        }
-        out += c.toLower();
+        out += QChar(withoutMarks(c.unicode()));
     }
     return out;
 }

@@ -6,15 +6,26 @@
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QRegion>
+#include <QScrollBar>
+#include <QStyleOptionComplex>
 #include <QWidget>
 
 namespace toolkit {
 namespace {
+
+const QColor HintGrey(0xA0, 0xA0, 0xA0);
+const QColor HandleGrey(0xA0, 0xA0, 0xA0);
+const QColor TrackGrey(0x30, 0x30, 0x30);
 
 // A one-pixel grey outline over an edit field, on its parent, that follows the field's place,
 // size and visibility.
@@ -54,6 +65,42 @@ private:
     Outline* m_edge;
 };
 
+// A scroll bar as the program's style draws it, and then its track around the handle in dark
+// grey again: the style draws the track in a shade of the handle's colour, which leaves a grey
+// handle hard to tell from its track.
+class DarkTrack : public QProxyStyle {
+public:
+    DarkTrack() { setParent(qApp); }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar) {
+            return;
+        }
+        const QRect track = subControlRect(control, option, SC_ScrollBarGroove, widget);
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        painter->save();
+        painter->setClipRegion(QRegion(track).subtracted(QRegion(handle)));
+        painter->fillRect(track, TrackGrey);
+        painter->restore();
+    }
+};
+
+// The scroll bar's handle and arrows in grey on a dark track: in the field's black, as it
+// would be drawn otherwise, the handle shows nothing of where in the list one is.
+void visibleOnBlack(QScrollBar* bar) {
+    QPalette p = bar->palette();
+    p.setColor(QPalette::Button, HandleGrey);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    bar->setPalette(p);
+    static QPointer<DarkTrack> style;
+    if (!style) {
+        style = new DarkTrack;
+    }
+    bar->setStyle(style);
+}
+
 } // namespace
 
 QFont formFont(qreal points, bool bold) {
@@ -78,8 +125,15 @@ void blackAndWhite(QWidget* widget) {
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(role, Qt::white);
     }
+    // A field's hint in grey, which reads as a hint and not as typed text.
+    p.setColor(QPalette::PlaceholderText, HintGrey);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            visibleOnBlack(bar);
+        }
+    }
 }
 
 void readableMenuBar(QWidget* bar) {

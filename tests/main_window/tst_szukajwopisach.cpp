@@ -9,7 +9,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,7 +29,19 @@ const QList<QPair<QString, QString>> Entries = {
     {"Zamość", "Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."},
     {"<b>Znacznik</b>", "Opis z <i>HTML</i> & \"cudzysłowem\"."},
     {"Gród", "Drugi gród o tej samej nazwie."},
+    {"Morskie Oko", "Jezioro w górach."},
+    {"Upał", "Gorąca pora roku."},
+    {"Wisła", "Najdłuższa rzeka."},
 };
+
+// Many lines long in the main window, the word "zakończenie" at its very end.
+QString longDescription() {
+    QString text;
+    for (int i = 1; text.size() < 12000; ++i) {
+        text += QStringLiteral("Zwykłe zdanie numer %1. ").arg(i);
+    }
+    return text + QStringLiteral("Na samym końcu stoi zakończenie.");
+}
 
 QStringList rows(const QListView* list) {
     QStringList out;
@@ -64,7 +78,26 @@ QString plainLetters(const QString& text) {
 
 QStringList wordsOf(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    return plainLetters(text).split(separators, Qt::SkipEmptyParts);
+    return text.normalized(QString::NormalizationForm_C)
+        .toLower()
+        .split(separators, Qt::SkipEmptyParts);
+}
+
+// A typed word begins a word when each of its letters is that letter, or, typed without
+// marks, is the letter without them.
+bool begins(const QString& word, const QString& typed) {
+    if (word.size() < typed.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QString letter = typed.mid(i, 1);
+        const QString plain = plainLetters(letter);
+        const QString there = word.mid(i, 1);
+        if (there != letter && (plain != letter || plainLetters(there) != plain)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList expectedHeadwords(const QList<QPair<QString, QString>>& entries, const QString& query) {
@@ -77,7 +110,7 @@ QStringList expectedHeadwords(const QList<QPair<QString, QString>>& entries, con
         const QStringList words = wordsOf(entry.first + QLatin1Char(' ') + entry.second);
         const bool all = std::all_of(asked.begin(), asked.end(), [&](const QString& q) {
             return std::any_of(words.begin(), words.end(),
-                               [&](const QString& w) { return w.startsWith(q); });
+                               [&](const QString& w) { return begins(w, q); });
         });
         if (all) {
             found << entry.first;
@@ -117,15 +150,37 @@ private:
 
     // Key by key; QTest::keyClicks takes Latin-1 only, so other letters go as keys that carry
     // their text, the way a Polish keyboard layout delivers them.
-    void type(const QString& text) {
+    static void typeInto(QLineEdit* field, const QString& text) {
         for (const QChar letter : text) {
             if (letter.unicode() < 0x80) {
-                QTest::keyClicks(ui::Szukaj(*dialog), QString(letter));
+                QTest::keyClicks(field, QString(letter));
             } else {
-                QTest::sendKeyEvent(QTest::Click, ui::Szukaj(*dialog), Qt::Key_unknown,
-                                    QString(letter), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter),
+                                    Qt::NoModifier);
             }
         }
+    }
+    void type(const QString& text) { typeInto(ui::Szukaj(*dialog), text); }
+
+    static void activate(QWidget* window) {
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // As the user does it: Ctrl+F in the main window, the query typed, Enter.
+    void chooseInTheProgram(const QList<QPair<QString, QString>>& entries, const QString& query) {
+        dialog.reset();
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        activate(&f->zor());
+        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
+        SzukajWOpisach& search = f->program().szukaj();
+        QVERIFY(search.isVisible());
+        activate(&search);
+        typeInto(ui::Szukaj(search), query);
+        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QVERIFY(!search.isVisible());
+        QVERIFY(f->zor().isEnabled());
     }
 
     int currentRow() const { return ui::Wyniki(*dialog)->currentIndex().row(); }
@@ -191,6 +246,14 @@ private slots:
                            "Gród — Drugi gród o tej samej nazwie."};
         QTest::newRow("markup in an entry is its text")
             << "znacz" << QStringList{"<b>Znacznik</b> — Opis z <i>HTML</i> & \"cudzysłowem\"."};
+        QTest::newRow("headwords that begin with the word first")
+            << "wisl"
+            << QStringList{"Wisła — Najdłuższa rzeka.",
+                           "Wawel — Wzgórze nad Wisłą, na nim zamek i katedra."};
+        QTest::newRow("a mark typed is kept")
+            << "góra" << QStringList{"Morskie Oko — Jezioro w górach."};
+        QTest::newRow("no mark typed matches both")
+            << "gora" << QStringList{"Morskie Oko — Jezioro w górach.", "Upał — Gorąca pora roku."};
         QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{SzukajWOpisach::NoHit};
         QTest::newRow("separators only") << " ,;" << QStringList{};
     }
@@ -206,6 +269,10 @@ private slots:
             for (const QString& row : rows(ui::Wyniki(*dialog))) {
                 headwords << headwordOf(row);
             }
+            // The count below the list, for a query with words.
+            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
+                     wordsOf(sofar).isEmpty() ? QString()
+                                              : SzukajWOpisach::hitCountText(int(expected.size())));
             if (expected.isEmpty() && !wordsOf(sofar).isEmpty()) {
                 expected << SzukajWOpisach::NoHit;
             }
@@ -259,6 +326,93 @@ private slots:
         QVERIFY(!ui::Wyniki(*dialog)->viewport()->grab().toImage().isNull());
     }
 
+    void theCountIsPolish_data() {
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<QString>("text");
+        for (const auto& [hits, text] :
+             QList<QPair<int, QString>>{{0, "Znaleziono 0 haseł"},
+                                        {1, "Znaleziono 1 hasło"},
+                                        {2, "Znaleziono 2 hasła"},
+                                        {4, "Znaleziono 4 hasła"},
+                                        {5, "Znaleziono 5 haseł"},
+                                        {12, "Znaleziono 12 haseł"},
+                                        {14, "Znaleziono 14 haseł"},
+                                        {22, "Znaleziono 22 hasła"},
+                                        {111, "Znaleziono 111 haseł"},
+                                        {1000, "Znaleziono 1000 haseł"}}) {
+            QTest::addRow("%d", hits) << hits << text;
+        }
+    }
+    void theCountIsPolish() {
+        QFETCH(int, hits);
+        QFETCH(QString, text);
+        QCOMPARE(SzukajWOpisach::hitCountText(hits), text);
+    }
+
+    // The list holds whole rows only, at the top of the list and scrolled to its end, and the
+    // count stands between the list and the buttons, all of it in the dialog.
+    void theRowsAreWholeAndTheCountBelowThem() {
+        QList<QPair<QString, QString>> entries;
+        for (int i = 0; i < 30; ++i) {
+            entries.append({QStringLiteral("Hasło %1").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("Wspólne słowo i dość długi opis, który zajmie w "
+                                           "liście dwa wiersze, a może i więcej, numer %1.")
+                                .arg(i)});
+        }
+        startWith(entries);
+        type(QStringLiteral("wspolne"));
+        QListView* list = ui::Wyniki(*dialog);
+        QCOMPARE(list->model()->rowCount(), 30);
+        const QRect viewport = list->viewport()->rect();
+        QVERIFY(list->sizeHintForRow(0) > 0);
+        QCOMPARE(viewport.height() % list->sizeHintForRow(0), 0);
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp}) {
+            QTest::keyClick(ui::Szukaj(*dialog), key == Qt::Key_PageUp ? key : Qt::Key_Down);
+            QTest::keyClick(list, key);
+            int whole = 0;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QRect at = list->visualRect(list->model()->index(row, 0));
+                if (!at.intersects(viewport)) {
+                    continue;
+                }
+                QVERIFY2(viewport.contains(at), qPrintable(QStringLiteral("row %1").arg(row)));
+                ++whole;
+            }
+            QVERIFY(whole >= 4);
+        }
+        QLabel* count = ui::LblZnalezione(*dialog);
+        QCOMPARE(count->text(), QStringLiteral("Znaleziono 30 haseł"));
+        QVERIFY(count->isVisible());
+        QVERIFY(count->geometry().top() > list->geometry().bottom());
+        QVERIFY(count->geometry().bottom() < ui::lblOK(*dialog)->geometry().top());
+        QVERIFY(dialog->rect().contains(count->geometry()));
+        QVERIFY(count->fontMetrics().horizontalAdvance(SzukajWOpisach::hitCountText(1000)) <=
+                count->contentsRect().width());
+    }
+
+    // The hint in the empty field can be read: it is drawn in letters brighter than the
+    // field's black, and dimmer than typed text.
+    void theHintCanBeRead() {
+        startWith(Entries);
+        QLineEdit* field = ui::Szukaj(*dialog);
+        QCOMPARE(field->placeholderText(), QStringLiteral("Wpisz słowa lub ich początki"));
+        const auto brightPixels = [field] {
+            const QImage image = field->grab().toImage();
+            int bright = 0;
+            for (int y = 2; y < image.height() - 2; ++y) {
+                for (int x = 2; x < image.width() - 2; ++x) {
+                    bright += qGray(image.pixel(x, y)) >= 0x70 ? 1 : 0;
+                }
+            }
+            return bright;
+        };
+        QVERIFY2(brightPixels() > 50, qPrintable(QString::number(brightPixels())));
+        // Typed text is white, brighter than the hint.
+        const QColor hint = field->palette().color(QPalette::PlaceholderText);
+        const QColor text = field->palette().color(QPalette::Text);
+        QVERIFY(qGray(hint.rgb()) >= 0x70 && qGray(hint.rgb()) < qGray(text.rgb()));
+    }
+
     void upAndDownInTheFieldStepThroughTheHits() {
         startWith(Entries);
         type(QStringLiteral("z"));
@@ -293,7 +447,7 @@ private slots:
             where->setFocus();
         }
         QTest::keyClick(where, Qt::Key_Return);
-        verifyClosedWith({{6, QStringLiteral("Gród")}});
+        verifyClosedWith({{6, QStringLiteral("Gród"), QStringLiteral("grod")}});
     }
 
     void aDoubleClickChoosesTheHit() {
@@ -303,7 +457,106 @@ private slots:
         const QModelIndex second = list->model()->index(1, 0);
         QCOMPARE(headwordOf(second.data().toString()), QStringLiteral("Zamość"));
         doubleClick(list, 1);
-        verifyClosedWith({{4, QStringLiteral("Zamość")}});
+        verifyClosedWith({{4, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
+    }
+
+    // The hit chosen is the main list's current item, and the main window shows that entry's
+    // own description, the words found marked and the first of them in view; choosing another
+    // entry takes the marks away.
+    void theChosenHitIsShownMarked_data() {
+        const QString longText = longDescription();
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<bool>("scrolled");
+        // The rows: Długi, Kot (slot 1), Kot (slot 2), Szlak.
+        QTest::newRow("the second of two equal headwords")
+            << "drugi" << 2 << "Kot dziki, opis drugi." << QStringList{"drugi"} << false;
+        QTest::newRow("the first of them") << "kot pierwszy" << 1 << "Kot domowy, opis pierwszy."
+                                           << QStringList{"Kot", "pierwszy"} << false;
+        QTest::newRow("a mark typed is kept")
+            << "góra" << 3 << "Gorąca góra, górski szlak." << QStringList{"góra"} << false;
+        QTest::newRow("no mark typed matches both") << "gora" << 3 << "Gorąca góra, górski szlak."
+                                                    << QStringList{"Gorąca", "góra"} << false;
+        QTest::newRow("far down a long description")
+            << "zakonczenie" << 0 << longText << QStringList{"zakończenie"} << true;
+        QTest::newRow("only the headword matched")
+            << "dlugi" << 0 << longText << QStringList{} << false;
+    }
+    void theChosenHitIsShownMarked() {
+        QFETCH(QString, query);
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, marked);
+        QFETCH(bool, scrolled);
+        chooseInTheProgram({{"Kot", "Kot domowy, opis pierwszy."},
+                            {"Kot", "Kot dziki, opis drugi."},
+                            {"Szlak", "Gorąca góra, górski szlak."},
+                            {"Długi", longDescription()}},
+                           query);
+        Zor& zor = f->zor();
+        QCOMPARE(ui::List(zor)->ListIndex(), row);
+        QPlainTextEdit* text = ui::Text(zor);
+        QCOMPARE(text->toPlainText(), shown);
+        QStringList marks;
+        for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) {
+            marks << mark.cursor.selectedText();
+            QVERIFY(mark.format.background().style() != Qt::NoBrush);
+            QVERIFY(mark.format.background().color() != text->palette().color(QPalette::Base));
+        }
+        QCOMPARE(marks, marked);
+        QCOMPARE(text->verticalScrollBar()->value() > 0, scrolled);
+        if (!marked.isEmpty()) {
+            const QRect first = text->cursorRect(text->extraSelections().first().cursor);
+            QVERIFY2(text->viewport()->rect().contains(first),
+                     qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+        }
+
+        // Another entry chosen: the description its row shows, no marks.
+        QListView* list = ui::List(zor)->listBox();
+        list->setFocus();
+        QTest::keyClick(list, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(text->extraSelections().isEmpty());
+        QCOMPARE(text->toPlainText(),
+                 row == 1 ? longDescription() : QStringLiteral("Kot domowy, opis pierwszy."));
+    }
+
+    // Typing above the main list and searching fold letters alike: what the one finds the
+    // other finds.
+    void theTypeAheadFoldsAsTheSearchDoes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("đ without its stroke") << "dak"
+                                              << "Đakovo";
+        QTest::newRow("ł without its stroke") << "lodz"
+                                              << "Łódź";
+        QTest::newRow("marks left out") << "zolw"
+                                        << "Żółw";
+        QTest::newRow("other Latin marks") << "odon"
+                                           << "Ödön";
+    }
+    void theTypeAheadFoldsAsTheSearchDoes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        const QList<QPair<QString, QString>> entries = {
+            {"Dąb", "Drzewo."}, {"Đakovo", "Miasto."},     {"Lis", "Ssak."}, {"Łódź", "Miasto."},
+            {"Ödön", "Imię."},  {"Zebra", "Koń w paski."}, {"Żółw", "Gad."}};
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        Zor& zor = f->zor();
+        activate(&zor);
+        QLineEdit* field = ui::List(zor)->editField();
+        field->setFocus();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListIndex()), found);
+
+        QTest::keyClick(&zor, Qt::Key_F, Qt::ControlModifier);
+        SzukajWOpisach& search = f->program().szukaj();
+        activate(&search);
+        typeInto(ui::Szukaj(search), typed);
+        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(0)), found);
     }
 
     void closingWithoutAChoice_data() {
@@ -374,9 +627,88 @@ private slots:
                  QStringLiteral("Zamość"));
 
         QVERIFY(other.deleteEntry(QStringLiteral("Wawel")).ok()); // Zamość moves up a slot
-        QTRY_COMPARE(f->program().model().count(), 6);
+        QTRY_COMPARE(f->program().model().count(), 9);
         QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
-        verifyClosedWith({{3, QStringLiteral("Zamość")}});
+        verifyClosedWith({{3, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
+    }
+
+    // Whatever changed the entries while the dialog was closed, the next opening searches
+    // what they are now.
+    void eachOpeningSearchesTheEntriesAsTheyAre_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("a correction")
+            << "correct"
+            << "rzeka" << QStringList{"Gród — Osada nad rzeką.", "Wisła — Najdłuższa rzeka."};
+        QTest::newRow("an undone deletion") << "undo"
+                                            << "idealne"
+                                            << QStringList{"Zamość — Miasto idealne, zbudowane "
+                                                           "dla Jana Zamoyskiego w 1580 roku."};
+    }
+    void eachOpeningSearchesTheEntriesAsTheyAre() {
+        QFETCH(QString, change);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        startWith(Entries);
+        model::EntryDatabase& model = f->program().model();
+        if (change == QLatin1String("undo")) {
+            QVERIFY(model.deleteEntry(QStringLiteral("Zamość")).ok());
+        }
+        type(typed);
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        if (change == QLatin1String("undo")) {
+            QVERIFY(model.undoLastChange().ok());
+        } else {
+            const std::optional<model::SlotEntry> gród = model.entryAt(2);
+            QVERIFY(gród);
+            QVERIFY(model
+                        .correctEntry(*gród, QStringLiteral("Gród"),
+                                      QStringLiteral("Osada nad rzeką."), QString())
+                        .ok());
+        }
+        open();
+        type(typed);
+        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
+    }
+
+    // A large database is first indexed on other threads: the dialog is open meanwhile, what
+    // is typed waits with a row that says so (no event is handled in between here, so the
+    // index cannot be there yet), and is looked for once the index is.
+    void aLargeDatabaseIsIndexedMeanwhile() {
+        QList<QPair<QString, QString>> entries;
+        QString filler;
+        while (filler.size() < 32000) {
+            filler += QStringLiteral("Zwykłe słowa opisu. ");
+        }
+        for (int i = 0; i < 70; ++i) {
+            entries.append({QStringLiteral("Hasło %1").arg(i, 2, 10, QLatin1Char('0')),
+                            filler + (i == 42 ? QStringLiteral("Morskie Oko.") : QString())});
+        }
+        qsizetype characters = 0;
+        for (const auto& entry : entries) {
+            characters += entry.second.size();
+        }
+        QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        dialog = std::make_unique<SzukajWOpisach>(f->program().model());
+        dialog->setMainWindow(&f->zor());
+        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog->open();
+        QVERIFY(dialog->isVisible());
+        type(QStringLiteral("morsk"));
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::Indexing});
+        QCOMPARE(ui::LblZnalezione(*dialog)->text(), QString());
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(chosen->size(), 0);
+        QVERIFY(dialog->isVisible());
+
+        QTRY_COMPARE(headwordOf(rows(ui::Wyniki(*dialog)).value(0)), QStringLiteral("Hasło 42"));
+        QCOMPARE(ui::LblZnalezione(*dialog)->text(), SzukajWOpisach::hitCountText(1));
+        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(QList<QVariantList>(*chosen),
+                 (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));
     }
 
     // A full database: every keystroke of a phrase lists what the long way finds, in the order

@@ -21,6 +21,10 @@ const QList<Entry> Entries = {
     {"Ábel", "Imię węgierskie, jak Ödön."},
     {"<b>Znacznik</b>", "Opis z <i>HTML</i> & \"cudzysłowem\"."},
     {"Gród", "Drugi gród o tej samej nazwie."},
+    {"Morskie Oko", "Jezioro w górach."},
+    {"Upał", "Gorąca pora roku."},
+    {"Ameryka", "Oko cyklonu nad oceanem."},
+    {"Okoń", "Ryba słodkowodna."},
 };
 
 // Each hit as "slot headword", for readable failures.
@@ -67,7 +71,26 @@ private slots:
             << "miasto" << QStringList{"3 Łódź", "5 Zamość"};
         QTest::newRow("equal headwords by slot") << "grod" << QStringList{"2 Gród", "9 Gród"};
         QTest::newRow("one letter")
-            << "w" << QStringList{"7 Ábel", "2 Gród", "3 Łódź", "6 ósemka", "1 Wawel", "5 Zamość"};
+            << "w" << QStringList{"1 Wawel",        "7 Ábel",   "2 Gród",  "3 Łódź",
+                                  "10 Morskie Oko", "6 ósemka", "5 Zamość"};
+        // A letter typed with its marks matches that letter only, one typed without them
+        // matches it with any marks or none.
+        QTest::newRow("a mark typed is kept") << "góra" << QStringList{"10 Morskie Oko"};
+        QTest::newRow("no mark typed matches both")
+            << "gora" << QStringList{"10 Morskie Oko", "11 Upał"};
+        QTest::newRow("the other mark") << "gorą" << QStringList{"11 Upał"};
+        QTest::newRow("a capital with its mark") << "GÓRACH" << QStringList{"10 Morskie Oko"};
+        QTest::newRow("marks on some letters only") << "lódka" << QStringList{"3 Łódź"};
+        QTest::newRow("ł typed is ł") << "łodka" << QStringList{"3 Łódź"};
+        QTest::newRow("a mark the text lacks") << "wzgorzęm" << QStringList{};
+        // Headwords that begin with the words first, then headwords that hold them, then the
+        // descriptions; each in the list's order.
+        QTest::newRow("headwords first")
+            << "oko" << QStringList{"13 Okoń", "10 Morskie Oko", "12 Ameryka"};
+        QTest::newRow("a headword's beginning, then a description")
+            << "zam" << QStringList{"5 Zamość", "2 Gród", "1 Wawel"};
+        QTest::newRow("the first word typed begins the headword")
+            << "oko morskie" << QStringList{"10 Morskie Oko"};
         QTest::newRow("no hit") << "xyz" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("separators only") << " ,.;- " << QStringList{};
@@ -106,6 +129,59 @@ private slots:
         QCOMPARE(search.excerpt(2, QStringLiteral("drzewo")), model::MarkedText{});
         search.setEntries({});
         QCOMPARE(shown(search.find(QStringLiteral("drzewo"))), QStringList{});
+    }
+
+    // The index follows a change by indexing only the descriptions it does not hold, and then
+    // finds what an index made afresh finds.
+    void theIndexFollowsTheEntries_data() {
+        QTest::addColumn<QList<Entry>>("after");
+        QTest::addColumn<int>("indexedAnew");
+        // What a database read anew from the disk holds: equal texts, none of them shared.
+        const auto readAnew = [](QList<Entry> entries) {
+            for (Entry& entry : entries) {
+                entry.headword = QString(entry.headword.constData(), entry.headword.size());
+                entry.description =
+                    QString(entry.description.constData(), entry.description.size());
+            }
+            return entries;
+        };
+        QList<Entry> withoutFourth = Entries;
+        withoutFourth.removeAt(3);
+        QList<Entry> renamed = Entries;
+        renamed[4].headword = QStringLiteral("Ordynacja");
+        QList<Entry> described = Entries;
+        described[1].description = QStringLiteral("Osada nad rzeką, dziś wieś.");
+        QTest::newRow("nothing changed") << Entries << 0;
+        QTest::newRow("an entry added")
+            << (Entries + QList<Entry>{{"Buk", "Drzewo liściaste."}}) << 1;
+        QTest::newRow("an entry deleted, the rest moved up") << withoutFourth << 0;
+        QTest::newRow("a headword corrected") << renamed << 0;
+        QTest::newRow("a description corrected") << described << 1;
+        QTest::newRow("read anew") << readAnew(Entries) << 0;
+        QTest::newRow("another copy deleted one, read anew") << readAnew(withoutFourth) << 0;
+        QTest::newRow("every entry another") << QList<Entry>{{"Buk", "Drzewo liściaste."}} << 1;
+        QTest::newRow("none left") << QList<Entry>{} << 0;
+    }
+    void theIndexFollowsTheEntries() {
+        QFETCH(QList<Entry>, after);
+        QFETCH(int, indexedAnew);
+        EntrySearch search;
+        search.setEntries(Entries);
+        QCOMPARE(search.lastIndexed(), Entries.size());
+        search.setEntries(after);
+        QCOMPARE(search.lastIndexed(), indexedAnew);
+        QCOMPARE(search.count(), after.size());
+        EntrySearch afresh;
+        afresh.setEntries(after);
+        for (const QString query : {"w", "grod", "gora", "góra", "oko", "zam", "ordyn", "osada",
+                                    "drzewo", "miasto", "ssak"}) {
+            const QList<model::SearchHit> hits = search.find(query);
+            QCOMPARE(shown(hits), shown(afresh.find(query)));
+            for (const model::SearchHit& hit : hits) {
+                QCOMPARE(search.excerpt(hit.slot, query), afresh.excerpt(hit.slot, query));
+                QCOMPARE(search.headword(hit.slot, query), afresh.headword(hit.slot, query));
+            }
+        }
     }
 
     void theExcerptMarksTheMatchingWords_data() {
@@ -173,7 +249,7 @@ private slots:
         QCOMPARE(search.headword(5, QStringLiteral("wawel")),
                  (model::MarkedText{"Zamość", "Zamość"}));
         QCOMPARE(search.headword(0, QStringLiteral("zamosc")), model::MarkedText{});
-        QCOMPARE(search.headword(10, QStringLiteral("zamosc")), model::MarkedText{});
+        QCOMPARE(search.headword(14, QStringLiteral("zamosc")), model::MarkedText{});
     }
 };
 
