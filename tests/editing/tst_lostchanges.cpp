@@ -58,15 +58,15 @@ private slots:
         putOlderBack();
         QTRY_COMPARE_WITH_TIMEOUT(f.messages.shown.size(), 1, 5000);
         QCOMPARE(f.messages.shown[0].title, editing::LostChanges::Title);
-        QVERIFY2(f.messages.shown[0].text.contains(QStringLiteral("– dodane hasło „Klon” zniknęło")),
-                 qPrintable(f.messages.shown[0].text));
+        QVERIFY2(
+            f.messages.shown[0].text.contains(QStringLiteral("– dodane hasło „Klon” zniknęło")),
+            qPrintable(f.messages.shown[0].text));
         QCOMPARE(f.messages.shown[0].buttons, toolkit::MessageButtons::YesNo);
         const QStringList wanted =
             putBack ? QStringList{"Dąb=Drzewo.", "Klon=Drzewo o pięciopalczastych liściach."}
                     : QStringList{"Dąb=Drzewo."};
         QCOMPARE(entriesOnDisk(f.path(".")), wanted);
-        QCOMPARE(listItems(zor),
-                 putBack ? QStringList({"Dąb", "Klon"}) : QStringList({"Dąb"}));
+        QCOMPARE(listItems(zor), putBack ? QStringList({"Dąb", "Klon"}) : QStringList({"Dąb"}));
 
         // Kept as it is, the loss is not asked about again at the next change from outside.
         putOlderBack();
