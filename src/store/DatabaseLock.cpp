@@ -71,6 +71,17 @@ bool folderRefuses(int error) {
     }
 }
 
+// Removes the lock file's name. On Windows a copy reading whose lock it is keeps it from being
+// removed for that moment: the removal is tried again for a while.
+int removeLockFile(const QString& path) {
+    int error = removeFile(path);
+    for (int tries = 0; error == EBUSY && tries < 200; ++tries) {
+        QThread::msleep(1);
+        error = removeFile(path);
+    }
+    return error;
+}
+
 } // namespace
 
 void DatabaseLock::setBetweenOpenAndLockForTesting(std::function<void()> step) {
@@ -103,12 +114,15 @@ void DatabaseLock::releaseLockFile() {
     // stays.
     const bool own = stillTheFile(m_lockPath, m_lockFile->handle());
 #else
-    const bool own = true; // an open file's name cannot be given to another file there
+    // An open file's name cannot be given to another file there. It is closed first: removed
+    // while open, its name would stay, pending, and keep every other copy from making it anew.
+    const bool own = true;
+    m_lockFile->close();
 #endif
     if (own) {
         // One that stays names this process, which has ended by the time anyone looks: it is
         // taken over on this computer, and named to the user on another.
-        (void)removeFile(m_lockPath);
+        (void)removeLockFile(m_lockPath);
     }
     m_lockFile->close();
     m_lockFile.reset();
@@ -205,6 +219,12 @@ DatabaseLock::FileTry DatabaseLock::lookAtLockFile() {
         if (fault->errorNumber == ENOENT) {
             return FileTry::Taken; // let go just now: the next try makes it
         }
+#ifdef Q_OS_WIN
+        if (fault->errorNumber == EACCES || fault->errorNumber == EBUSY) {
+            // Being removed by the copy that let it go this moment, or still being made.
+            return FileTry::Taken;
+        }
+#endif
         return FileTry::Obstacle; // the copies make it readable by all
     }
     QByteArray text;
@@ -237,7 +257,7 @@ DatabaseLock::FileTry DatabaseLock::lookAtLockFile() {
 #endif
     found.close();
     m_holder.reset();
-    if (const int error = removeFile(m_lockPath); error != 0 && error != ENOENT) {
+    if (const int error = removeLockFile(m_lockPath); error != 0 && error != ENOENT) {
         m_error = error;
         return FileTry::Obstacle;
     }

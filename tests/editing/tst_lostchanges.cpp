@@ -7,6 +7,7 @@
 #include "editing/LostChanges.h"
 #include "editing/NoweHaslo.h"
 #include "main_window/Zor.h"
+#include "store/Durable.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
@@ -16,8 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-
-#include <cstdio>
 
 using toolkit::MessageAnswer;
 
@@ -51,8 +50,7 @@ private slots:
             QFile file(f.path(".sync-tmp"));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
             file.close();
-            QVERIFY(std::rename(qPrintable(f.path(".sync-tmp")), qPrintable(f.path("dane.kvx"))) ==
-                    0);
+            QCOMPARE(store::replaceFile(f.path(".sync-tmp"), f.path("dane.kvx")), 0);
         };
         f.messages.answer({putBack ? MessageAnswer::Yes : MessageAnswer::No});
         putOlderBack();

@@ -6,6 +6,7 @@
 // the copy says which, and puts them back or forgets them as the user says. Another copy's own
 // changes are never taken for such a loss.
 #include "model/EntryDatabase.h"
+#include "store/Durable.h"
 #include "store/EntryStore.h"
 #include "support/DatabaseFiles.h"
 
@@ -115,7 +116,7 @@ private slots:
                 QFile file(database + QStringLiteral(".sync"));
                 QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
                 file.close();
-                QVERIFY(std::rename(qPrintable(file.fileName()), qPrintable(database)) == 0);
+                QCOMPARE(store::replaceFile(file.fileName(), database), 0);
                 continue;
             }
             EntryDatabase& m = step.startsWith(QLatin1String("a ")) ? a : b;
@@ -164,7 +165,7 @@ private slots:
             QFile file(database + QStringLiteral(".sync"));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
             file.close();
-            QVERIFY(std::rename(qPrintable(file.fileName()), qPrintable(database)) == 0);
+            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
         };
         told.clear();
         putBack();
