@@ -42,6 +42,13 @@ std::optional<Refusal> unstorable(Field field, const QString& text) {
     return std::nullopt;
 }
 
+// A text as the database keeps it: composed (NFC). A letter typed or pasted as a base letter
+// and a combining mark ("n" and U+0301) is the one letter of the code page ("ń"), and is
+// compared and refused as that letter.
+QString composed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
 // Why texts cannot go into the database file as they are: a character it cannot carry, or
 // more characters than it holds.
 std::optional<Refusal> textRefusal(const QString& headword, const QString& description,
@@ -205,8 +212,11 @@ Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
     return done;
 }
 
-Outcome EntryDatabase::addEntry(const QString& headword, const QString& description,
-                                const QString& author) {
+Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typedDescription,
+                                const QString& typedAuthor) {
+    const QString headword = composed(typedHeadword);
+    const QString description = composed(typedDescription);
+    const QString author = composed(typedAuthor);
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
@@ -340,8 +350,11 @@ std::optional<SlotEntry> EntryDatabase::entryNamed(const QString& headword) cons
     return entryAt(m_store.tables().findPhrase(headword));
 }
 
-Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headword,
-                                    const QString& description, const QString& author) {
+Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHeadword,
+                                    const QString& typedDescription, const QString& typedAuthor) {
+    const QString headword = composed(typedHeadword);
+    const QString description = composed(typedDescription);
+    const QString author = composed(typedAuthor);
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {

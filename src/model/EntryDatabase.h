@@ -118,7 +118,8 @@ public:
     // Reads the database again if it changed on the disk; emits refreshed when it did. Does
     // not wait for another copy: a busy database is looked at again next time.
     Outcome refresh();
-    // Adds an entry, and its author when no author equals it; emits entryAdded.
+    // Adds an entry, and its author when no author equals it; emits entryAdded. The texts
+    // of this and of correctEntry are taken composed (NFC), however they were typed or pasted.
     Outcome addEntry(const QString& headword, const QString& description, const QString& author);
     // Removes the first entry whose headword equals this one; emits entryRemoved.
     Outcome deleteEntry(const QString& headword);

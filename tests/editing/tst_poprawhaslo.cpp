@@ -239,6 +239,19 @@ private slots:
         QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
     }
 
+    // A correction pasted in decomposed form is stored composed and shown so in the list.
+    void aDecomposedCorrectionIsTakenComposed() {
+        start();
+        openFor(QStringLiteral("Buk"));
+        fill(QStringLiteral("Bo\u0301r"), QStringLiteral("Las\u0301 iglasty."), QString());
+        clickOk();
+        QVERIFY(f->messages.shown.isEmpty());
+        expectClosed();
+        expectChosen(QStringLiteral("Bór"), QStringLiteral("Laś iglasty."));
+        QCOMPARE(entriesOnDisk(folder()),
+                 (QStringList{"Żubr=Ssak.", "Dąb=Drzewo.", "Bór=Laś iglasty.", "Mewa=Ptak."}));
+    }
+
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
