@@ -7,6 +7,7 @@
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/NeedsRoot.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/MessageBoxes.h"
@@ -408,7 +409,7 @@ private slots:
     // are those the file had.
     void aSaveKeepsTheDatabasesOwnerGroupAndMode() {
         if (::geteuid() != 0) {
-            QSKIP("giving a file to another user needs root");
+            KORVALEN_SKIP_WITHOUT_ROOT("giving a file to another user needs root");
         }
         startWithSample();
         const QByteArray database = QFile::encodeName(f->path("dane.kvx"));
