@@ -18,6 +18,8 @@
 #    empty caption in every title property the window system keeps, and the dialogs are
 #    centred too;
 # 3. Ctrl+Q, Return: exit status 0 within EXIT_LIMIT_MS of the answer.
+# At 150 % on 1366x768 and on 1024x768 and at 200 % on 1920x1080 (QT_FONT_DPI) the main window,
+# laid out smaller, lies on the screen, frame and all, as it does in every other run.
 
 # The helpers below are called through poll, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -40,6 +42,19 @@ check_centred() {
         pass "$what is centred: $CENTRING"
     else
         fail "$what is not centred: $CENTRING"
+    fi
+}
+
+# The window, its frame included, lies on the screen: no edge, and so no menu, off it.
+check_on_screen() {
+    local w=$1 what=$2 x y width height size
+    read -r x y width height < <(frame_geometry "$w")
+    size=$(screen_size)
+    if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le "${size%x*}" ] &&
+        [ $((y + height)) -le "${size#*x}" ]; then
+        pass "$what lies on the screen: frame ${width}x$height at +$x+$y on $size"
+    else
+        fail "$what does not fit the screen: frame ${width}x$height at +$x+$y on $size"
     fi
 }
 
@@ -112,6 +127,7 @@ run_windows() {
         return
     fi
     check_centred "$main" "$LABEL: the main window"
+    check_on_screen "$main" "$LABEL: the main window"
     screenshot "$OUT_DIR/$LABEL_NAME-main-window.png" >/dev/null
     if titled "$main" "$TITLE"; then
         pass "$LABEL: the main window is titled '$TITLE'"
@@ -169,4 +185,8 @@ run_windows 1024x768 openbox dialogs
 run_windows 1600x1200 none main
 run_windows 1600x1200 openbox main
 run_windows 1600x1200 none main QT_SCALE_FACTOR=2
+# Screens the layout does not fit at their DPI: it is laid out smaller, and still centred.
+run_windows 1366x768 openbox main QT_FONT_DPI=144
+run_windows 1920x1080 openbox main QT_FONT_DPI=192
+run_windows 1024x768 openbox main QT_FONT_DPI=144
 finish "e2e windows"
