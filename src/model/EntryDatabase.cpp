@@ -42,6 +42,48 @@ std::optional<Refusal> unstorable(Field field, const QString& text) {
     return std::nullopt;
 }
 
+// The first control character of the text that the file format cannot carry (TAB it can).
+std::optional<store::TextProblem> controlCharacterIn(const QString& text) {
+    qsizetype position = 0;
+    for (const char32_t c : text.toUcs4()) {
+        ++position;
+        if (c < 0x20 && c != U'\t') {
+            return store::TextProblem{store::TextProblem::Kind::ControlCharacter, c, position};
+        }
+    }
+    return std::nullopt;
+}
+
+// A save refused because a text brought in from a file made elsewhere would scramble into a
+// line end: the store names the entry by its headword (or the author); which of the entry's
+// texts holds the control character, and where, is found here for the message to name.
+void findSplitLine(const store::StoreError& error, const store::EntryTables& tables,
+                   Refusal& refusal) {
+    using Cause = store::StoreError::Cause;
+    if (error.cause == Cause::AuthorSplitsLine) {
+        refusal.field = Field::Author;
+        refusal.problem = controlCharacterIn(error.text);
+        return;
+    }
+    if (error.cause != Cause::HeadwordSplitsLine) {
+        return;
+    }
+    for (int slot = 1; slot <= tables.PhraseCount; ++slot) {
+        if (tables.PhraseNames[slot] != error.text) {
+            continue;
+        }
+        for (const auto& [field, text] :
+             {std::pair{Field::Headword, &tables.PhraseNames[slot]},
+              std::pair{Field::Description, &tables.PhraseTexts[slot]}}) {
+            if (auto problem = controlCharacterIn(*text)) {
+                refusal.field = field;
+                refusal.problem = problem;
+                return;
+            }
+        }
+    }
+}
+
 // A text as the database keeps it: composed (NFC). A letter typed or pasted as a base letter
 // and a combining mark ("n" and U+0301) is the one letter of the code page ("ń"), and is
 // compared and refused as that letter.
@@ -204,8 +246,11 @@ Outcome EntryDatabase::refresh() {
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
     auto error = m_store.save();
     if (error && !error->databaseWritten) {
+        Refusal refusal{Reason::SaveFailed};
+        findSplitLine(*error, m_store.tables(), refusal); // in the tables that were to be saved
         m_store.tables() = snapshot;
-        return refused(Reason::SaveFailed, std::move(*error));
+        refusal.error = std::move(*error);
+        return refused(std::move(refusal));
     }
     Outcome done;
     done.notice = std::move(error);

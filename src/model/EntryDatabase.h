@@ -50,6 +50,8 @@ struct Refusal {
         NothingToUndo,    // undo: this copy has made no change it has not undone
     };
     Reason reason;
+    // NotStorable, TooLong; and SaveFailed for a text that would split a line of the file
+    // (error.cause AuthorSplitsLine or HeadwordSplitsLine): which field holds the character.
     Field field = Field::Headword;
     std::optional<store::TextProblem> problem = std::nullopt;
     qsizetype length = 0;

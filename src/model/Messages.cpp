@@ -96,6 +96,20 @@ bool invisible(char32_t c) {
     }
 }
 
+// A text from the database as a message shows it: its invisible characters named by their
+// code in brackets ("Dąb[U+0004]"), the blank as it is.
+QString visible(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c != U' ' && invisible(c)) {
+            out += QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
 QString fieldName(Field field, const QString& headwordField) {
     switch (field) {
     case Field::Headword:
@@ -177,7 +191,8 @@ QString messageOf(const store::StoreError& error) {
         return QStringLiteral("Nie można zapisać bazy haseł: %1 %2 zawiera znaki sterujące, które "
                               "w tym miejscu pliku zamieniłyby się w koniec wiersza, więc plik nie "
                               "dałby się odczytać. %3 Baza haseł na dysku nie została zmieniona.")
-            .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"), quoted(error.text),
+            .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"),
+                 quoted(visible(error.text)),
                  author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
                         : QStringLiteral("Usuń to hasło albo popraw je narzędziem "
                                          "korvalen-kvx."));
@@ -289,7 +304,7 @@ QString subjectOf(const Change& change) {
     case Change::Kind::Add:
     case Change::Kind::Delete:
     case Change::Kind::Correct:
-        return change.entry.headword;
+        return visible(change.entry.headword);
     case Change::Kind::Import:
         return change.fileName;
     }
@@ -330,6 +345,28 @@ QString undoRefusalOf(UndoObstacle obstacle, const Change& change) {
     return {};
 }
 
+// A save refused for a text with a control character that would scramble into a line end,
+// naming the field that holds it and the character by its code. The text came from a file made
+// elsewhere, never from a dialog's field (those are checked first), so the headword's field is
+// named as the list calls it.
+QString splitLineRefusalOf(const Refusal& refusal) {
+    const bool author = refusal.field == Field::Author;
+    const QString where =
+        author ? QStringLiteral("autor %1 na liście autorów")
+               : QStringLiteral("pole „%1” hasła %2")
+                     .arg(fieldName(refusal.field, QStringLiteral("Hasło")), QStringLiteral("%1"));
+    const QString code =
+        QStringLiteral("U+%1").arg(uint(refusal.problem->character), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("Nie można zapisać bazy haseł: %1 zawiera niewidoczny znak sterujący %2 "
+                          "na pozycji %3, który w tym miejscu pliku zamieniłby się w koniec "
+                          "wiersza, więc plik nie dałby się odczytać. %4 Baza haseł na dysku nie "
+                          "została zmieniona.")
+        .arg(where, code.toUpper(), QString::number(refusal.problem->position),
+             author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
+                    : QStringLiteral("Usuń to hasło albo popraw je narzędziem korvalen-kvx."))
+        .arg(quoted(visible(refusal.error->text)));
+}
+
 } // namespace
 
 std::optional<QString> messageOf(const Refusal& refusal, const QString& headwordField) {
@@ -362,9 +399,13 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
         return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
                               "mieści najwyżej %2. Nic nie zostało zmienione.")
             .arg(refusal.fileName, QString::number(EntryDatabase::AuthorCapacity));
+    case Reason::SaveFailed:
+        if (refusal.problem) {
+            return splitLineRefusalOf(refusal);
+        }
+        return messageOf(*refusal.error);
     case Reason::FileRefused:
     case Reason::LoadFailed:
-    case Reason::SaveFailed:
     case Reason::Busy:
     case Reason::Unlockable:
         return messageOf(*refusal.error);
@@ -377,7 +418,7 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
                               "programu. Jego opis brzmi teraz:\n\n%2\n\nZapisać Twoją "
                               "poprawkę zamiast tamtej zmiany? Tak: zapisz Twoją poprawkę. Nie: "
                               "zostaw hasło tak, jak zmieniła je tamta kopia.")
-            .arg(refusal.current->headword, refusal.current->description);
+            .arg(visible(refusal.current->headword), visible(refusal.current->description));
     case Reason::UndoRefused:
         return undoRefusalOf(refusal.obstacle, *refusal.change);
     case Reason::NothingToUndo:

@@ -21,8 +21,8 @@
 
 namespace {
 
-const QStringList Sample = ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}},
-                                                    {"Anna Kowal"});
+const QStringList Sample =
+    ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}}, {"Anna Kowal"});
 
 // Whether the size is the twips' size at the DPI, to the rounding of a pixel.
 bool sizedAt(QSize size, QSize twips, qreal dpi) {
@@ -103,13 +103,20 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QSize>("twips");
-        QTest::newRow("Nowe hasło") << "mnuNowe" << "NoweHaslo" << QSize(4575, 6990);
-        QTest::newRow("Popraw hasło") << "mnuPopraw" << "PoprawHaslo" << QSize(4575, 6990);
-        QTest::newRow("Z pliku") << "mnuZpliku" << "Message" << QSize(4560, 5430);
-        QTest::newRow("Szukaj w opisach") << "mnuSzukaj" << "SzukajWOpisach" << QSize(7500, 6300);
-        QTest::newRow("Autorzy haseł") << "mnuAutorzyhasel" << "Autorzy" << QSize(4575, 5430);
-        QTest::newRow("Aktualizacja") << "mnuAktualizacja" << "Aktualizacja" << QSize(5310, 3210);
-        QTest::newRow("Info") << "mnuInfo" << "Info" << QSize(4110, 7590);
+        QTest::newRow("Nowe hasło") << "mnuNowe"
+                                    << "NoweHaslo" << QSize(4575, 6990);
+        QTest::newRow("Popraw hasło") << "mnuPopraw"
+                                      << "PoprawHaslo" << QSize(4575, 6990);
+        QTest::newRow("Z pliku") << "mnuZpliku"
+                                 << "Message" << QSize(4560, 5430);
+        QTest::newRow("Szukaj w opisach") << "mnuSzukaj"
+                                          << "SzukajWOpisach" << QSize(7500, 6300);
+        QTest::newRow("Autorzy haseł") << "mnuAutorzyhasel"
+                                       << "Autorzy" << QSize(4575, 5430);
+        QTest::newRow("Aktualizacja") << "mnuAktualizacja"
+                                      << "Aktualizacja" << QSize(5310, 3210);
+        QTest::newRow("Info") << "mnuInfo"
+                              << "Info" << QSize(4110, 7590);
     }
 
     void eachDialogKeepsItsProportionsAndFits() {
@@ -127,8 +134,9 @@ private slots:
             }
         }
         QVERIFY2(window, qPrintable(dialog));
-        QVERIFY2(sizedAt(window->size(), twips, m_dpi),
-                 qPrintable(describe(window->geometry()) + QStringLiteral(" at %1 dpi").arg(m_dpi)));
+        QVERIFY2(
+            sizedAt(window->size(), twips, m_dpi),
+            qPrintable(describe(window->geometry()) + QStringLiteral(" at %1 dpi").arg(m_dpi)));
         QVERIFY2(available().contains(window->frameGeometry()),
                  qPrintable(describe(window->frameGeometry()) + QStringLiteral(" on ") +
                             describe(available())));

@@ -252,6 +252,52 @@ private slots:
                  (QStringList{"Żubr=Ssak.", "Dąb=Drzewo.", "Bór=Laś iglasty.", "Mewa=Ptak."}));
     }
 
+    // Control characters in a headword, brought in by a file made elsewhere, that a correction
+    // of the entry before moves to where the scrambling turns them into a line end: the save is
+    // refused, naming the headword's field and the characters by their codes.
+    void aSaveSplitByAHeadwordNamesTheHeadword() {
+        const auto tables = [](const QString& pair, bool corrected) {
+            store::EntryTables t;
+            const bool filled = t.appendAuthor(QStringLiteral("Ewa Kos")) &&
+                                t.appendPhrase(QStringLiteral("Pierwsze"),
+                                               corrected ? QStringLiteral("Opis poprawiony.")
+                                                         : QStringLiteral("Opis.")) &&
+                                t.appendPhrase(QStringLiteral("Dru") + pair + QStringLiteral("gie"),
+                                               QStringLiteral("Opis."));
+            Q_ASSERT(filled);
+            return t;
+        };
+        const std::optional<QString> pair = controlCharactersSplitBy(tables);
+        QVERIFY(pair);
+        f = std::make_unique<ProgramFixture>();
+        QVERIFY(writeTables(folder(), tables(*pair, false)));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QApplication::setActiveWindow(zor);
+        QVERIFY(QTest::qWaitForWindowActive(zor));
+        const QByteArray file = f->databaseBytes();
+        openFor(QStringLiteral("Pierwsze"));
+        fill(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."), QString());
+        clickOk();
+
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+        const auto code = [](QChar c) {
+            return QStringLiteral("U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        };
+        const QString expected =
+            QStringLiteral("Nie można zapisać bazy haseł: pole „Hasło” hasła „Dru[%1][%2]gie” "
+                           "zawiera niewidoczny znak sterujący %1 na pozycji 4,")
+                .arg(code(pair->at(0)), code(pair->at(1)));
+        QVERIFY2(box.text.startsWith(expected), qPrintable(box.text));
+        for (const QChar c : box.text) {
+            QVERIFY2(c.isPrint(), qPrintable(box.text));
+        }
+        expectStillOpenWith(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."));
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
