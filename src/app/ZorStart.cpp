@@ -65,7 +65,7 @@ void ZorStart::Form_Load() {
     // the store has them from the start.
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
+        move(screen->availableGeometry().center() - rect().center());
     }
     Timer->start();
     show();
