@@ -97,11 +97,11 @@ bool invisible(char32_t c) {
 }
 
 // A text from the database as a message shows it: its invisible characters named by their
-// code in brackets ("Dąb[U+0004]"), the blank as it is.
+// code in brackets ("Dąb[U+0004]"), the blank and the no-break space as they are.
 QString visible(const QString& text) {
     QString out;
     for (const char32_t c : text.toUcs4()) {
-        if (c != U' ' && invisible(c)) {
+        if (c != U' ' && c != U'\u00A0' && invisible(c)) {
             out += QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
         } else {
             out += QString::fromUcs4(&c, 1);

@@ -381,6 +381,29 @@ private slots:
             expectChosen(QStringLiteral("Dąb"), kept);
         }
     }
+
+    // The other copy's text, shown in the question, names its invisible characters by their
+    // code: a program other than this one left a control character in the description.
+    void anotherCopysTextIsShownWithItsInvisibleCharactersByCode() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        store::EntryTables theirs = tablesOnDisk(folder());
+        const int slot = theirs.findPhrase(QStringLiteral("Dąb"));
+        QVERIFY(slot != 0);
+        theirs.PhraseTexts[slot] = QStringLiteral("Ich\u0007poprawka.");
+        QVERIFY(writeTables(folder(), theirs));
+        fill(QStringLiteral("Dąb"), QStringLiteral("Moja poprawka."), QString());
+        f->messages.answer({MessageAnswer::No});
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString text = f->messages.shown.first().text;
+        QVERIFY2(
+            text.contains(QStringLiteral("Jego opis brzmi teraz:\n\nIch[U+0007]poprawka.\n\n")),
+            qPrintable(text));
+        QVERIFY2(!text.contains(QChar(7)), qPrintable(text));
+        QCOMPARE(f->program().model().descriptionOf(QStringLiteral("Dąb")),
+                 std::optional(QStringLiteral("Ich\u0007poprawka.")));
+    }
 };
 
 QTEST_MAIN(TestPoprawHaslo)
