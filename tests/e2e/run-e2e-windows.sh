@@ -10,10 +10,10 @@
 # STAGE_DIR is the runnable program folder (korvalen, dane.kvx, probe.mid); the program runs
 # from a temporary copy. Screenshots and logs go to OUTPUT_DIR.
 #
-# On 1024x768 and 1600x1200 screens (and at QT_SCALE_FACTOR=2 on the larger one):
+# On 800x600, 1024x768 and 1600x1200 screens (and at QT_SCALE_FACTOR=2 on the larger one):
 # 1. the main window comes up centred on the screen, its frame included where openbox gives
 #    it one (the centres within 2 px), titled "Korvalen 1.0" in WM_NAME and _NET_WM_NAME;
-# 2. on 1024x768, the splash (hidden by then, still there) and every dialog — new entry
+# 2. on 1024x768 and 800x600, the splash (hidden by then, still there) and every dialog — new entry
 #    (Ctrl+N), import (Ctrl+P), authors, update and credits (through the menus) — have an
 #    empty caption in every title property the window system keeps, and the dialogs are
 #    centred too;
@@ -218,6 +218,8 @@ run_windows 1024x768 openbox dialogs
 run_windows 1600x1200 none main
 run_windows 1600x1200 openbox main
 run_windows 1600x1200 none main QT_SCALE_FACTOR=2
+# The smallest screen taken, at 96 dpi: the layout fits it and keeps every size of the design.
+run_windows 800x600 openbox dialogs
 # Screens the layout does not fit at their DPI: it is laid out smaller, and still centred.
 run_windows 1366x768 openbox main QT_FONT_DPI=144
 run_windows 1920x1080 openbox main QT_FONT_DPI=192
