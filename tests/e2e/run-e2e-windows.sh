@@ -13,10 +13,10 @@
 # On 800x600, 1024x768 and 1600x1200 screens (and at QT_SCALE_FACTOR=2 on the larger one):
 # 1. the main window comes up centred on the screen, its frame included where openbox gives
 #    it one (the centres within 2 px), titled "Korvalen 1.0" in WM_NAME and _NET_WM_NAME;
-# 2. on 1024x768 and 800x600, the splash (hidden by then, still there) and every dialog — new entry
-#    (Ctrl+N), import (Ctrl+P), authors, update and credits (through the menus) — have an
-#    empty caption in every title property the window system keeps, and the dialogs are
-#    centred too;
+# 2. on 1024x768 and 800x600, the splash (hidden by then, still there) and every dialog — new
+#    entry (Ctrl+N), import (Ctrl+P), authors, update and credits (through the menus) — have
+#    an empty caption in every title property the window system keeps, and the dialogs are
+#    centred too, each of its size at 96 dpi;
 # 3. Ctrl+Q, Return: exit status 0 within EXIT_LIMIT_MS of the answer.
 # At 150 % on 1366x768 and on 1024x768 and at 200 % on 1920x1080 (QT_FONT_DPI) the main window,
 # laid out smaller, lies on the screen, frame and all, as it does in every other run; with a
