@@ -52,7 +52,10 @@ ZorStart::ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
 // sees the same order (splash, then the main window), and the splash comes sooner. The
 // screen is checked against the width the main window gets.
 void ZorStart::Form_Load() {
-    if (m_screen().widthTwips() < ZorWidthTwips) {
+    // The windows are laid out smaller where they would not fit the screen (toolkit::layoutDpi):
+    // only a screen narrower than the main window's 800 pixels at 96 dpi is refused, whatever
+    // its DPI.
+    if (m_screen().widthPixels < toolkit::twipsToPixels(ZorWidthTwips, 96.0)) {
         m_messages.tell(nullptr, Zor::Title,
                         QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
         emit refused();
@@ -62,7 +65,7 @@ void ZorStart::Form_Load() {
     // the store has them from the start.
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
+        move(screen->availableGeometry().center() - rect().center());
     }
     Timer->start();
     show();

@@ -4,9 +4,12 @@
 #include "app/Desktop.h"
 
 #include <QApplication>
+#include <QByteArray>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,59 @@ int usageError(const char* what, const char* argument) {
     return 2;
 }
 
+// Opening the display. Qt ends a program it cannot open a display for with an English
+// sentence about reinstalling it and an abort; the user is told in Polish which display could
+// not be opened instead, and the program ends with status 1. What Qt says while it opens the
+// display is held back until it is known whether the display opened, and then passed on.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage>* heldMessages = nullptr;
+
+void printNoDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    std::fputs("korvalen: nie można otworzyć okna programu: ", stderr);
+    if (!platform.isEmpty()) {
+        std::fprintf(stderr,
+                     "nie udało się otworzyć ekranu przez wtyczkę „%s” (zmienna "
+                     "QT_QPA_PLATFORM).\n",
+                     platform.constData());
+    } else if (x11.isEmpty() && wayland.isEmpty()) {
+        std::fputs("brak ekranu, bo zmienne DISPLAY i WAYLAND_DISPLAY nie są ustawione.\n", stderr);
+    } else {
+        if (!x11.isEmpty()) {
+            std::fprintf(stderr, "nie można połączyć się z ekranem X „%s” (zmienna DISPLAY)",
+                         x11.constData());
+        }
+        if (!wayland.isEmpty()) {
+            std::fprintf(stderr,
+                         "%snie można połączyć się z ekranem Wayland „%s” (zmienna "
+                         "WAYLAND_DISPLAY)",
+                         x11.isEmpty() ? "" : " ani ", wayland.constData());
+        }
+        std::fputs(".\n", stderr);
+    }
+    std::fputs("Korvalen jest programem okienkowym: uruchom go na pulpicie graficznym (X11 albo "
+               "Wayland).\n",
+               stderr);
+}
+
+void whileOpeningTheDisplay(QtMsgType type, const QMessageLogContext& context,
+                            const QString& text) {
+    if (type == QtFatalMsg) {
+        printNoDisplay();
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages->push_back({type, QByteArray(context.category), text});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +124,16 @@ int main(int argc, char** argv) {
                           argument);
     }
 
+    std::vector<HeldMessage> held;
+    heldMessages = &held;
+    previousHandler = qInstallMessageHandler(whileOpeningTheDisplay);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    heldMessages = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
     Desktop::prepareApplication();
     Desktop desktop;
     Program program(desktop.services());

@@ -70,10 +70,10 @@ void PoprawHaslo::PoprawHasloOK() {
         const QString mine = headword == theirs.headword
                                  ? QStringLiteral("Twoja poprawka:")
                                  : QStringLiteral("Twoja poprawka (hasło „%1”):").arg(headword);
-        if (!m_messages.askAbout(
-                this, Title, refusalText(*outcome.refusal),
-                {{QStringLiteral("Opis zapisany przez tamtą kopię:"), theirs.description},
-                 {mine, singleLine(description)}})) {
+        if (!m_messages.askAbout(this, Title, refusalText(*outcome.refusal),
+                                 {{QStringLiteral("Opis zapisany przez tamtą kopię:"),
+                                   model::withCodes(theirs.description)},
+                                  {mine, singleLine(description)}})) {
             // Theirs stays; what was typed stays in the form.
             return;
         }

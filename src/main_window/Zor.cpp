@@ -513,7 +513,7 @@ void Zor::keepCentredOnceFramed() {
     if (frame.size() == window->geometry().size()) {
         return;
     }
-    const QPoint centre = onScreen->geometry().center();
+    const QPoint centre = onScreen->availableGeometry().center();
     const QPoint off = frame.center() - centre;
     if (qAbs(off.x()) > 1 || qAbs(off.y()) > 1) {
         ++m_recentrings;
@@ -528,7 +528,7 @@ void Zor::centreOnScreen() {
         return;
     }
     QRect frame = frameGeometry();
-    frame.moveCenter(onScreen->geometry().center());
+    frame.moveCenter(onScreen->availableGeometry().center());
     move(frame.topLeft());
 }
 

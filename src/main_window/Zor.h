@@ -91,7 +91,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The first showing centres the window on its screen, frame included.
+    // The first showing centres the window on its screen, frame included, in the screen's
+    // available area (clear of panels).
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -42,6 +42,55 @@ std::optional<Refusal> unstorable(Field field, const QString& text) {
     return std::nullopt;
 }
 
+// The first control character of the text that the file format cannot carry (TAB it can).
+std::optional<store::TextProblem> controlCharacterIn(const QString& text) {
+    qsizetype position = 0;
+    for (const char32_t c : text.toUcs4()) {
+        ++position;
+        if (c < 0x20 && c != U'\t') {
+            return store::TextProblem{store::TextProblem::Kind::ControlCharacter, c, position};
+        }
+    }
+    return std::nullopt;
+}
+
+// A save refused because a text brought in from a file made elsewhere would scramble into a
+// line end: the store names the entry by its headword (or the author); which of the entry's
+// texts holds the control character, and where, is found here for the message to name.
+void findSplitLine(const store::StoreError& error, const store::EntryTables& tables,
+                   Refusal& refusal) {
+    using Cause = store::StoreError::Cause;
+    if (error.cause == Cause::AuthorSplitsLine) {
+        refusal.field = Field::Author;
+        refusal.problem = controlCharacterIn(error.text);
+        return;
+    }
+    if (error.cause != Cause::HeadwordSplitsLine) {
+        return;
+    }
+    for (int slot = 1; slot <= tables.PhraseCount; ++slot) {
+        if (tables.PhraseNames[slot] != error.text) {
+            continue;
+        }
+        for (const auto& [field, text] :
+             {std::pair{Field::Headword, &tables.PhraseNames[slot]},
+              std::pair{Field::Description, &tables.PhraseTexts[slot]}}) {
+            if (auto problem = controlCharacterIn(*text)) {
+                refusal.field = field;
+                refusal.problem = problem;
+                return;
+            }
+        }
+    }
+}
+
+// A text as the database keeps it: composed (NFC). A letter typed or pasted as a base letter
+// and a combining mark ("n" and U+0301) is the one letter of the code page ("ń"), and is
+// compared and refused as that letter.
+QString composed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
 // Why texts cannot go into the database file as they are: a character it cannot carry, or
 // more characters than it holds.
 std::optional<Refusal> textRefusal(const QString& headword, const QString& description,
@@ -234,16 +283,22 @@ Outcome EntryDatabase::refresh() {
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
     auto error = m_store.save();
     if (error && !error->databaseWritten) {
+        Refusal refusal{Reason::SaveFailed};
+        findSplitLine(*error, m_store.tables(), refusal); // in the tables that were to be saved
         m_store.tables() = snapshot;
-        return refused(Reason::SaveFailed, std::move(*error));
+        refusal.error = std::move(*error);
+        return refused(std::move(refusal));
     }
     Outcome done;
     done.notice = std::move(error);
     return done;
 }
 
-Outcome EntryDatabase::addEntry(const QString& headword, const QString& description,
-                                const QString& author) {
+Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typedDescription,
+                                const QString& typedAuthor) {
+    const QString headword = composed(typedHeadword);
+    const QString description = composed(typedDescription);
+    const QString author = composed(typedAuthor);
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
@@ -388,8 +443,11 @@ std::optional<SlotEntry> EntryDatabase::entryNamed(const QString& headword) cons
     return entryAt(m_store.tables().findPhrase(headword));
 }
 
-Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& headword,
-                                    const QString& description, const QString& author) {
+Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHeadword,
+                                    const QString& typedDescription, const QString& typedAuthor) {
+    const QString headword = composed(typedHeadword);
+    const QString description = composed(typedDescription);
+    const QString author = composed(typedAuthor);
     return locked(
         [&]() -> Outcome {
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {

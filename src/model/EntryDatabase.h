@@ -58,6 +58,8 @@ struct Refusal {
         NothingToRedo,    // redo: no undone change waits to be made again
     };
     Reason reason;
+    // NotStorable, TooLong; and SaveFailed for a text that would split a line of the file
+    // (error.cause AuthorSplitsLine or HeadwordSplitsLine): which field holds the character.
     Field field = Field::Headword;
     std::optional<store::TextProblem> problem = std::nullopt;
     qsizetype length = 0;
@@ -157,7 +159,8 @@ public:
     // Reads the database again if it changed on the disk; tells Refreshed when it did. Does
     // not wait for another copy: a busy database is looked at again next time.
     Outcome refresh();
-    // Adds an entry, and its author when no author equals it; tells Added.
+    // Adds an entry, and its author when no author equals it; tells Added. The texts of this
+    // and of correctEntry are taken composed (NFC), however they were typed or pasted.
     Outcome addEntry(const QString& headword, const QString& description, const QString& author);
     // Removes the first entry whose headword equals this one; tells Deleted.
     Outcome deleteEntry(const QString& headword);

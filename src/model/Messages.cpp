@@ -97,6 +97,20 @@ bool invisible(char32_t c) {
     }
 }
 
+// A text from the database as a message shows it: its invisible characters named by their
+// code in brackets ("Dąb[U+0004]"), the blank and the no-break space as they are.
+QString visible(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c != U' ' && c != U'\u00A0' && invisible(c)) {
+            out += QStringLiteral("[U+%1]").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
 QString fieldName(Field field, const QString& headwordField) {
     switch (field) {
     case Field::Headword:
@@ -236,7 +250,8 @@ QString messageOf(const store::StoreError& error) {
         return QStringLiteral("Nie można zapisać bazy haseł: %1 %2 zawiera znaki sterujące, które "
                               "w tym miejscu pliku zamieniłyby się w koniec wiersza, więc plik nie "
                               "dałby się odczytać. %3 Baza haseł na dysku nie została zmieniona.")
-            .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"), quoted(error.text),
+            .arg(author ? QStringLiteral("autor") : QStringLiteral("hasło"),
+                 quoted(visible(error.text)),
                  author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
                         : QStringLiteral("Usuń to hasło albo popraw je narzędziem "
                                          "korvalen-kvx."));
@@ -366,9 +381,9 @@ QString subjectOf(const Change& change, bool undo) {
     switch (change.kind) {
     case Change::Kind::Add:
     case Change::Kind::Delete:
-        return change.entry.headword;
+        return visible(change.entry.headword);
     case Change::Kind::Correct:
-        return undo ? change.entry.headword : change.before.headword;
+        return visible(undo ? change.entry.headword : change.before.headword);
     case Change::Kind::Import:
         return change.fileName;
     }
@@ -432,6 +447,28 @@ QString quotedList(const QStringList& names) {
     return quoted.join(QStringLiteral(", "));
 }
 
+// A save refused for a text with a control character that would scramble into a line end,
+// naming the field that holds it and the character by its code. The text came from a file made
+// elsewhere, never from a dialog's field (those are checked first), so the headword's field is
+// named as the list calls it.
+QString splitLineRefusalOf(const Refusal& refusal) {
+    const bool author = refusal.field == Field::Author;
+    const QString where =
+        author ? QStringLiteral("autor %1 na liście autorów")
+               : QStringLiteral("pole „%1” hasła %2")
+                     .arg(fieldName(refusal.field, QStringLiteral("Hasło")), QStringLiteral("%1"));
+    const QString code =
+        QStringLiteral("U+%1").arg(uint(refusal.problem->character), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("Nie można zapisać bazy haseł: %1 zawiera niewidoczny znak sterujący %2 "
+                          "na pozycji %3, który w tym miejscu pliku zamieniłby się w koniec "
+                          "wiersza, więc plik nie dałby się odczytać. %4 Baza haseł na dysku nie "
+                          "została zmieniona.")
+        .arg(where, code.toUpper(), QString::number(refusal.problem->position),
+             author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
+                    : QStringLiteral("Usuń to hasło albo popraw je narzędziem korvalen-kvx."))
+        .arg(quoted(visible(refusal.error->text)));
+}
+
 } // namespace
 
 std::optional<QString> messageOf(const Refusal& refusal, const QString& headwordField) {
@@ -464,9 +501,13 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
         return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
                               "mieści najwyżej %2. Nic nie zostało zmienione.")
             .arg(refusal.fileName, QString::number(EntryDatabase::AuthorCapacity));
+    case Reason::SaveFailed:
+        if (refusal.problem) {
+            return splitLineRefusalOf(refusal);
+        }
+        return messageOf(*refusal.error);
     case Reason::FileRefused:
     case Reason::LoadFailed:
-    case Reason::SaveFailed:
     case Reason::Busy:
     case Reason::Unlockable:
         return messageOf(*refusal.error);
@@ -481,7 +522,7 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
                               "zapisz Twoją poprawkę. Nie: zostaw hasło tak, jak zmieniła je "
                               "tamta kopia; Twoja poprawka zostanie w okienku, do zmiany albo "
                               "porzucenia (Anuluj).")
-            .arg(refusal.current->headword);
+            .arg(visible(refusal.current->headword));
     case Reason::UndoRefused:
         return undoRefusalOf(refusal.obstacle, *refusal.change, true);
     case Reason::NothingToUndo:
@@ -557,6 +598,10 @@ QString describe(const store::TextProblem& problem) {
     return QStringLiteral("Znaku „%1” (%2, pozycja %3) nie można zapisać w bazie haseł: "
                           "nie należy do polskiego zestawu znaków Windows-1250.")
         .arg(shown, code, position);
+}
+
+QString withCodes(const QString& text) {
+    return visible(text);
 }
 
 QString lostChangesQuestion(const QList<LostChange>& lost) {

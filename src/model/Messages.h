@@ -47,6 +47,10 @@ QString noImportFileText();
 // pozycja 1) nie można zapisać w bazie haseł: …".
 QString describe(const store::TextProblem& problem);
 
+// A text of the database as a message shows it: every invisible character (but spaces) written
+// as its code in brackets, "[U+0007]".
+QString withCodes(const QString& text);
+
 // The question asked when the database read in from the disk lost changes this copy saved:
 // which, and whether to put them back.
 QString lostChangesQuestion(const QList<LostChange>& lost);

@@ -170,7 +170,7 @@ void BorderlessDialog::showEvent(QShowEvent* event) {
         m_firstFocus->setFocus();
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
+        move(screen->availableGeometry().center() - rect().center());
     }
     QWidget::showEvent(event);
     // Opened by a command of the main window, the dialog takes the keyboard at once.

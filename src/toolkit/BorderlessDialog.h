@@ -17,7 +17,8 @@ namespace toolkit {
 class LabelButton;
 
 // The common frame of the program's dialogs: no border, no title bar, black, centred on the
-// screen when shown, a non-modal window. Sizes are in twips.
+// screen when shown (in its available area, clear of panels), a non-modal window. Sizes are in
+// twips.
 //
 // A dialog given an owner (the main window) is shown as its transient window, so the window
 // system keeps it above the owner (X11's WM_TRANSIENT_FOR, a Wayland toplevel's parent, an

@@ -5,6 +5,7 @@
 
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
+#include "toolkit/Twips.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -112,7 +113,7 @@ QFont formFont(qreal points, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 #endif
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * layoutScale());
     font.setBold(bold);
     return font;
 }

@@ -13,7 +13,8 @@ namespace toolkit {
 
 class LabelButton;
 
-// The program's look: "MS Sans Serif" (substituted on Linux), white on black.
+// The program's look: "MS Sans Serif" (substituted on Linux), white on black. The point size
+// is scaled with the layout (layoutScale) on a screen it would not fit otherwise.
 QFont formFont(qreal points, bool bold = false);
 void blackAndWhite(QWidget* widget);
 

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace toolkit {
 namespace {
@@ -149,7 +150,7 @@ void SimpleComboBox::setModel(QAbstractItemModel* items) {
         disconnect(m_items, nullptr, this, nullptr);
     }
     m_items = items;
-    m_found = -1;
+    m_found = QPersistentModelIndex();
     if (items) {
         // Before the view's own: the view and its selection model would make a neighbour of
         // a removed current row current, which would pass for the user's choice.
@@ -192,9 +193,12 @@ void SimpleComboBox::setCurrentRow(int row) {
     choiceList(m_list)->setCurrentRow(row);
 }
 
+int SimpleComboBox::foundRow() const {
+    return m_found.isValid() && m_found.model() == m_items ? m_found.row() : -1;
+}
+
 void SimpleComboBox::rowsToCome() {
     m_modelChanging = true;
-    m_found = -1;
     m_topBeforeChange = firstShownRow();
 }
 
@@ -209,7 +213,6 @@ void SimpleComboBox::rowsCame(int first, int last) {
 
 void SimpleComboBox::rowsToGo(int first, int last) {
     m_modelChanging = true;
-    m_found = -1;
     m_topBeforeChange = firstShownRow();
     const int current = ListIndex();
     if (current >= first && current <= last) {
@@ -229,11 +232,22 @@ void SimpleComboBox::rowsWent(int first, int last) {
 
 void SimpleComboBox::resetToCome() {
     m_modelChanging = true;
-    m_found = -1;
+    const int found = foundRow();
+    m_foundBeforeReset = found >= 0 ? List(found) : QString();
+    m_found = QPersistentModelIndex();
 }
 
 void SimpleComboBox::resetDone() {
     m_modelChanging = false;
+    const QString text = std::exchange(m_foundBeforeReset, QString());
+    if (text.isEmpty()) {
+        return;
+    }
+    const QModelIndexList same =
+        m_items->match(m_items->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    if (!same.isEmpty()) {
+        m_found = same.first();
+    }
 }
 
 int SimpleComboBox::ListCount() const {
@@ -259,7 +273,7 @@ bool SimpleComboBox::setListIndex(int index) {
     if (index < -1 || index >= ListCount()) {
         return false;
     }
-    m_found = -1;
+    m_found = QPersistentModelIndex();
     if (index == -1) {
         const CodeChange change(m_changingFromCode);
         setCurrentRow(-1);
@@ -281,7 +295,7 @@ QString SimpleComboBox::text() const {
 
 void SimpleComboBox::setText(const QString& text) {
     const CodeChange change(m_changingFromCode);
-    m_found = -1;
+    m_found = QPersistentModelIndex();
     m_edit->setText(text);
 }
 
@@ -305,9 +319,11 @@ void SimpleComboBox::userTyped(const QString& text) {
     {
         const CodeChange change(m_changingFromCode);
         setCurrentRow(-1);
-        m_found = findTyped(text);
-        if (m_found >= 0) {
-            m_list->scrollTo(m_items->index(m_found, 0), QAbstractItemView::PositionAtTop);
+        const int found = findTyped(text);
+        m_found =
+            found >= 0 ? QPersistentModelIndex(m_items->index(found, 0)) : QPersistentModelIndex();
+        if (found >= 0) {
+            m_list->scrollTo(m_items->index(found, 0), QAbstractItemView::PositionAtTop);
         }
     }
     emit Change();
@@ -316,18 +332,19 @@ void SimpleComboBox::userTyped(const QString& text) {
 bool SimpleComboBox::stepFromFound(int key) {
     const int count = ListCount();
     const int current = ListIndex();
+    const int found = foundRow();
     int row = -1;
     if (current >= 0) {
         row = key == Qt::Key_Down ? std::min(current + 1, count - 1) : std::max(current - 1, 0);
-    } else if (m_found >= 0) {
-        row = key == Qt::Key_Down ? m_found : std::max(m_found - 1, 0);
+    } else if (found >= 0) {
+        row = key == Qt::Key_Down ? found : std::max(found - 1, 0);
     } else if (key == Qt::Key_Down) {
         row = 0;
     }
     if (row < 0 || row >= count) {
         return true; // nothing to step to
     }
-    m_found = -1;
+    m_found = QPersistentModelIndex();
     setCurrentRow(row); // the user's choice: Click
     m_list->scrollTo(m_items->index(row, 0));
     return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ namespace toolkit {
 // The current row stays current when the model inserts or removes other rows. When the model
 // removes the current row, or resets, no row is current (no neighbour is made current in its
 // place); the edit field keeps its text.
+//
+// What typing found stays found through the model's changes: it follows its row when other
+// rows are inserted or removed, and after a reset it is the row of the same text again. It is
+// dropped only when its own row goes (or no row holds its text after a reset).
 //
 // The list shows whole rows only: it scrolls by rows, its height is rounded down to whole
 // rows of the box's height under the edit field (the strip left below it is empty), and it
@@ -100,7 +105,12 @@ private:
     bool m_changingFromCode = false;
     bool m_modelChanging = false; // between the model's "about to" signal and its end
     int m_topBeforeChange = -1;
-    int m_found = -1; // what the last typing found, until the rows or the choice change
+    // What the last typing found, until the user chooses or the text is set from code. A
+    // persistent index follows its row through insertions and removals; a reset invalidates
+    // it, so the found row's text is kept across one.
+    QPersistentModelIndex m_found;
+    QString m_foundBeforeReset;
+    int foundRow() const;
 };
 
 } // namespace toolkit

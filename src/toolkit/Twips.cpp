@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace toolkit {
@@ -23,9 +24,24 @@ QRect twipsRect(int left, int top, int width, int height, qreal logicalDpi) {
             twipsToPixels(width, logicalDpi), twipsToPixels(height, logicalDpi)};
 }
 
+qreal fittingDpi(qreal logicalDpi, QSize area) {
+    if (area.width() <= 0 || area.height() <= 0) {
+        return logicalDpi;
+    }
+    const qreal across = area.width() * TwipsPerInch / LargestWindowWidthTwips;
+    const qreal down = area.height() * TwipsPerInch / LargestWindowHeightTwips;
+    return std::min({logicalDpi, across, down});
+}
+
 qreal layoutDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
+    return screen ? fittingDpi(screen->logicalDotsPerInchX(), screen->availableGeometry().size())
+                  : 96.0;
+}
+
+qreal layoutScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? layoutDpi() / screen->logicalDotsPerInchX() : 1.0;
 }
 
 ScreenMetrics primaryScreenMetrics() {
@@ -33,7 +49,8 @@ ScreenMetrics primaryScreenMetrics() {
     if (!screen) {
         return {};
     }
-    return {screen->geometry().width(), screen->logicalDotsPerInchX()};
+    return {int(std::lround(screen->geometry().width() * screen->devicePixelRatio())),
+            screen->logicalDotsPerInchX()};
 }
 
 } // namespace toolkit

@@ -134,10 +134,14 @@ private slots:
         QTest::addColumn<int>("pixels");
         QTest::addColumn<qreal>("dpi");
         QTest::addColumn<bool>("refused");
+        // The windows are laid out smaller on a screen they would not fit at its DPI: only a
+        // screen narrower than 800 pixels is refused.
         QTest::newRow("800 px at 96 dpi") << 800 << 96.0 << false;
         QTest::newRow("799 px at 96 dpi") << 799 << 96.0 << true;
-        QTest::newRow("800 px at 120 dpi") << 800 << 120.0 << true;
-        QTest::newRow("1000 px at 120 dpi") << 1000 << 120.0 << false;
+        QTest::newRow("800 px at 120 dpi") << 800 << 120.0 << false;
+        QTest::newRow("799 px at 120 dpi") << 799 << 120.0 << true;
+        QTest::newRow("1024 px at 144 dpi") << 1024 << 144.0 << false;
+        QTest::newRow("640 px at 72 dpi") << 640 << 72.0 << true;
     }
 
     void screenCheck() {

@@ -296,15 +296,30 @@ frame_geometry() {
     echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
 
-# True when the window's centre, frame included, is within 2 px of the screen's in both
-# directions. Sets CENTRING to a description of both.
+# The area windows are placed in, "X Y WIDTH HEIGHT": the window manager's work area (the
+# screen less its panels, _NET_WORKAREA), or the whole screen without a window manager.
+work_area() {
+    local area size x y width height
+    area=$(xprop -root -notype _NET_WORKAREA 2>/dev/null)
+    if [[ $area == *" = "* ]]; then
+        IFS=', ' read -r x y width height _ <<<"${area#* = }"
+        echo "$x $y $width $height"
+        return
+    fi
+    size=$(screen_size)
+    echo "0 0 ${size%x*} ${size#*x}"
+}
+
+# True when the window's centre, frame included, is within 2 px of the centre of the screen's
+# work area in both directions. Sets CENTRING to a description of both.
 centred_on_screen() {
-    local w=$1 x y width height size dx dy
+    local w=$1 x y width height size dx dy ax ay aw ah
     read -r x y width height < <(frame_geometry "$w")
+    read -r ax ay aw ah < <(work_area)
     size=$(screen_size)
     # Twice the distance, to stay in whole pixels.
-    dx=$((2 * x + width - ${size%x*}))
-    dy=$((2 * y + height - ${size#*x}))
+    dx=$((2 * (x - ax) + width - aw))
+    dy=$((2 * (y - ay) + height - ah))
     CENTRING="frame ${width}x$height at +$x+$y on a $size screen, centre off by $((dx / 2)),$((dy / 2)) px"
     [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
 }

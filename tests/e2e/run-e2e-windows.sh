@@ -10,14 +10,17 @@
 # STAGE_DIR is the runnable program folder (korvalen, dane.kvx, probe.mid); the program runs
 # from a temporary copy. Screenshots and logs go to OUTPUT_DIR.
 #
-# On 1024x768 and 1600x1200 screens (and at QT_SCALE_FACTOR=2 on the larger one):
+# On 800x600, 1024x768 and 1600x1200 screens (and at QT_SCALE_FACTOR=2 on the larger one):
 # 1. the main window comes up centred on the screen, its frame included where openbox gives
 #    it one (the centres within 2 px), titled "Korvalen 1.0" in WM_NAME and _NET_WM_NAME;
-# 2. on 1024x768, the splash (hidden by then, still there) and every dialog — new entry
-#    (Ctrl+N), import (Ctrl+P), authors, update and credits (through the menus) — have an
-#    empty caption in every title property the window system keeps, and the dialogs are
-#    centred too;
+# 2. on 1024x768 and 800x600, the splash (hidden by then, still there) and every dialog — new
+#    entry (Ctrl+N), import (Ctrl+P), authors, update and credits (through the menus) — have
+#    an empty caption in every title property the window system keeps, and the dialogs are
+#    centred too, each of its size at 96 dpi;
 # 3. Ctrl+Q, Return: exit status 0 within EXIT_LIMIT_MS of the answer.
+# At 150 % on 1366x768 and on 1024x768 and at 200 % on 1920x1080 (QT_FONT_DPI) the main window,
+# laid out smaller, lies on the screen, frame and all, as it does in every other run; with a
+# panel along the top of the 1366x768 screen it lies in the rest of it, centred there.
 
 # The helpers below are called through poll, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -30,7 +33,7 @@ set -u
 take_stage_arguments "$@"
 SPLASH_SIZE=300x120
 
-require_tools Xvfb xdotool xdpyinfo xwininfo xprop import convert cmp openbox
+require_tools Xvfb xdotool xdpyinfo xwininfo xprop xmessage import convert cmp openbox
 require_stage_files korvalen dane.kvx probe.mid
 e2e_setup korvalen-e2e-windows
 
@@ -40,6 +43,41 @@ check_centred() {
         pass "$what is centred: $CENTRING"
     else
         fail "$what is not centred: $CENTRING"
+    fi
+}
+
+# The window, its frame included, lies in the screen's work area: no edge, and so no menu, off
+# the screen or under a panel.
+check_on_screen() {
+    local w=$1 what=$2 x y width height ax ay aw ah area
+    read -r x y width height < <(frame_geometry "$w")
+    read -r ax ay aw ah < <(work_area)
+    area="the work area ${aw}x$ah+$ax+$ay of $(screen_size)"
+    if [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $((x + width)) -le $((ax + aw)) ] &&
+        [ $((y + height)) -le $((ay + ah)) ]; then
+        pass "$what lies in $area: frame ${width}x$height at +$x+$y"
+    else
+        fail "$what does not fit $area: frame ${width}x$height at +$x+$y"
+    fi
+}
+
+# A panel of 40 px along the top of the screen, which the window manager keeps windows off
+# (_NET_WM_STRUT): an xmessage window that claims the strip.
+PANEL_PID=""
+start_panel() {
+    local panel
+    xmessage -name korvalen-panel -geometry "${1%x*}x40+0+0" panel >/dev/null 2>&1 &
+    PANEL_PID=$!
+    panel=$(poll 5 xdotool search --name '^korvalen-panel$') || return 1
+    xprop -id "${panel%%$'\n'*}" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0" &&
+        poll 5 work_area_below_panel >/dev/null
+}
+work_area_below_panel() { [ "$(work_area | cut -d' ' -f2)" = 40 ]; }
+stop_panel() {
+    if [ -n "$PANEL_PID" ]; then
+        kill "$PANEL_PID" 2>/dev/null
+        wait "$PANEL_PID" 2>/dev/null
+        PANEL_PID=""
     fi
 }
 
@@ -77,9 +115,9 @@ run_windows() {
     shift 3
     LABEL=$screen
     LABEL_NAME=$screen
-    if [ "$wm" = openbox ]; then
-        LABEL="$LABEL openbox"
-        LABEL_NAME="$LABEL_NAME-openbox"
+    if [ "$wm" != none ]; then
+        LABEL="$LABEL $wm"
+        LABEL_NAME="$LABEL_NAME-$wm"
     fi
     if [ $# -gt 0 ]; then
         LABEL="$LABEL $*"
@@ -91,13 +129,20 @@ run_windows() {
         fail "$LABEL: could not start Xvfb"
         return
     fi
-    if [ "$wm" = openbox ] && ! start_wm "$LABEL_NAME"; then
+    if [ "$wm" != none ] && ! start_wm "$LABEL_NAME"; then
         fail "$LABEL: openbox did not take charge of the screen"
+        stop_xvfb
+        return
+    fi
+    if [ "$wm" = openbox-panel ] && ! start_panel "$screen"; then
+        fail "$LABEL: the panel did not take its strip of the screen"
+        stop_panel
         stop_xvfb
         return
     fi
     prepare_copy "$dir" || {
         fail "$LABEL: could not copy the program"
+        stop_panel
         stop_xvfb
         return
     }
@@ -108,10 +153,12 @@ run_windows() {
         fail "$LABEL: no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
         screenshot "$OUT_DIR/$LABEL_NAME-missing.png"
         kill_app
+        stop_panel
         stop_xvfb
         return
     fi
     check_centred "$main" "$LABEL: the main window"
+    check_on_screen "$main" "$LABEL: the main window"
     screenshot "$OUT_DIR/$LABEL_NAME-main-window.png" >/dev/null
     if titled "$main" "$TITLE"; then
         pass "$LABEL: the main window is titled '$TITLE'"
@@ -142,6 +189,7 @@ run_windows() {
         fail "$LABEL: no question appeared after Ctrl+Q"
         screenshot "$OUT_DIR/$LABEL_NAME-no-question.png"
         kill_app
+        stop_panel
         stop_xvfb
         return
     fi
@@ -161,6 +209,7 @@ run_windows() {
     fi
     check_exit_time "$LABEL"
     check_folder_untouched "$dir" "$LABEL"
+    stop_panel
     stop_xvfb
 }
 
@@ -169,4 +218,11 @@ run_windows 1024x768 openbox dialogs
 run_windows 1600x1200 none main
 run_windows 1600x1200 openbox main
 run_windows 1600x1200 none main QT_SCALE_FACTOR=2
+# The smallest screen taken, at 96 dpi: the layout fits it and keeps every size of the design.
+run_windows 800x600 openbox dialogs
+# Screens the layout does not fit at their DPI: it is laid out smaller, and still centred.
+run_windows 1366x768 openbox main QT_FONT_DPI=144
+run_windows 1920x1080 openbox main QT_FONT_DPI=192
+run_windows 1024x768 openbox main QT_FONT_DPI=144
+run_windows 1366x768 openbox-panel main QT_FONT_DPI=144
 finish "e2e windows"

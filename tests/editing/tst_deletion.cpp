@@ -192,6 +192,47 @@ private slots:
         QCOMPARE(onDisk.AuthorCount, 2);
     }
 
+    // A file made elsewhere may bring control characters into a description that the file
+    // carries whole where they stand, and that the deletion of an entry before moves to where
+    // the scrambling turns them into a line end. The save, which would not read back, is
+    // refused, naming the description, not the headword, and the character by its code.
+    void aSaveSplitByADescriptionNamesTheDescription() {
+        const auto tables = [](const QString& pair, bool deleted) {
+            store::EntryTables t;
+            const bool filled =
+                t.appendAuthor(QStringLiteral("Ewa Kos")) &&
+                (deleted || t.appendPhrase(QStringLiteral("Pierwsze"), QStringLiteral("Opis."))) &&
+                t.appendPhrase(QStringLiteral("Drugie"), QStringLiteral("Opi") + pair + '.');
+            Q_ASSERT(filled);
+            return t;
+        };
+        const std::optional<QString> pair = controlCharactersSplitBy(tables);
+        QVERIFY(pair);
+        f = std::make_unique<ProgramFixture>();
+        QVERIFY(writeTables(f->path("."), tables(*pair, false)));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        const QByteArray file = f->databaseBytes();
+        choose(QStringLiteral("Pierwsze"));
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+
+        QCOMPARE(f->messages.shown.size(), 2); // the question, then the refusal
+        const auto& box = f->messages.shown.last();
+        QCOMPARE(box.title, QStringLiteral("Usuń"));
+        QCOMPARE(box.icon, MessageIcon::Error);
+        const QString code = QStringLiteral("U+%1")
+                                 .arg(uint(pair->at(0).unicode()), 4, 16, QLatin1Char('0'))
+                                 .toUpper();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Nie można zapisać bazy haseł: pole „Opis” "
+                                                    "hasła „Drugie” zawiera niewidoczny znak "
+                                                    "sterujący %1 na pozycji 4,")
+                                         .arg(code)),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(QStringLiteral("nie została zmieniona.")), qPrintable(box.text));
+        QCOMPARE(f->databaseBytes(), file);
+        QCOMPARE(listItems(*zor), (QStringList{"Drugie", "Pierwsze"}));
+    }
+
     void failedSaveKeepsTheEntry() {
         startWith({{"Dąb", "Drzewo."}, {"Buk", "Też."}});
         choose(QStringLiteral("Dąb"));

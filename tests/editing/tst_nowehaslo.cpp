@@ -7,6 +7,7 @@
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/NeedsRoot.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/MessageBoxes.h"
@@ -298,6 +299,63 @@ private slots:
         expectClosedAfterSaving();
     }
 
+    // Texts pasted in decomposed form (a base letter and its combining mark) are kept as the
+    // letters they are: composed, stored, and compared with the headwords in use as such.
+    void decomposedTextsAreTakenComposed_data() {
+        QTest::addColumn<QString>("headword");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<QString>("stored"); // "headword=description=author", or the refusal
+        QTest::newRow("headword") << QStringLiteral("Gdan\u0301sk") << "Miasto."
+                                  << "Anna Kowal" << QStringLiteral("Gdańsk=Miasto.=Anna Kowal");
+        QTest::newRow("description")
+            << "Wisła" << QStringLiteral("Rzeka z\u0307o\u0301\u0142ta.") << "Anna Kowal"
+            << QStringLiteral("Wisła=Rzeka żółta.=Anna Kowal");
+        QTest::newRow("new author")
+            << "Odra"
+            << "Rzeka." << QStringLiteral("Ewa Kon\u0301") << QStringLiteral("Odra=Rzeka.=Ewa Koń");
+        QTest::newRow("capital with a mark")
+            << QStringLiteral("Z\u0307uraw") << "Ptak."
+            << "Anna Kowal" << QStringLiteral("Żuraw=Ptak.=Anna Kowal");
+        QTest::newRow("headword in use, decomposed")
+            << QStringLiteral("Da\u0328b") << "x"
+            << "Anna Kowal" << QStringLiteral("Podane hasło już istnieje!");
+        // A mark with no composed letter in the code page stays a refusal, named by its code.
+        QTest::newRow("a mark nothing composes with")
+            << QStringLiteral("Kot\u0301") << "x"
+            << "Anna Kowal"
+            << QStringLiteral("Pole „Nowe hasło”: Tekst zawiera niewidoczny znak U+0301 na "
+                              "pozycji 4.");
+    }
+
+    void decomposedTextsAreTakenComposed() {
+        QFETCH(QString, headword);
+        QFETCH(QString, description);
+        QFETCH(QString, author);
+        QFETCH(QString, stored);
+        startWithSample();
+        fill(headword, description, author);
+        clickOk();
+        const auto& tables = tablesOf(f->program().model());
+        if (!stored.contains(QLatin1Char('='))) {
+            QCOMPARE(f->messages.shown.size(), 1);
+            QVERIFY2(f->messages.shown.first().text.startsWith(stored),
+                     qPrintable(f->messages.shown.first().text));
+            QCOMPARE(tables.PhraseCount, 2);
+            return;
+        }
+        QVERIFY(f->messages.shown.isEmpty());
+        QCOMPARE(tables.PhraseCount, 3);
+        const auto onDisk = tablesOnDisk(f->path("."));
+        QVERIFY(onDisk == tables);
+        const QStringList parts = stored.split(QLatin1Char('='));
+        QCOMPARE(onDisk.PhraseNames[3], parts[0]);
+        QCOMPARE(onDisk.PhraseTexts[3], parts[1]);
+        QVERIFY(onDisk.findAuthor(parts[2]) != 0);
+        QVERIFY(listItems(*zor).contains(parts[0]));
+        expectClosedAfterSaving();
+    }
+
     void headwordLongerThan200IsCut() {
         startWithSample();
         ui::Text(dialog)->setFocus();
@@ -351,7 +409,7 @@ private slots:
     // are those the file had.
     void aSaveKeepsTheDatabasesOwnerGroupAndMode() {
         if (::geteuid() != 0) {
-            QSKIP("giving a file to another user needs root");
+            KORVALEN_SKIP_WITHOUT_ROOT("giving a file to another user needs root");
         }
         startWithSample();
         const QByteArray database = QFile::encodeName(f->path("dane.kvx"));

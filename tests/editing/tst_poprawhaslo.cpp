@@ -239,6 +239,65 @@ private slots:
         QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
     }
 
+    // A correction pasted in decomposed form is stored composed and shown so in the list.
+    void aDecomposedCorrectionIsTakenComposed() {
+        start();
+        openFor(QStringLiteral("Buk"));
+        fill(QStringLiteral("Bo\u0301r"), QStringLiteral("Las\u0301 iglasty."), QString());
+        clickOk();
+        QVERIFY(f->messages.shown.isEmpty());
+        expectClosed();
+        expectChosen(QStringLiteral("Bór"), QStringLiteral("Laś iglasty."));
+        QCOMPARE(entriesOnDisk(folder()),
+                 (QStringList{"Żubr=Ssak.", "Dąb=Drzewo.", "Bór=Laś iglasty.", "Mewa=Ptak."}));
+    }
+
+    // Control characters in a headword, brought in by a file made elsewhere, that a correction
+    // of the entry before moves to where the scrambling turns them into a line end: the save is
+    // refused, naming the headword's field and the characters by their codes.
+    void aSaveSplitByAHeadwordNamesTheHeadword() {
+        const auto tables = [](const QString& pair, bool corrected) {
+            store::EntryTables t;
+            const bool filled = t.appendAuthor(QStringLiteral("Ewa Kos")) &&
+                                t.appendPhrase(QStringLiteral("Pierwsze"),
+                                               corrected ? QStringLiteral("Opis poprawiony.")
+                                                         : QStringLiteral("Opis.")) &&
+                                t.appendPhrase(QStringLiteral("Dru") + pair + QStringLiteral("gie"),
+                                               QStringLiteral("Opis."));
+            Q_ASSERT(filled);
+            return t;
+        };
+        const std::optional<QString> pair = controlCharactersSplitBy(tables);
+        QVERIFY(pair);
+        f = std::make_unique<ProgramFixture>();
+        QVERIFY(writeTables(folder(), tables(*pair, false)));
+        QVERIFY(f->start());
+        zor = &f->zor();
+        QApplication::setActiveWindow(zor);
+        QVERIFY(QTest::qWaitForWindowActive(zor));
+        const QByteArray file = f->databaseBytes();
+        openFor(QStringLiteral("Pierwsze"));
+        fill(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."), QString());
+        clickOk();
+
+        QCOMPARE(f->messages.shown.size(), 1);
+        const auto& box = f->messages.shown.first();
+        QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
+        const auto code = [](QChar c) {
+            return QStringLiteral("U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        };
+        const QString expected =
+            QStringLiteral("Nie można zapisać bazy haseł: pole „Hasło” hasła „Dru[%1][%2]gie” "
+                           "zawiera niewidoczny znak sterujący %1 na pozycji 4,")
+                .arg(code(pair->at(0)), code(pair->at(1)));
+        QVERIFY2(box.text.startsWith(expected), qPrintable(box.text));
+        for (const QChar c : box.text) {
+            QVERIFY2(c.isPrint(), qPrintable(box.text));
+        }
+        expectStillOpenWith(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."));
+        QCOMPARE(f->databaseBytes(), file);
+    }
+
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
@@ -346,6 +405,27 @@ private slots:
         if (kept == QLatin1String("mine")) {
             expectChosen(QStringLiteral("Dąb"), saved);
         }
+    }
+
+    // The other copy's text, shown in the question, names its invisible characters by their
+    // code: a program other than this one left a control character in the description.
+    void anotherCopysTextIsShownWithItsInvisibleCharactersByCode() {
+        start();
+        openFor(QStringLiteral("Dąb"));
+        store::EntryTables theirs = tablesOnDisk(folder());
+        const int slot = theirs.findPhrase(QStringLiteral("Dąb"));
+        QVERIFY(slot != 0);
+        theirs.PhraseTexts[slot] = QStringLiteral("Ich\u0007poprawka.");
+        QVERIFY(writeTables(folder(), theirs));
+        fill(QStringLiteral("Dąb"), QStringLiteral("Moja poprawka."), QString());
+        f->messages.answer({MessageAnswer::No});
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY(!f->messages.shown.first().quoted.isEmpty());
+        const QString text = f->messages.shown.first().quoted.first().text;
+        QCOMPARE(text, QStringLiteral("Ich[U+0007]poprawka."));
+        QCOMPARE(f->program().model().descriptionOf(QStringLiteral("Dąb")),
+                 std::optional(QStringLiteral("Ich\u0007poprawka.")));
     }
 };
 

@@ -337,6 +337,34 @@ private slots:
         }
     }
 
+    // What was typed and found above the list stays found while another copy's change is read
+    // in: Down chooses it, and Ctrl+D asks about it, never about the first headword.
+    void whatWasFoundStaysFoundThroughAnotherCopysChange() {
+        startWith(ProgramFixture::database(
+            {{"Adam Mickiewicz", "Poeta."}, {"Gdańsk", "Miasto."}, {"Kraków", "Też miasto."}}));
+        QLineEdit* field = ui::List(zor)->editField();
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QStringLiteral("gdans"));
+        model::EntryDatabase other(f->path("."));
+        QVERIFY(other.load().ok());
+        QVERIFY(other
+                    .addEntry(QStringLiteral("Bydgoszcz"), QStringLiteral("Miasto nad Brdą."),
+                              QStringLiteral("Ewa Kos"))
+                    .ok());
+        QVERIFY(f->program().model().refresh().ok());
+        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Gdańsk")));
+        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Miasto."));
+        f->messages.answer({MessageAnswer::No});
+        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->messages.shown.size(), 1);
+        QVERIFY2(f->messages.shown.first().text.contains(QStringLiteral("Gdańsk")),
+                 qPrintable(f->messages.shown.first().text));
+        QCOMPARE(listItems(*zor).size(), 4);
+    }
+
     void arrowsDoNothingOnAnEmptyList() {
         startWith({});
         pressTimes(ui::ImgPrawo(zor), 1);

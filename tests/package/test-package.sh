@@ -381,6 +381,8 @@ run_debian_tests() {
         else
             fail "without what the package recommends the program was not silent"
         fi
+    elif [ "${KORVALEN_EXPECT_ROOT:-0}" != 0 ]; then
+        fail "KORVALEN_EXPECT_ROOT is set, yet add-entry cannot run without the Recommends (not root or no mount namespaces)"
     else
         echo "note: not root or no mount namespaces; add-entry runs with the Recommends in place"
         run_debian_test add-entry

@@ -8,6 +8,7 @@
 #include "main_window/Zor.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
+#include "support/NeedsRoot.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/SimpleComboBox.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -55,28 +57,49 @@ class TestDiskFull : public QObject {
     Q_OBJECT
 
 private:
+    // The size of the file system the tests mount, and the most any of them may fill.
+    static inline const QString MountSize = QStringLiteral("1m");
+    static constexpr qint64 LargestMount = 2 * 1024 * 1024;
     QTemporaryDir m_mountPoint;
     bool m_mounted = false;
 
-    void mountSmallFilesystem(const QString& options) {
+    // Mounts a small tmpfs of the size given on the mount point. Empty when it is mounted, else
+    // why it cannot be, for the test function to skip with.
+    QString mountSmallFilesystem(const QString& size) {
         if (::geteuid() != 0) {
-            QSKIP("mounting a small filesystem needs root; the editing tests inject the same "
-                  "failures");
+            return QStringLiteral("mounting a small filesystem needs root; the editing tests "
+                                  "inject the same failures");
         }
         if (!run(QStringLiteral("mount"),
-                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
-                  QStringLiteral("tmpfs"), m_mountPoint.path()})) {
-            QSKIP("this machine does not let tests mount a filesystem");
+                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_mountPoint.path()})) {
+            return QStringLiteral("this machine does not let tests mount a filesystem");
         }
         m_mounted = true;
+        return {};
     }
 
-    // Takes all but about `left` bytes of the filesystem.
+    // Takes all but about `left` bytes of the filesystem mounted for the test, and of no other:
+    // the mount point must be a file system of its own (another device than its parent
+    // folder's) no larger than the test mounts.
     void fillUpTo(qint64 left) {
+        QVERIFY(m_mounted);
+        struct stat point {};
+        struct stat parent {};
+        QVERIFY(::stat(QFile::encodeName(m_mountPoint.path()).constData(), &point) == 0);
+        QVERIFY(::stat(QFile::encodeName(m_mountPoint.path() + QStringLiteral("/..")).constData(),
+                       &parent) == 0);
+        QVERIFY2(point.st_dev != parent.st_dev, "the mount point is not a file system of its own");
+        struct statvfs s {};
+        QVERIFY(::statvfs(QFile::encodeName(m_mountPoint.path()).constData(), &s) == 0);
+        const qint64 total = qint64(s.f_blocks) * qint64(s.f_frsize);
+        QVERIFY2(total <= LargestMount, qPrintable(QString::number(total)));
         QFile filler(m_mountPoint.filePath(QStringLiteral("zajete.bin")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Append));
         const QByteArray block(4096, 'x');
-        while (freeBytes(m_mountPoint.path()) > left + qint64(block.size())) {
+        for (qint64 written = 0; freeBytes(m_mountPoint.path()) > left + qint64(block.size());
+             written += block.size()) {
+            QVERIFY(written < total);
             QVERIFY(filler.write(block) == block.size());
             QVERIFY(filler.flush());
         }
@@ -132,13 +155,18 @@ private slots:
 
     void fillsUpDuringTheSave() {
         QFETCH(qint64, left);
-        mountSmallFilesystem(QStringLiteral("size=1m"));
+        if (const QString why = mountSmallFilesystem(MountSize); !why.isEmpty()) {
+            KORVALEN_SKIP_WITHOUT_ROOT(qPrintable(why));
+        }
         ProgramFixture f(ProgramFixture::database(manyEntries(), {"Anna Kowal"}),
                          m_mountPoint.path());
         QVERIFY(f.start());
         const QByteArray before = f.databaseBytes();
         QVERIFY(before.size() > 40 * 1024);
         fillUpTo(left);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         addThroughTheDialog(f);
         expectNothingChanged(f, before, QStringLiteral("brak miejsca na dysku"),
                              QStringLiteral("Zwolnij miejsce na dysku i spróbuj ponownie."));
@@ -146,7 +174,9 @@ private slots:
     }
 
     void readOnlyFolder() {
-        mountSmallFilesystem(QStringLiteral("size=1m"));
+        if (const QString why = mountSmallFilesystem(MountSize); !why.isEmpty()) {
+            KORVALEN_SKIP_WITHOUT_ROOT(qPrintable(why));
+        }
         ProgramFixture f(ProgramFixture::database(manyEntries(), {"Anna Kowal"}),
                          m_mountPoint.path());
         QVERIFY(run(QStringLiteral("mount"),

@@ -15,6 +15,7 @@
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "support/NeedsRoot.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -536,16 +537,16 @@ class TestPowerLoss : public QObject {
 private slots:
     void initTestCase() {
         if (::geteuid() != 0) {
-            QSKIP("mounting the test file system takes root");
+            KORVALEN_SKIP_WITHOUT_ROOT("mounting the test file system takes root");
         }
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-            QSKIP("no /dev/fuse");
+            KORVALEN_SKIP_WITHOUT_ROOT("no /dev/fuse");
         }
         QVERIFY2(!sampleText().isEmpty(), SAMPLE_TEXT);
         QVERIFY(m_dir.isValid());
         CrashFs probe(m_dir.filePath(QStringLiteral("probe")));
         if (const QString why = probe.start(); !why.isEmpty()) {
-            QSKIP(qPrintable(why));
+            KORVALEN_SKIP_WITHOUT_ROOT(qPrintable(why));
         }
     }
 

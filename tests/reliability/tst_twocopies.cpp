@@ -4,6 +4,7 @@
 // Two copies of the program on one folder, making changes at random and killed at random: the
 // database ends up holding exactly what the changes they were told were saved imply.
 #include "store/EntryStore.h"
+#include "support/NeedsRoot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,7 +161,7 @@ private slots:
         // A user other than the one who made the folder; the test runs as root.
         const QString nobody = QStringLiteral("65534:65534");
         if (asAnotherUser && ::geteuid() != 0) {
-            QSKIP("working as another user needs root");
+            KORVALEN_SKIP_WITHOUT_ROOT("working as another user needs root");
         }
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

@@ -710,8 +710,8 @@ private slots:
 #endif
 
     // Control characters that a file made elsewhere brought in may scramble to a line end of
-    // their own where a save puts them; such a save is refused, naming the text, and the
-    // database stays as it was.
+    // their own where a save puts them; such a save is refused, naming the text (its control
+    // characters by their codes), and the database stays as it was.
     void aSaveThatWouldNotReadBackIsRefused() {
         EntryStore store(m_dir->path());
         fillSample(store.tables());
@@ -723,7 +723,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::NotStorable);
         QVERIFY2(model::messageOf(*error).contains(
-                     QStringLiteral("autor „abc\u0004\u0005” zawiera znaki "
+                     QStringLiteral("autor „abc[U+0004][U+0005]” zawiera znaki "
                                     "sterujące")),
                  qPrintable(model::messageOf(*error)));
         QCOMPARE(readBytes(path("dane.kvx")), before);

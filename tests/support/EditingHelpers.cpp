@@ -6,6 +6,8 @@
 
 #include "main_window/Zor.h"
 #include "model/EntryDatabase.h"
+#include "store/LineScrambler.h"
+#include "store/RecordFile.h"
 #include "toolkit/SimpleComboBox.h"
 
 store::EntryTables tablesOnDisk(const QString& folder) {
@@ -51,4 +53,40 @@ QStringList entriesOnDisk(const QString& folder) {
 QStringList authorsOnDisk(const QString& folder) {
     model::EntryDatabase fresh(folder);
     return fresh.load().ok() ? fresh.authors() : QStringList{QStringLiteral("<unreadable>")};
+}
+
+bool writeTables(const QString& folder, const store::EntryTables& tables) {
+    const auto plain = store::writeRecords(tables);
+    QFile file(folder + QStringLiteral("/dane.kvx"));
+    return plain && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(store::scrambleFile(*plain, store::ProgramCodeKey)) > 0;
+}
+
+namespace {
+
+bool splitsWhenScrambled(const store::EntryTables& tables) {
+    const auto plain = store::writeRecords(tables);
+    return plain && store::firstLineSplitByScrambling(
+                        *plain, store::scrambleFile(*plain, store::ProgramCodeKey)) != 0;
+}
+
+} // namespace
+
+std::optional<QString> controlCharactersSplitBy(
+    const std::function<store::EntryTables(const QString& pair, bool changed)>& tables) {
+    // TAB is stored as it is, CR and LF would end the line in the file itself.
+    const auto usable = [](char16_t c) { return c != u'\t' && c != u'\n' && c != u'\r'; };
+    for (char16_t a = 1; a < 0x20; ++a) {
+        for (char16_t b = 1; b < 0x20; ++b) {
+            if (!usable(a) || !usable(b)) {
+                continue;
+            }
+            const QString pair = QString(QChar(a)) + QChar(b);
+            if (!splitsWhenScrambled(tables(pair, false)) &&
+                splitsWhenScrambled(tables(pair, true))) {
+                return pair;
+            }
+        }
+    }
+    return std::nullopt;
 }

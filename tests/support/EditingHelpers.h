@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class Zor;
 
 namespace model {
@@ -27,3 +30,13 @@ QStringList authorsOnDisk(const QString& folder);
 
 // The headwords of the main list in display order.
 QStringList listItems(const Zor& zor);
+
+// Writes the tables as the database file of the folder, in the writer's layout; false when it
+// cannot.
+bool writeTables(const QString& folder, const store::EntryTables& tables);
+
+// Two control characters that a file made elsewhere may carry in a text, and that scramble into
+// a line end only once a change has moved the lines before them: the first pair for which the
+// file of tables(pair, false) reads back whole and that of tables(pair, true) would not.
+std::optional<QString> controlCharactersSplitBy(
+    const std::function<store::EntryTables(const QString& pair, bool changed)>& tables);

@@ -149,6 +149,8 @@ private slots:
     void downAndUpGoOnFromTheItemFound();
     void keyboardFocusOnTheListChoosesNothing_data();
     void keyboardFocusOnTheListChoosesNothing();
+    void whatTypingFoundOutlastsOtherChanges_data();
+    void whatTypingFoundOutlastsOtherChanges();
 
     void theListShowsWholeRowsOnly_data();
     void theListShowsWholeRowsOnly();
@@ -466,6 +468,82 @@ void TestSimpleComboBox::downAndUpGoOnFromTheItemFound() {
     QTest::keyClick(keys, Qt::Key_Down);
     QCOMPARE(f.box.List(f.box.ListIndex()), thenDown);
     QCOMPARE(f.clicks.count(), 2);
+}
+
+// How the model changes between the typing and Down, as another copy's change read in makes it.
+enum class OutsideChange { Insert, Remove, Reset };
+
+void TestSimpleComboBox::whatTypingFoundOutlastsOtherChanges_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("text");         // Insert, Remove: the row's text
+    QTest::addColumn<QStringList>("readAnew"); // Reset: the model's texts after it
+    QTest::addColumn<QString>("chosen");       // what Down then chooses
+
+    const QString gdansk = QStringLiteral("Gdańsk");
+    const QString none;
+    const QStringList noTexts;
+    QTest::newRow("an entry added before it")
+        << int(OutsideChange::Insert) << QStringLiteral("Elbląg") << noTexts << gdansk;
+    QTest::newRow("an entry added after it")
+        << int(OutsideChange::Insert) << QStringLiteral("Opole") << noTexts << gdansk;
+    QTest::newRow("an entry added that the text also finds")
+        << int(OutsideChange::Insert) << QStringLiteral("gdańska") << noTexts << gdansk;
+    QTest::newRow("another entry deleted before it")
+        << int(OutsideChange::Remove) << QStringLiteral("Bydgoszcz") << noTexts << gdansk;
+    QTest::newRow("another entry deleted after it")
+        << int(OutsideChange::Remove) << QStringLiteral("Zakopane") << noTexts << gdansk;
+    // Nothing is found any more: Down chooses as with no match, from the top.
+    QTest::newRow("the entry found deleted")
+        << int(OutsideChange::Remove) << gdansk << noTexts << QStringLiteral("Adam Mickiewicz");
+    QTest::newRow("read anew with it")
+        << int(OutsideChange::Reset) << none
+        << QStringList{QStringLiteral("Adam Mickiewicz"), QStringLiteral("Bydgoszcz"),
+                       QStringLiteral("Elbląg"), gdansk, QStringLiteral("Zakopane")}
+        << gdansk;
+    QTest::newRow("read anew without it")
+        << int(OutsideChange::Reset) << none
+        << QStringList{QStringLiteral("Bydgoszcz"), QStringLiteral("Zakopane")}
+        << QStringLiteral("Bydgoszcz");
+}
+
+void TestSimpleComboBox::whatTypingFoundOutlastsOtherChanges() {
+    QFETCH(int, change);
+    QFETCH(QString, text);
+    QFETCH(QStringList, readAnew);
+    QFETCH(QString, chosen);
+
+    Fixture f({QStringLiteral("Adam Mickiewicz"), QStringLiteral("Bydgoszcz"),
+               QStringLiteral("Gdańsk"), QStringLiteral("Kraków"), QStringLiteral("Zakopane")});
+    f.box.resize(200, 160);
+    f.box.show();
+    f.box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.box));
+    f.box.editField()->setFocus();
+    typeInto(f.box.editField(), QStringLiteral("Gdańs"));
+    QCOMPARE(f.box.ListIndex(), -1);
+
+    switch (OutsideChange(change)) {
+    case OutsideChange::Insert:
+        insertSorted(f.items, text);
+        break;
+    case OutsideChange::Remove: {
+        const int row = int(f.items.stringList().indexOf(text));
+        QVERIFY(row >= 0);
+        f.items.removeRows(row, 1);
+        break;
+    }
+    case OutsideChange::Reset:
+        f.items.setStringList(model::PolishOrder().sorted(readAnew));
+        break;
+    }
+    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.text(), QStringLiteral("Gdańs"));
+    QCOMPARE(f.clicks.count(), 0);
+
+    QTest::keyClick(f.box.editField(), Qt::Key_Down);
+    QCOMPARE(f.box.List(f.box.ListIndex()), chosen);
+    QCOMPARE(f.box.text(), chosen);
+    QCOMPARE(f.clicks.count(), 1);
 }
 
 void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing_data() {

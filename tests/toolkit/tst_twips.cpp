@@ -13,6 +13,8 @@ private slots:
     void twipsToPixels();
     void widthTwips_data();
     void widthTwips();
+    void fittingDpi_data();
+    void fittingDpi();
     void twipsRectConvertsEveryEdge();
 };
 
@@ -52,6 +54,30 @@ void TestTwips::widthTwips() {
     QFETCH(int, twips);
     const toolkit::ScreenMetrics metrics{pixels, dpi};
     QCOMPARE(metrics.widthTwips(), twips);
+}
+
+// The DPI a layout of 12000 x 9000 twips fits the available area at: the screen's own where
+// it fits, else the most at which both the width and the height fit.
+void TestTwips::fittingDpi_data() {
+    QTest::addColumn<qreal>("dpi");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<qreal>("fitting");
+
+    QTest::newRow("800x600 at 96: fits exactly") << 96.0 << QSize(800, 600) << 96.0;
+    QTest::newRow("1024x768 at 96") << 96.0 << QSize(1024, 768) << 96.0;
+    QTest::newRow("1920x1080 at 144") << 144.0 << QSize(1920, 1080) << 144.0;
+    QTest::newRow("1366x768 at 144: the height decides") << 144.0 << QSize(1366, 768) << 122.88;
+    QTest::newRow("1024x768 at 144: the width decides") << 144.0 << QSize(1024, 768) << 122.88;
+    QTest::newRow("1920x1080 at 192") << 192.0 << QSize(1920, 1080) << 172.8;
+    QTest::newRow("a panel takes 40 px of 800x600") << 96.0 << QSize(800, 560) << 89.6;
+    QTest::newRow("no area known") << 144.0 << QSize() << 144.0;
+}
+
+void TestTwips::fittingDpi() {
+    QFETCH(qreal, dpi);
+    QFETCH(QSize, area);
+    QFETCH(qreal, fitting);
+    QCOMPARE(toolkit::fittingDpi(dpi, area), fitting);
 }
 
 void TestTwips::twipsRectConvertsEveryEdge() {

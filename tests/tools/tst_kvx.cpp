@@ -8,6 +8,7 @@
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "support/NeedsRoot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -568,11 +569,12 @@ private slots:
         });
         if (smallDisk) {
             if (::geteuid() != 0) {
-                QSKIP("a full disk is a small tmpfs, and mounting it needs root");
+                KORVALEN_SKIP_WITHOUT_ROOT(
+                    "a full disk is a small tmpfs, and mounting it needs root");
             }
             if (QProcess::execute(QStringLiteral("mount"),
                                   {"-t", "tmpfs", "-o", "size=20k", "tmpfs", small}) != 0) {
-                QSKIP("this machine does not let tests mount a filesystem");
+                KORVALEN_SKIP_WITHOUT_ROOT("this machine does not let tests mount a filesystem");
             }
             mounted = true;
         }
@@ -635,7 +637,7 @@ private slots:
         const QByteArray device = QFile::encodeName(dir.filePath("urzadzenie"));
         if (kind.contains(QLatin1String("device"))) {
             if (::geteuid() != 0) {
-                QSKIP("making a device node needs root");
+                KORVALEN_SKIP_WITHOUT_ROOT("making a device node needs root");
             }
             QVERIFY(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
         }
