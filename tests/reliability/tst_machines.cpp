@@ -7,6 +7,7 @@
 // database ends up holding exactly what the changes they were told were saved imply, and the
 // entries that were there before are never damaged.
 #include "store/EntryStore.h"
+#include "support/NeedsRoot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,10 +191,7 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(int, changes);
         if (const QString why = cannotMount(); !why.isEmpty()) {
-            if (qEnvironmentVariableIntValue("KORVALEN_EXPECT_ROOT") == 1) {
-                QFAIL(qPrintable(why));
-            }
-            QSKIP(qPrintable(why));
+            KORVALEN_SKIP_WITHOUT_ROOT(why.toUtf8());
         }
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
