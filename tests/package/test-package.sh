@@ -560,7 +560,7 @@ check_user_database() {
 
 # The first start of a fresh user: the sample is seeded, an entry is added, the program ends.
 first_start() {
-    local what=$1 main owner file=${1// /-}
+    local what=$1 main owner modes file=${1// /-}
     start_installed "$OUT_DIR/$file.log"
     main=$(poll 20 main_window)
     if [ -z "$main" ]; then
@@ -578,6 +578,13 @@ first_start() {
     owner=$(as_user id -un)
     if [ "$(stat -c %U "$USER_DATA/dane.kvx" 2>/dev/null)" != "$owner" ]; then
         fail "$what: the user's dane.kvx does not belong to $owner"
+    fi
+    # The folders the first start made are the user's alone, as the XDG rules ask.
+    modes=$(stat -c %a "$USER_HOME/.local" "$USER_HOME/.local/share" "$USER_DATA" 2>&1 | tr '\n' ' ')
+    if [ "$modes" = "700 700 700 " ]; then
+        pass "$what: ~/.local, ~/.local/share and ~/.local/share/korvalen were made 0700"
+    else
+        fail "$what: the folders made have the modes $modes, expected 700 each"
     fi
     screenshot "$OUT_DIR/$file.png"
     new_entry "$main"
