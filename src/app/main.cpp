@@ -93,7 +93,7 @@ const char* const Version = "korvalen " KORVALEN_VERSION "\n"
                             "Licencja MIT.\n";
 
 void printError(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stderr);
+    std::fprintf(stderr, "%s", text.toUtf8().constData());
 }
 
 int usageError(const QString& what) {
