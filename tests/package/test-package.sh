@@ -33,7 +33,8 @@
 #    with --no-install-recommends has it: it starts, takes an entry and stays silent.
 # 4. A user who cannot write the installed files ("nobody" when the test runs as root,
 #    otherwise the owner with the tree made read-only): the first start seeds
-#    ~/.local/share/korvalen/dane.kvx from the shipped sample; Ctrl+N, a headword, Tab, a
+#    ~/.local/share/korvalen/dane.kvx from the shipped sample, making ~/.local,
+#    ~/.local/share and korvalen 0700; Ctrl+N, a headword, Tab, a
 #    description, Tab, an author, OK; Ctrl+Q, Return: exit 0, and the user's database,
 #    decoded with the installed korvalen-kvx, holds the new entry. A second start keeps it.
 # 5. A user who can write the installed files (root when the test runs as root, otherwise
