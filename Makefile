@@ -11,7 +11,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
 export SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l debian/changelog -STimestamp)
 
 .PHONY: all setup configure build run test test-asan bench fuzz format clean package windows \
-	test-windows reproducible
+	test-windows reproducible dist
 
 all: build
 
@@ -78,6 +78,13 @@ fuzz: setup
 # "Installing". The tests the package build runs are left to `make test` (nocheck).
 package: setup
 	@DEB_BUILD_OPTIONS="nocheck $(DEB_BUILD_OPTIONS)" scripts/build-deb $(BUILD)/package
+
+# The upstream tarball of the Debian source package, from the committed tree (git archive, without
+# debian/), the same bytes for the same tree: $(DIST_DIR)/korvalen_<version>.orig.tar.xz, by
+# default in the folder above the checkout, where `dpkg-buildpackage -us -uc` looks for it.
+DIST_DIR ?= ..
+dist:
+	@scripts/dist $(DIST_DIR)
 
 # Two builds of the package and of the Windows downloads from two clones of HEAD at different
 # paths and times, compared byte for byte; see docs/manual.md, "Reproducible builds".

@@ -523,11 +523,34 @@ bool FluidMidiPlayer::waitUntilReady() const {
     return m_engine->ready;
 }
 
+QString FluidMidiPlayer::systemSoundFont() {
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings) {
+        return {};
+    }
+    char* path = nullptr;
+    QString found;
+    if (fluid_settings_getstr_default(settings, "synth.default-soundfont", &path) == FLUID_OK &&
+        path) {
+        found = QFile::decodeName(path);
+    }
+    delete_fluid_settings(settings);
+    return found;
+}
+
 QStringList FluidMidiPlayer::soundFontCandidates() {
-    return {QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
-            QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
-            QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
-            QStringLiteral("/usr/share/soundfonts/default.sf2")};
+    QStringList candidates;
+    if (const QString system = systemSoundFont(); !system.isEmpty()) {
+        candidates << system;
+    }
+    // Debian's General MIDI alternative, which FluidSynth names in its SF3 form.
+    const QString debianDefault = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+    if (!candidates.contains(debianDefault)) {
+        candidates << debianDefault;
+    }
+    return candidates << QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")
+                      << QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2")
+                      << QStringLiteral("/usr/share/soundfonts/default.sf2");
 }
 
 QString FluidMidiPlayer::findSoundFont() {

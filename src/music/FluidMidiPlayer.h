@@ -49,7 +49,12 @@ public:
     // True once the synthesizer could be made (false for good when it cannot).
     bool waitUntilReady() const;
 
-    // The soundfonts looked for, smallest first; the first that exists is used.
+    // The sound font FluidSynth names as the system's (its synth.default-soundfont; on Debian
+    // the default-GM.sf2 alternative, which follows the sound fonts installed and the
+    // administrator's choice), or nothing when it names none.
+    static QString systemSoundFont();
+    // The soundfonts looked for: the system's, Debian's default-GM.sf2, then the usual ones,
+    // smallest first; the first that exists is used.
     static QStringList soundFontCandidates();
     static QString findSoundFont();
 

@@ -206,8 +206,16 @@ bool makeFoldersDurably(const QString& folder) {
         at = parent;
     }
     for (const QString& made : std::as_const(missing)) {
-        // Another copy making it at the same moment is as good.
-        if (!QDir().mkdir(made) && !QFileInfo(made).isDir()) {
+        // Another copy making it at the same moment is as good. A folder made here holds a
+        // user's data, so it is the user's alone (0700), as the XDG base directory rules ask;
+        // on Windows the folder takes the access list of the one it is in.
+#ifdef Q_OS_WIN
+        const bool madeNow = QDir().mkdir(made);
+#else
+        const bool madeNow = QDir().mkdir(made, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+#endif
+        if (!madeNow && !QFileInfo(made).isDir()) {
             return false;
         }
         // The folder is there to use either way. Had the disk not confirmed its name, a power

@@ -65,8 +65,9 @@ replaceFileDurably(const QString& path, const QByteArray& content,
 [[nodiscard]] QString saveFileComputerTag();
 
 // Makes the folder and every missing folder above it, each made durable in its parent (a new
-// folder's name outlasts a power cut only once its parent is synced). False when the folder
-// is not there at the end.
+// folder's name outlasts a power cut only once its parent is synced) and, outside Windows,
+// open to its owner alone (0700). Folders that were there are left as they are. False when
+// the folder is not there at the end.
 [[nodiscard]] bool makeFoldersDurably(const QString& folder);
 
 } // namespace store

@@ -6,8 +6,9 @@
 
   pe-resources.py PROGRAM.exe
 
-prints "icons N" (the pictures of its icon groups, 0 without an icon) and then each string
-of its version information as "NAME=VALUE" (none without version information)."""
+prints "icons N" (the pictures of its icon groups, 0 without an icon), each string of its
+version information as "NAME=VALUE" (none without version information) and its application
+manifest as "manifest XML" on one line (none without a manifest)."""
 
 import struct
 import sys
@@ -54,10 +55,13 @@ def main(path):
             rva, size = struct.unpack_from("<II", data, root + target)
             yield data[offset(rva):offset(rva) + size]
 
-    icons, strings = 0, []
+    icons, strings, manifests = 0, [], []
     for kind, target in entries(root) if root is not None else []:
         if kind == 14:  # RT_GROUP_ICON: a header, then one entry per picture
             icons += sum(struct.unpack_from("<H", blob, 4)[0] for blob in leaves(target))
+        elif kind == 24:  # RT_MANIFEST: the XML text
+            manifests += [" ".join(blob.decode("utf-8", "replace").split())
+                          for blob in leaves(target)]
         elif kind == 16:  # RT_VERSION: UTF-16 keys, each ended by zeros and then its value
             for blob in leaves(target):
                 text = blob[:len(blob) // 2 * 2].decode("utf-16-le", "replace")
@@ -72,6 +76,8 @@ def main(path):
     print(f"icons {icons}")
     for line in strings:
         print(line)
+    for text in manifests:
+        print(f"manifest {text}")
 
 
 if __name__ == "__main__":

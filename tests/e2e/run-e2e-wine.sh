@@ -18,14 +18,17 @@
 #    The database then decodes on Linux to exactly the expected text: what was loaded, in
 #    its order, less the deleted entries, with the new author and entry at the end. The
 #    program found Qt's Polish translation in the folder's translations\.
-#    The ZIP's licencje\ holds every licence and notice the shipped files need, and both
-#    programs carry their icon and version information.
+#    The ZIP's licencje\ holds every licence and notice the shipped files need (one for each
+#    third-party text found in the DLLs), both programs carry their icon and version
+#    information, korvalen.exe its manifest, and the installer its icon and version.
 # 2. The installer, silently (/S): the program, the marker "installed", the Start-menu entry
 #    and the uninstaller are in place. The installed program starts and seeds
 #    %APPDATA%\Korvalen with the sample; while it runs, the uninstaller and the installer
-#    refuse with status 2 and touch nothing. It adds an entry and ends with status 0; the
-#    installed folder is unchanged. The uninstaller (/S) removes the program and its
-#    Start-menu entry and leaves the user's database.
+#    refuse with status 2 and touch nothing (the uninstaller run as QuietUninstallString says,
+#    so that its caller sees the refusal). It adds an entry and ends with status 0; the
+#    installed folder is unchanged. QuietUninstallString then ends with status 0, having
+#    removed the program and the Start-menu entry, and the uninstaller and its folder go once
+#    it has ended; the user's database stays.
 #
 # Polish text goes into the fields through the clipboard (xclip, then Ctrl+V): Wine's X11
 # keyboard gives every letter that is not on the server's keyboard map one and the same key.
@@ -291,7 +294,7 @@ check_licences() {
     local dir=$1 f missing=""
     for f in Korvalen LGPL-3 GPL-3 Qt-kod-zrodlowy gcc-mingw-w64-x86-64-posix-runtime \
         mingw-w64-x86-64-dev Qt-freetype Qt-harfbuzz-ng Qt-libpng Qt-libjpeg Qt-pcre2 Qt-zlib \
-        Qt-doubleconversion Qt-tinycbor Qt-icc-sRGB-color-profile; do
+        Qt-doubleconversion Qt-tinycbor Qt-icc-sRGB-color-profile Qt-webgradients; do
         [ -s "$dir/$f.txt" ] || missing="$missing $f.txt"
     done
     if [ -n "$missing" ]; then
@@ -302,6 +305,7 @@ check_licences() {
     if [ -e "$dir/Qt-md4c.txt" ]; then
         fail "portable: licencje\\ has a notice for md4c, which the Qt build leaves out"
     fi
+    check_notices_against_dlls "$(dirname "$dir")"
     f=$dir/Qt-kod-zrodlowy.txt
     if grep -q 'apt-get source qt6-base=' "$f" && grep -q -- '-DFEATURE_textmarkdownreader=OFF' "$f" &&
         grep -q 'CMAKE_SYSTEM_NAME Windows' "$f" && grep -q '@' "$f"; then
@@ -317,7 +321,41 @@ check_licences() {
     fi
 }
 
-# Both programs carry their icon and their version information, as Explorer shows them.
+# The notices follow what the DLLs hold, whatever put it there: a text that only the
+# third-party code has (WebGradients' presets come into Qt6Gui.dll through qbrush.cpp, which
+# includes the data util/gradientgen made) asks for its notice, naming that DLL. The table:
+# the DLL, the notice, the text.
+check_notices_against_dlls() {
+    local folder=$1 dll marker notice found=0 missing=""
+    while read -r dll notice marker; do
+        if [ ! -f "$folder/$dll" ] || ! grep -aqF -- "$marker" "$folder/$dll"; then
+            continue
+        fi
+        found=$((found + 1))
+        if ! grep -qF "$(basename "$dll")" "$folder/licencje/Qt-$notice.txt" 2>/dev/null; then
+            missing="$missing $notice($(basename "$dll"))"
+        fi
+    done <<'MARKERS'
+Qt6Gui.dll webgradients WarmFlame
+Qt6Gui.dll freetype FreeType
+Qt6Gui.dll harfbuzz-ng HB_SHAPER_LIST
+Qt6Gui.dll libpng libpng version
+Qt6Core.dll pcre2 PCRE2
+Qt6Core.dll zlib deflate 1.
+imageformats/qjpeg.dll libjpeg Not a JPEG file
+MARKERS
+    if [ "$found" -eq 0 ]; then
+        fail "portable: none of the third-party texts looked for is in the DLLs"
+    elif [ -n "$missing" ]; then
+        fail "portable: the DLLs hold third-party code without its notice:$missing"
+    else
+        pass "portable: each of $found third-party texts in the DLLs has its notice naming the DLL"
+    fi
+}
+
+# Both programs carry their icon and their version information, as Explorer shows them;
+# korvalen.exe its manifest too (per-monitor DPI awareness, Windows 10 and 11, the common
+# controls 6). So does the installer: its own icon, its maker and version.
 check_resources() {
     local dir=$1 exe out
     for exe in korvalen korvalen-kvx; do
@@ -329,6 +367,24 @@ check_resources() {
             fail "portable: $exe.exe: $(tr '\n' '|' <<<"$out")"
         fi
     done
+    out=$(python3 "$(dirname "${BASH_SOURCE[0]}")/pe-resources.py" "$dir/korvalen.exe" 2>&1)
+    if grep -q '^manifest .*<dpiAwareness[^>]*>PerMonitorV2' <<<"$out" &&
+        grep -q '^manifest .*<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' <<<"$out" &&
+        grep -q '^manifest .*name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$out" &&
+        grep -q '^manifest .*requestedExecutionLevel level="asInvoker"' <<<"$out"; then
+        pass "portable: korvalen.exe's manifest: PerMonitorV2, Windows 10 and 11, common controls 6, as invoker"
+    else
+        fail "portable: korvalen.exe has no manifest or an incomplete one: $(grep '^manifest' <<<"$out" | cut -c1-200)"
+    fi
+    out=$(python3 "$(dirname "${BASH_SOURCE[0]}")/pe-resources.py" "$SETUP" 2>&1)
+    if grep -qx 'CompanyName=Korvalen developers' <<<"$out" &&
+        grep -qx "ProductVersion=$VERSION" <<<"$out" &&
+        python3 -c 'import sys; sys.exit(open(sys.argv[2], "rb").read() not in open(sys.argv[1], "rb").read())' \
+            "$SETUP" "$(dirname "${BASH_SOURCE[0]}")/../../resources/art/icons/korvalen-256.png"; then
+        pass "installer: Korvalen's icon, CompanyName and ProductVersion $VERSION"
+    else
+        fail "installer: $(basename "$SETUP") lacks Korvalen's icon, CompanyName or ProductVersion: $(tr '\n' '|' <<<"$out")"
+    fi
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -414,18 +470,30 @@ run_portable() {
     fi
 }
 
+# The uninstaller as Windows' list of programs and package managers run it: the command of
+# QuietUninstallString, from a batch file that ends with its status. Prints that status.
+quiet_uninstall() {
+    local log=$1 command
+    command=$("$WINE" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvalen' \
+        /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+    echo "QuietUninstallString: $command" >"$log"
+    if [ -z "$command" ]; then
+        echo 127 # no such command
+        return
+    fi
+    printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$command" >"$(unix_path "C:\\")/uninstall.bat"
+    (unset DISPLAY && "$WINE" cmd /c 'C:\uninstall.bat') >>"$log" 2>&1
+    echo $?
+}
+
 # While the installed program runs, the uninstaller and the installer refuse, with status 2,
-# and leave every file as it is. The uninstaller runs in place (_?=, unquoted, so from a batch
-# file), so that its own status is the one seen rather than that of a copy it starts.
+# and leave every file as it is; the uninstaller's refusal reaches the caller of
+# QuietUninstallString.
 refuse_while_running() {
     local installed=$1 status
     find "$installed" -printf '%P %s %T@\n' | sort >"$WORK/running.before"
-    printf '@"%s" /S _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' \
-        'C:\Program Files\Korvalen\odinstaluj.exe' 'C:\Program Files\Korvalen' \
-        >"$(unix_path 'C:\')/uninstall-in-place.bat"
-    (unset DISPLAY && "$WINE" cmd /c 'C:\uninstall-in-place.bat') \
-        >"$OUT_DIR/uninstall-running.log" 2>&1
-    status=$?
+    status=$(quiet_uninstall "$OUT_DIR/uninstall-running.log")
     find "$installed" -printf '%P %s %T@\n' | sort >"$WORK/running.after"
     if [ "$status" -eq 2 ] && cmp -s "$WORK/running.before" "$WORK/running.after"; then
         pass "uninstaller while the program runs: status 2, every file left as it was"
@@ -445,7 +513,7 @@ refuse_while_running() {
 
 run_installer() {
     echo "== the installer"
-    local program_files installed appdata data main f
+    local program_files installed appdata data main f status
     # Silent: no window, so no display either.
     if (unset DISPLAY && "$WINE" "$SETUP" /S) >"$OUT_DIR/setup.log" 2>&1; then
         pass "installer: /S ends with status 0"
@@ -516,12 +584,14 @@ run_installer() {
             "$WORK/installed.after" | grep '^[<>]' | tr '\n' ' ')"
     fi
 
-    # The uninstaller copies itself away and returns at once; its copy does the work.
-    (unset DISPLAY && "$WINE" "$installed/odinstaluj.exe" /S) >"$OUT_DIR/uninstall.log" 2>&1
-    if poll 30 gone "$installed"; then
-        pass "uninstaller: the program's folder is gone"
+    # QuietUninstallString ends with the uninstaller's status; the uninstaller itself and its
+    # folder go a moment later, once it has ended (a copy of it waits for that).
+    status=$(quiet_uninstall "$OUT_DIR/uninstall.log")
+    if [ "$status" = 0 ] && poll 30 gone "$installed"; then
+        pass "uninstaller: QuietUninstallString ends with status 0; the program's folder is gone"
     else
-        fail "uninstaller: $installed is still there: $(find "$installed" | head -n 5 | tr '\n' ' ')"
+        fail "uninstaller: QuietUninstallString ended with status $status; left: $(find \
+            "$installed" 2>/dev/null | head -n 5 | tr '\n' ' ')"
     fi
     # The folder goes before the Start-menu entry does.
     if poll 10 gone "$menu"; then

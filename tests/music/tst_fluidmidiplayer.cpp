@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,20 @@ private slots:
     void initTestCase() {
         QVERIFY2(!FluidMidiPlayer::findSoundFont().isEmpty(), "scripts/setup installs a soundfont");
         QVERIFY(QFile::exists(Piece));
+    }
+
+    // The system's sound font is asked for before any other: the one FluidSynth names, then
+    // Debian's default-GM.sf2 alternative, which the sound font scripts/setup installs joins.
+    void theSystemsSoundFontComesFirst() {
+        const QString system = FluidMidiPlayer::systemSoundFont();
+        QVERIFY2(system.startsWith(u'/'), qPrintable(system));
+        const QString debianDefault = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+        const QStringList candidates = FluidMidiPlayer::soundFontCandidates();
+        QCOMPARE(candidates.constFirst(), system);
+        QCOMPARE(candidates.indexOf(debianDefault), system == debianDefault ? 0 : 1);
+        QVERIFY(QFileInfo(debianDefault).isFile());
+        QCOMPARE(FluidMidiPlayer::findSoundFont(),
+                 QFileInfo(system).isFile() ? system : debianDefault);
     }
 
     void thePieceSoundsAndDoesNotClip() {

@@ -7,9 +7,10 @@
 #
 #   test-package.sh SOURCE_DIR OUTPUT_DIR APP_ID HOMEPAGE MAINTAINER
 #
-# scripts/build-deb builds the package from a copy of SOURCE_DIR with dpkg-buildpackage
-# (nocheck: the tests it would run are this suite's); dpkg-deb -x unpacks it into a temporary
-# root. The program is started there through usr/bin/korvalen, under its own Xvfb (800x600,
+# A clone of SOURCE_DIR (with its uncommitted changes committed in the clone) gets its
+# upstream tarball from `make dist`, and dpkg-buildpackage -us -uc builds the source and
+# binary packages there (nocheck: the tests it would run are this suite's); dpkg-deb -x
+# unpacks the binary package into a temporary root. The program is started there through usr/bin/korvalen, under its own Xvfb (800x600,
 # no window manager), with a fresh HOME and no XDG_DATA_HOME. APP_ID, HOMEPAGE and MAINTAINER
 # are the build's settings, which debian/ must spell the same way.
 #
@@ -21,8 +22,9 @@
 #    and id; the tree: programs (stripped), data and marker, desktop file, metainfo, icons (16
 #    to 256 px and an SVG), manual pages, copyright, one changelog, README, lintian overrides;
 #    korvalen-dbgsym with the debug information of all three binaries.
-# 2. What a packager runs: lintian on the .changes (no error, warning, informational or
-#    pedantic tag that is not overridden), desktop-file-validate (not even a hint),
+# 2. What a packager runs: lintian on the .changes, the source package's .dsc with the binary
+#    packages (no error, warning, informational or pedantic tag that is not overridden), no
+#    warning of dpkg-shlibdeps, desktop-file-validate (not even a hint),
 #    appstreamcli validate --no-net, hardening-check on both programs, and man -l on the four
 #    manual pages.
 # 3. The package's own tests (debian/tests) on the unpacked tree: command-line and
@@ -31,7 +33,8 @@
 #    with --no-install-recommends has it: it starts, takes an entry and stays silent.
 # 4. A user who cannot write the installed files ("nobody" when the test runs as root,
 #    otherwise the owner with the tree made read-only): the first start seeds
-#    ~/.local/share/korvalen/dane.kvx from the shipped sample; Ctrl+N, a headword, Tab, a
+#    ~/.local/share/korvalen/dane.kvx from the shipped sample, making ~/.local,
+#    ~/.local/share and korvalen 0700; Ctrl+N, a headword, Tab, a
 #    description, Tab, an author, OK; Ctrl+Q, Return: exit 0, and the user's database,
 #    decoded with the installed korvalen-kvx, holds the new entry. A second start keeps it.
 # 5. A user who can write the installed files (root when the test runs as root, otherwise
@@ -66,7 +69,7 @@ TYPED_AUTHOR='Jan Instalator'
 
 require_tools Xvfb xdotool xdpyinfo xwininfo import convert identify dpkg-deb dpkg sha256sum \
     md5sum awk cmp diff find lintian desktop-file-validate appstreamcli hardening-check man gzip \
-    dpkg-buildpackage dh readelf xvfb-run pulseaudio parec
+    dpkg-buildpackage dh readelf xvfb-run pulseaudio parec git make tar xz
 e2e_setup korvalen-package
 
 ROOT=$WORK/root
@@ -86,26 +89,68 @@ trap package_cleanup EXIT
 # ---------------------------------------------------------------------------------------------
 # The package itself
 
+# A clean clone of SOURCE_DIR, with what its working tree holds (files changed, added or
+# deleted and not yet committed) committed on top in the clone, so that uncommitted work is
+# what gets tested; the checkout itself is only read.
+clone_source() {
+    local clone=$1
+    git clone -q --no-hardlinks "$SOURCE_DIR" "$clone" || return 1
+    git -C "$clone" rm -rq --cached . && find "$clone" -mindepth 1 -maxdepth 1 ! -name .git \
+        -exec rm -rf {} + || return 1
+    (cd "$SOURCE_DIR" && git ls-files -z --cached --others --exclude-standard) |
+        while IFS= read -r -d '' f; do
+            if [ -e "$SOURCE_DIR/$f" ] || [ -L "$SOURCE_DIR/$f" ]; then printf '%s\0' "$f"; fi
+        done | tar -C "$SOURCE_DIR" --null --no-recursion -T - -cf - | tar -C "$clone" -xf - ||
+        return 1
+    git -C "$clone" add -A || return 1
+    if ! git -C "$clone" diff --cached --quiet; then
+        git -C "$clone" -c user.name=test -c user.email=test@korvalen.example \
+            commit -qm "The working tree of the checkout" || return 1
+    fi
+}
+
+# As a packager meets the project: a clone, `make dist` for the upstream tarball in the folder
+# above it, then dpkg-buildpackage -us -uc, source and binary packages together.
 build_package() {
-    if ! DEB_BUILD_OPTIONS="nocheck" "$SOURCE_DIR/scripts/build-deb" "$WORK/deb" \
-        >"$OUT_DIR/build-deb.log" 2>&1; then
-        fail "dpkg-buildpackage could not build the package (see $OUT_DIR/build-deb.log and \
-$WORK/deb/build.log)"
-        cp "$WORK/deb/build.log" "$OUT_DIR/" 2>/dev/null
+    local arch expected clone=$WORK/src/korvalen-${VERSION%-*}
+    mkdir -p "$WORK/src"
+    if ! clone_source "$clone" >"$OUT_DIR/clone.log" 2>&1; then
+        fail "could not clone $SOURCE_DIR (see $OUT_DIR/clone.log)"
         return 1
     fi
-    cp "$WORK/deb/build.log" "$OUT_DIR/dpkg-buildpackage.log"
-    local arch expected
+    if ! make -C "$clone" dist >"$OUT_DIR/dist.log" 2>&1 ||
+        [ ! -f "$WORK/src/korvalen_${VERSION%-*}.orig.tar.xz" ]; then
+        fail "make dist wrote no korvalen_${VERSION%-*}.orig.tar.xz (see $OUT_DIR/dist.log)"
+        return 1
+    fi
+    pass "make dist: korvalen_${VERSION%-*}.orig.tar.xz, $(tar -tJf \
+        "$WORK/src/korvalen_${VERSION%-*}.orig.tar.xz" | grep -c .) entries, no debian/: $(
+        tar -tJf "$WORK/src/korvalen_${VERSION%-*}.orig.tar.xz" | grep -c '^[^/]*/debian/')"
+    if ! (cd "$clone" && DEB_BUILD_OPTIONS="nocheck" dpkg-buildpackage -us -uc \
+        -J"${JOBS:-$(nproc)}") >"$OUT_DIR/dpkg-buildpackage.log" 2>&1; then
+        fail "dpkg-buildpackage -us -uc could not build the packages in a clone (see \
+$OUT_DIR/dpkg-buildpackage.log)"
+        tail -n 20 "$OUT_DIR/dpkg-buildpackage.log"
+        return 1
+    fi
     arch=$(dpkg --print-architecture)
     expected=korvalen_${VERSION}_$arch.deb
-    DEB=$WORK/deb/$expected
-    DBGSYM=$WORK/deb/korvalen-dbgsym_${VERSION}_$arch.deb
-    CHANGES=$WORK/deb/korvalen_${VERSION}_$arch.changes
-    if [ -f "$DEB" ] && [ -f "$DBGSYM" ] && [ -f "$CHANGES" ]; then
-        pass "package: $expected, $(basename "$DBGSYM") and $(basename "$CHANGES") built"
+    DEB=$WORK/src/$expected
+    DBGSYM=$WORK/src/korvalen-dbgsym_${VERSION}_$arch.deb
+    CHANGES=$WORK/src/korvalen_${VERSION}_$arch.changes
+    DSC=$WORK/src/korvalen_$VERSION.dsc
+    if [ -f "$DEB" ] && [ -f "$DBGSYM" ] && [ -f "$CHANGES" ] && [ -f "$DSC" ] &&
+        grep -q " korvalen_$VERSION.dsc\$" "$CHANGES"; then
+        pass "package: $(basename "$DSC"), $expected, $(basename "$DBGSYM") and $(basename \
+            "$CHANGES") (with the source) built"
     else
-        fail "package: built $(find "$WORK/deb" -maxdepth 1 -type f -printf '%f ')"
+        fail "package: built $(find "$WORK/src" -maxdepth 1 -type f -printf '%f ')"
         return 1
+    fi
+    # dh_shlibdeps and dpkg-shlibdeps had nothing to warn about.
+    if grep -q 'shlibdeps: warning' "$OUT_DIR/dpkg-buildpackage.log"; then
+        fail "dh_shlibdeps warned: $(grep 'shlibdeps: warning' \
+            "$OUT_DIR/dpkg-buildpackage.log" | head -n 3 | tr '\n' '|')"
     fi
 }
 
@@ -289,13 +334,16 @@ check_lintian() {
     # Every tag there is, experimental and pedantic ones included, on both packages and the
     # build's record; the overridden ones (each with its reason in
     # usr/share/lintian/overrides/korvalen) are not shown.
+    # The source package (the .dsc) is linted with the binary ones, as the .changes lists it.
     lintian -E -I -L +pedantic --tag-display-limit 0 --fail-on error,warning,info,pedantic \
         "$CHANGES" >"$log" 2>&1
     status=$?
     tags=$(grep -E '^[EWIPX]: ' "$log")
     if [ $status -eq 0 ] && [ -z "$tags" ]; then
-        pass "lintian $(lintian --version | awk '{ print $2 }'): no tags, $(grep -c '^korvalen: ' \
-            "$ROOT/usr/share/lintian/overrides/korvalen") overridden with a reason"
+        pass "lintian $(lintian --version | awk '{ print $2 }') on the source and binary packages: \
+no tags, $(grep -c '^korvalen: ' "$ROOT/usr/share/lintian/overrides/korvalen") binary and \
+$(grep -c '^korvalen source: ' "$SOURCE_DIR/debian/source/lintian-overrides") source tags \
+overridden with a reason"
     else
         fail "lintian (exit $status): $(head -n 8 <<<"${tags:-$(cat "$log")}" | tr '\n' '|')"
     fi
@@ -562,7 +610,7 @@ check_user_database() {
 
 # The first start of a fresh user: the sample is seeded, an entry is added, the program ends.
 first_start() {
-    local what=$1 main owner file=${1// /-}
+    local what=$1 main owner modes file=${1// /-}
     start_installed "$OUT_DIR/$file.log"
     main=$(poll 20 main_window)
     if [ -z "$main" ]; then
@@ -580,6 +628,13 @@ first_start() {
     owner=$(as_user id -un)
     if [ "$(stat -c %U "$USER_DATA/dane.kvx" 2>/dev/null)" != "$owner" ]; then
         fail "$what: the user's dane.kvx does not belong to $owner"
+    fi
+    # The folders the first start made are the user's alone, as the XDG rules ask.
+    modes=$(stat -c %a "$USER_HOME/.local" "$USER_HOME/.local/share" "$USER_DATA" 2>&1 | tr '\n' ' ')
+    if [ "$modes" = "700 700 700 " ]; then
+        pass "$what: ~/.local, ~/.local/share and ~/.local/share/korvalen were made 0700"
+    else
+        fail "$what: the folders made have the modes $modes, expected 700 each"
     fi
     screenshot "$OUT_DIR/$file.png"
     new_entry "$main"

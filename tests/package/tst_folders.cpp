@@ -396,6 +396,49 @@ private slots:
                  QStringList{QStringLiteral("dane.kvx")});
     }
 
+#ifndef Q_OS_WIN
+    // The folders a first start makes for the user's database are the user's alone, as the
+    // XDG base directory rules ask; a folder that was there keeps its mode.
+    void foldersMadeAtTheFirstStartAreTheUsersAlone_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QStringList>("made"); // below the home folder
+        QTest::newRow("installed")
+            << true << QStringList{".local", ".local/share", ".local/share/korvalen"};
+        QTest::newRow("portable, read-only")
+            << false
+            << QStringList{".local", ".local/share", ".local/share/korvalen",
+                           ".local/share/korvalen/przenosne"};
+    }
+    void foldersMadeAtTheFirstStartAreTheUsersAlone() {
+        QFETCH(bool, installed);
+        QFETCH(QStringList, made);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Layout layout = makeLayout(dir.path(), installed, "sample\n");
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+        QVERIFY(QDir().mkdir(home, open));
+        const ProgramFolders f =
+            prepareFolders({layout.appDir, false, QString(), home, QStringLiteral("/nowhere")});
+        QVERIFY2(readFile(f.data + QStringLiteral("/dane.kvx")) == "sample\n", qPrintable(f.data));
+        if (!installed) {
+            made << QFileInfo(f.data).absoluteFilePath().mid(home.size() + 1);
+        }
+        const auto ownerOnly =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        for (const QString& folder : std::as_const(made)) {
+            const QFileInfo info(home + QLatin1Char('/') + folder);
+            QVERIFY2(info.isDir(), qPrintable(folder));
+            QVERIFY2((info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                             QFileDevice::ExeUser)) == ownerOnly,
+                     qPrintable(folder + QStringLiteral(": %1").arg(info.permissions(), 0, 16)));
+        }
+        QCOMPARE(QFileInfo(home).permissions() & open, open);
+    }
+#endif
+
     void seedingNeverOverwritesTheUsersDatabase() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
