@@ -15,6 +15,26 @@ LostChanges::LostChanges(model::EntryDatabase& model, toolkit::MessageBoxes& mes
     , m_messages(messages)
     , m_parent(std::move(parent)) {
     connect(&m_model, &model::EntryDatabase::changesLost, this, &LostChanges::offer);
+    connect(&m_model, &model::EntryDatabase::databaseDamaged, this, &LostChanges::offerWriteBack);
+}
+
+void LostChanges::tellOutcome(const model::Outcome& outcome) {
+    if (!outcome.ok()) {
+        m_messages.refuse(m_parent(), Title,
+                          model::messageOf(*outcome.refusal).value_or(QString()));
+    } else if (outcome.notice) {
+        m_messages.tell(m_parent(), Title, model::messageOf(*outcome.notice));
+    }
+}
+
+void LostChanges::offerWriteBack(const model::DiskDamage& damage) {
+    if (m_asking) {
+        return; // asked again at the next look at the disk, as long as the file stays so
+    }
+    m_asking = true;
+    const bool writeBack = m_messages.ask(m_parent(), DamageTitle, model::damageQuestion(damage));
+    tellOutcome(writeBack ? m_model.writeBackDamaged() : m_model.acceptDamaged());
+    m_asking = false;
 }
 
 void LostChanges::offer(const QList<model::LostChange>& lost) {
@@ -29,13 +49,7 @@ void LostChanges::offer(const QList<model::LostChange>& lost) {
     m_asking = true;
     const bool restore = m_messages.ask(m_parent(), Title, model::lostChangesQuestion(lost));
     if (restore) {
-        const model::Outcome outcome = m_model.restoreLostChanges(lost);
-        if (!outcome.ok()) {
-            m_messages.refuse(m_parent(), Title,
-                              model::messageOf(*outcome.refusal).value_or(QString()));
-        } else if (outcome.notice) {
-            m_messages.tell(m_parent(), Title, model::messageOf(*outcome.notice));
-        }
+        tellOutcome(m_model.restoreLostChanges(lost));
     } else {
         m_model.keepLostChanges(lost);
     }

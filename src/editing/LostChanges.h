@@ -14,7 +14,9 @@ class QWidget;
 
 namespace model {
 class EntryDatabase;
-}
+struct DiskDamage;
+struct Outcome;
+} // namespace model
 namespace toolkit {
 class MessageBoxes;
 }
@@ -23,7 +25,8 @@ namespace editing {
 
 // When the database read in from the disk no longer holds changes this copy saved (a program
 // that keeps the folder equal to another computer's put an older file in its place), tells the
-// user which, and puts them back unless the user says no. Nothing is dropped without a word.
+// user which, and puts them back unless the user says no. When the file was emptied or cut
+// short, offers to write back the entries held. Nothing is dropped without a word.
 class LostChanges : public QObject {
     Q_OBJECT
 
@@ -32,9 +35,12 @@ public:
                 std::function<QWidget*()> parent);
 
     static inline const QString Title = QStringLiteral("Zniknęły zmiany");
+    static inline const QString DamageTitle = QStringLiteral("Plik bazy haseł");
 
 private:
     void offer(const QList<model::LostChange>& lost);
+    void offerWriteBack(const model::DiskDamage& damage);
+    void tellOutcome(const model::Outcome& outcome);
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;

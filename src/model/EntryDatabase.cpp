@@ -247,7 +247,77 @@ Outcome EntryDatabase::bringUpToDate() {
     if (!m_store.diskChanged() && m_store.saveAllowed()) {
         return {};
     }
-    return readDatabase(DatabaseChange::Kind::Refreshed);
+    if (m_damage) {
+        if (m_store.diskStamp() == m_damage->stamp) {
+            return damagedOnDisk(); // still as it was told, and not yet answered
+        }
+        m_damage.reset(); // changed again since: looked at anew
+    }
+    // A file emptied or cut short while this copy holds entries is never taken for the
+    // database without the user's word: every entry would be gone at the next save.
+    const store::EntryTables& held = m_store.tables();
+    const bool holding = m_store.saveAllowed() && (held.PhraseCount > 0 || held.AuthorCount > 0);
+    if (holding && m_store.emptiedOnDisk()) {
+        m_damage = DiskDamage{DiskDamage::Kind::Emptied, held.PhraseCount, DatabaseName, 0,
+                              m_store.diskStamp()};
+        tell([this, damage = *m_damage] { emit databaseDamaged(damage); });
+        return damagedOnDisk();
+    }
+    Outcome read = readDatabase(DatabaseChange::Kind::Refreshed);
+    if (holding && !read.ok() && read.refusal->error &&
+        read.refusal->error->cause == store::StoreError::Cause::CutShort) {
+        m_damage = DiskDamage{DiskDamage::Kind::Cut, m_store.tables().PhraseCount, DatabaseName,
+                              read.refusal->error->line, m_store.diskStamp()};
+        tell([this, damage = *m_damage] { emit databaseDamaged(damage); });
+        return damagedOnDisk();
+    }
+    return read;
+}
+
+Outcome EntryDatabase::damagedOnDisk() const {
+    Refusal refusal{Reason::DamagedOnDisk};
+    refusal.damage = m_damage;
+    return refused(std::move(refusal));
+}
+
+Outcome EntryDatabase::writeBackDamaged() {
+    if (!m_damage) {
+        return {};
+    }
+    return locked(
+        [&]() -> Outcome {
+            if (m_store.diskStamp() != m_damage->stamp) {
+                m_damage.reset();
+                return bringUpToDate(); // changed again since the question: looked at anew
+            }
+            m_store.adoptDiskVersion();
+            Outcome outcome = save(m_store.tables());
+            if (outcome.ok()) {
+                m_damage.reset();
+                changedBy({DatabaseChange::Kind::Refreshed});
+            }
+            return outcome;
+        },
+        store::DatabaseLock::WaitMs, Access::Change);
+}
+
+Outcome EntryDatabase::acceptDamaged() {
+    if (!m_damage) {
+        return {};
+    }
+    const DiskDamage damage = *std::exchange(m_damage, std::nullopt);
+    if (damage.kind == DiskDamage::Kind::Cut) {
+        return {}; // the file stays as it is; changes are refused until it can be read
+    }
+    m_restoring = true; // the user chose the file as it is: nothing of it is a loss to tell
+    const auto done = qScopeGuard([this] { m_restoring = false; });
+    return locked(
+        [&]() -> Outcome {
+            Outcome read = readDatabase(DatabaseChange::Kind::Refreshed);
+            m_saved.forget(m_saved.lostIn(m_store.tables()));
+            return read;
+        },
+        store::DatabaseLock::WaitMs, Access::Read);
 }
 
 Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {

@@ -33,6 +33,18 @@ struct Entry {
 // Which of the texts given to an operation a refusal is about.
 enum class Field { Headword, Description, Author };
 
+// What became of dane.kvx while this copy held its entries: another program emptied it, or it
+// ends in the middle of a record (a copy cut short). It is not taken for the database until
+// the user says so; meanwhile the entries held stay, and no change is saved over it.
+struct DiskDamage {
+    enum class Kind { Emptied, Cut };
+    Kind kind = Kind::Emptied;
+    int entriesHeld = 0;
+    QString file;           // dane.kvx, as the user knows it
+    int line = 0;           // Cut: where the record that is cut short begins
+    store::FileStamp stamp; // of the file found so
+};
+
 // Why an operation changed nothing, with what its sentence is made of (model/Messages.h). A
 // failed save has been rolled back: the entries are again what the disk holds.
 struct Refusal {
@@ -56,6 +68,7 @@ struct Refusal {
         NothingToUndo,    // undo: this copy has made no change it has not undone
         RedoRefused,      // redo: the change cannot be made again now (obstacle, change)
         NothingToRedo,    // redo: no undone change waits to be made again
+        DamagedOnDisk,    // dane.kvx was emptied or cut while this copy held its entries (damage)
     };
     Reason reason;
     // NotStorable, TooLong; and SaveFailed for a text that would split a line of the file
@@ -66,6 +79,8 @@ struct Refusal {
     QString fileName = {};
     // What the store or the lock found.
     std::optional<store::StoreError> error = std::nullopt;
+    // DamagedOnDisk: what became of the file.
+    std::optional<DiskDamage> damage = std::nullopt;
     // ChangedElsewhere: the entry as the other copy left it.
     std::optional<SlotEntry> current = std::nullopt;
     // UndoRefused, RedoRefused: what stands in the way, and the change that was to be undone
@@ -207,6 +222,13 @@ public:
     // The user keeps the database as the disk has it: these are no longer looked for.
     void keepLostChanges(const QList<LostChange>& lost) { m_saved.forget(lost); }
 
+    // The answers to databaseDamaged: the entries held are written back over the file, which
+    // is still as it was found (else it is looked at anew); or the file is taken as it is (an
+    // emptied one read as an empty database; a cut one left as it is, every change refused
+    // until it can be read).
+    Outcome writeBackDamaged();
+    Outcome acceptDamaged();
+
     // Makes a file step fail, as the system would. For tests.
     void setFaultForTesting(std::function<int(store::FileStep)> fault);
 
@@ -219,6 +241,9 @@ signals:
     // The database was read again after a change from outside, and it no longer holds these
     // changes this copy saved since it started (see restoreLostChanges and keepLostChanges).
     void changesLost(const QList<model::LostChange>& lost);
+    // dane.kvx was found emptied or cut while this copy held its entries (see writeBackDamaged
+    // and acceptDamaged).
+    void databaseDamaged(const model::DiskDamage& damage);
 
 private:
     // Runs an operation under the database's lock, on the tables as the disk holds them, and
@@ -231,6 +256,7 @@ private:
     // its save.
     static constexpr int ChangedMeanwhileTries = 8;
     static bool changedMeanwhile(const Outcome& outcome);
+    Outcome damagedOnDisk() const;
     void noteUnsharedFolder(const store::DatabaseLock& lock, Outcome& outcome);
     // Notes a signal for the end of the operation.
     void tell(std::function<void()> emission);
@@ -257,6 +283,7 @@ private:
     QSet<QString> m_unsharedFoldersTold;
     SavedChanges m_saved;     // what this copy's saved changes left the entries they touched
     bool m_restoring = false; // restoreLostChanges is under way and tells what stays lost itself
+    std::optional<DiskDamage> m_damage; // told and not yet answered
 };
 
 } // namespace model

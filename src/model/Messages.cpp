@@ -531,6 +531,13 @@ std::optional<QString> messageOf(const Refusal& refusal, const QString& headword
         return undoRefusalOf(refusal.obstacle, *refusal.change, false);
     case Reason::NothingToRedo:
         return QStringLiteral("Nie ma zmiany do ponowienia.");
+    case Reason::DamagedOnDisk:
+        return QStringLiteral("Plik bazy haseł %1 %2, więc zmiana nie została zapisana, żeby nie "
+                              "zastąpić nią wszystkich haseł. Odpowiedz najpierw na pytanie o "
+                              "ten plik.")
+            .arg(quoted(refusal.damage->file), refusal.damage->kind == DiskDamage::Kind::Emptied
+                                                   ? QStringLiteral("jest teraz pusty")
+                                                   : QStringLiteral("jest teraz uszkodzony"));
     }
     return std::nullopt;
 }
@@ -598,6 +605,26 @@ QString describe(const store::TextProblem& problem) {
     return QStringLiteral("Znaku „%1” (%2, pozycja %3) nie można zapisać w bazie haseł: "
                           "nie należy do polskiego zestawu znaków Windows-1250.")
         .arg(shown, code, position);
+}
+
+QString damageQuestion(const DiskDamage& damage) {
+    const QString held = QStringLiteral("Program ma w pamięci %1 haseł z chwili, gdy plik był "
+                                        "cały. Zapisać je z powrotem w pliku? ")
+                             .arg(number(damage.entriesHeld));
+    if (damage.kind == DiskDamage::Kind::Emptied) {
+        return QStringLiteral("Plik bazy haseł %1 jest teraz pusty (ma 0 bajtów): wyczyścił go "
+                              "inny program albo zabrakło miejsca na dysku. ")
+                   .arg(quoted(damage.file)) +
+               held +
+               QStringLiteral("Tak: zapisz hasła z pamięci. Nie: przyjmij pusty plik (w bazie "
+                              "nie będzie żadnego hasła).");
+    }
+    return QStringLiteral("Plik bazy haseł %1 jest teraz uszkodzony: kończy się w połowie "
+                          "rekordu (wiersz %2), jakby zapisano go tylko w części. ")
+               .arg(quoted(damage.file), QString::number(damage.line)) +
+           held +
+           QStringLiteral("Tak: zapisz hasła z pamięci. Nie: zostaw plik tak, jak jest (żadna "
+                          "zmiana nie zostanie zapisana, dopóki nie da się go wczytać).");
 }
 
 QString withCodes(const QString& text) {

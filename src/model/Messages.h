@@ -47,6 +47,9 @@ QString noImportFileText();
 // pozycja 1) nie można zapisać w bazie haseł: …".
 QString describe(const store::TextProblem& problem);
 
+// The question asked when dane.kvx was found emptied or cut while the program held its entries.
+QString damageQuestion(const DiskDamage& damage);
+
 // A text of the database as a message shows it: every invisible character (but spaces) written
 // as its code in brackets, "[U+0007]".
 QString withCodes(const QString& text);

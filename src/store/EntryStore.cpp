@@ -412,6 +412,11 @@ bool EntryStore::diskChanged() const {
     return false;
 }
 
+void EntryStore::adoptDiskVersion() {
+    synced(FileStamp::of(m_placePath), digestOfFile(m_placePath).value_or(QByteArray()));
+    m_saveAllowed = true;
+}
+
 bool EntryStore::stillTheVersionRead() const {
     if (!m_everSynced) {
         return true; // a store that never read the file makes it anew whatever it holds

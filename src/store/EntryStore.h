@@ -98,6 +98,18 @@ public:
     // system whose client may answer with times and sizes of a while ago.
     bool diskChanged() const;
 
+    // What dane.kvx's stamp is now.
+    FileStamp diskStamp() const { return FileStamp::of(pathOf(DatabaseName)); }
+    // Whether dane.kvx is there and holds not a byte.
+    bool emptiedOnDisk() const {
+        const FileStamp stamp = diskStamp();
+        return stamp.exists && stamp.size == 0;
+    }
+    // Takes dane.kvx as it now stands for the version the next save replaces, without reading
+    // it into the tables, and allows that save: the user has chosen to write the tables back
+    // over a file that was emptied or cut while the program ran.
+    void adoptDiskVersion();
+
     // Makes a step fail with the given error number (0: no failure). For tests.
     void setFaultForTesting(std::function<int(FileStep)> fault) { m_fault = std::move(fault); }
 

@@ -71,6 +71,54 @@ private slots:
         QTest::qWait(2500);
         QCOMPARE(f.messages.shown.size(), putBack ? 2 : 1);
     }
+
+    // dane.kvx emptied (as the user of another program might) or cut in the middle of a record
+    // while the program holds its entries: the look at the disk takes neither for the
+    // database, asks, and writes back what it holds unless the user says no.
+    void aFileEmptiedOrCutIsNotTakenForTheDatabase_data() {
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<bool>("writeBack");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("onDisk");
+        const QStringList all{"Dąb=Drzewo.", "Buk=Też drzewo."};
+        QTest::newRow("emptied, Tak") << true << true << QStringLiteral("jest teraz pusty") << all;
+        QTest::newRow("emptied, Nie")
+            << true << false << QStringLiteral("jest teraz pusty") << QStringList{};
+        QTest::newRow("cut, Tak") << false << true
+                                  << QStringLiteral("kończy się w połowie rekordu (wiersz 6)")
+                                  << all;
+        QTest::newRow("cut, Nie") << false << false
+                                  << QStringLiteral("kończy się w połowie rekordu (wiersz 6)")
+                                  << QStringList{"<unreadable>"};
+    }
+
+    void aFileEmptiedOrCutIsNotTakenForTheDatabase() {
+        QFETCH(bool, emptied);
+        QFETCH(bool, writeBack);
+        QFETCH(QString, question);
+        QFETCH(QStringList, onDisk);
+        ProgramFixture f(
+            ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}, {"Anna Kowal"}));
+        QVERIFY(f.start());
+        Zor& zor = f.zor();
+        f.messages.answer({writeBack ? MessageAnswer::Yes : MessageAnswer::No});
+        if (emptied) {
+            QFile file(f.path("dane.kvx"));
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(0));
+        } else {
+            f.writeDatabase({"Anna Kowal", "", "Dąb", "Drzewo.", "", "Buk"});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.shown.size(), 1, 5000);
+        QVERIFY2(f.messages.shown[0].text.contains(question), qPrintable(f.messages.shown[0].text));
+        QVERIFY2(f.messages.shown[0].text.contains(QStringLiteral("Program ma w pamięci 2 haseł")),
+                 qPrintable(f.messages.shown[0].text));
+        QCOMPARE(f.messages.shown[0].buttons, toolkit::MessageButtons::YesNo);
+        QCOMPARE(entriesOnDisk(f.path(".")), onDisk);
+        QCOMPARE(listItems(zor),
+                 writeBack || !emptied ? QStringList({"Buk", "Dąb"}) : QStringList());
+        QTest::qWait(1500);
+        QCOMPARE(f.messages.shown.size(), 1); // answered once, not asked again
+    }
 };
 
 QTEST_MAIN(TestLostChanges)
