@@ -42,10 +42,12 @@ void silenceLibraries() {
     });
 }
 
-// How long the end of the program waits for the sound system to let go of the device. A sound
+// How long the end of the program waits for the sound system to let go of the device: the
+// audio thread finishes the period it is handing over, then the connection closes. A sound
 // server that does not answer can keep a connection attempt or the device's closing busy for
 // half a minute; the program does not wait for that.
-constexpr std::chrono::milliseconds CloseWait{100};
+constexpr std::chrono::milliseconds CloseWait{100 + 1000 * FluidMidiPlayer::PeriodFrames /
+                                                        FluidMidiPlayer::SampleRate};
 // Sound fonts cut down to a piece's presets, read by FluidSynth through the file functions
 // below under names of their own.
 struct CutFont {
@@ -195,7 +197,13 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
 
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    // Written by the loader thread only, under the mutex.
     fluid_audio_driver_t* driver = nullptr;
+    // The device is open only while the music plays: paused or stopped, the synthesizer hands
+    // the sound server nothing, not even silence, and neither of them wakes for it. The loader
+    // thread opens and closes it, since either can wait for the sound server.
+    bool soundWanted = false;
+    bool deviceFailed = false; // it could not be opened again; the next Play tries once more
     fluid_player_t* player = nullptr;
     // FluidSynth reports a paused player as done as well, so the state is kept here.
     enum class State { Stopped, Playing, Paused } state = State::Stopped;
@@ -229,10 +237,10 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         // The piece sounds at most 45 voices at once; room for 64 renders it sample for
         // sample as the default 256 do, in 2 MB less.
         fluid_settings_setint(settings, "synth.polyphony", Polyphony);
-        // Background music needs no low latency: large periods wake the player and the sound
-        // server 17 times a second instead of hundreds.
+        // Background music needs no low latency: the largest periods FluidSynth takes wake the
+        // player and the sound server least.
         fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
-        fluid_settings_setint(settings, "audio.periods", 2);
+        fluid_settings_setint(settings, "audio.periods", Periods);
         if (output == Output::Memory) {
             // The piece moves on with the rendered samples, not with the clock.
             fluid_settings_setstr(settings, "player.timing-source", "sample");
@@ -260,9 +268,12 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             if (isClosing()) {
                 return false;
             }
+            // The driver that opens is the one the device is opened with again.
             fluid_settings_setstr(settings, "audio.driver", name);
-            driver = new_fluid_audio_driver(settings, synth);
-            if (driver) {
+            fluid_audio_driver_t* made = new_fluid_audio_driver(settings, synth);
+            if (made) {
+                std::lock_guard lock(mutex);
+                driver = made;
                 return true;
             }
         }
@@ -349,6 +360,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
                 setEffects(true);
                 fluid_player_play(player);
                 state = State::Playing;
+                wantSound(true);
             }
             return;
         case MidiCommand::Pause:
@@ -359,6 +371,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
                 fluid_synth_all_sounds_off(synth, -1);
                 setEffects(false);
                 state = State::Paused;
+                wantSound(false);
             }
             return;
         case MidiCommand::Rewind:
@@ -368,6 +381,30 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             }
             return;
         }
+    }
+
+    // Called with the mutex held.
+    void wantSound(bool wanted) {
+        if (output != Output::Device) {
+            return;
+        }
+        soundWanted = wanted;
+        if (wanted) {
+            deviceFailed = false;
+        }
+        readyChanged.notify_all();
+    }
+
+    // Called with the mutex held: the device is to be opened or closed.
+    bool deviceToChange() const {
+        return ready && (soundWanted ? !driver && !deviceFailed : driver != nullptr);
+    }
+
+    void openDevice() {
+        fluid_audio_driver_t* made = new_fluid_audio_driver(settings, synth);
+        std::lock_guard lock(mutex);
+        driver = made;
+        deviceFailed = !made;
     }
 
     // The piece's length in ticks, or 0 while the player has not read it yet.
@@ -394,9 +431,13 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
     }
 
     void closeDevice() {
-        if (driver) {
-            delete_fluid_audio_driver(driver);
-            driver = nullptr;
+        fluid_audio_driver_t* open = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            std::swap(open, driver);
+        }
+        if (open) {
+            delete_fluid_audio_driver(open);
         }
     }
 
@@ -423,13 +464,27 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         }
     }
 
-    // The loader thread: makes the synthesizer and the device, and once the player is gone
-    // takes them apart again. Opening or closing the device can hang on a sound server that
-    // does not answer.
+    // The loader thread: makes the synthesizer and the device, opens the device while the
+    // music plays and closes it while it does not, and once the player is gone takes them
+    // apart again. Opening or closing the device can hang on a sound server that does not
+    // answer.
     void run() {
         settle(makeSynth());
         std::unique_lock lock(mutex);
-        readyChanged.wait(lock, [this] { return closing; });
+        for (;;) {
+            readyChanged.wait(lock, [this] { return closing || deviceToChange(); });
+            if (closing) {
+                break;
+            }
+            const bool open = soundWanted;
+            lock.unlock();
+            if (open) {
+                openDevice();
+            } else {
+                closeDevice();
+            }
+            lock.lock();
+        }
         if (abandoned) {
             waitForTheEnd(lock);
         }
@@ -514,6 +569,11 @@ QVector<float> FluidMidiPlayer::render(int frames) {
         fluid_synth_write_float(m_engine->synth, frames, out.data(), 0, 2, out.data(), 1, 2);
     }
     return out;
+}
+
+bool FluidMidiPlayer::deviceOpen() const {
+    std::lock_guard lock(m_engine->mutex);
+    return m_engine->driver != nullptr;
 }
 
 bool FluidMidiPlayer::waitUntilReady() const {

@@ -20,6 +20,9 @@ namespace music {
 // them; commands given meanwhile are kept and carried out once the synthesizer is ready.
 // Without a sound device, a soundfont or the file the player stays silent and says nothing.
 //
+// The device is open only while the piece plays: Pause closes it, and Play opens it again on
+// that thread and goes on from the place paused at.
+//
 // Destroying a device player silences it at once and closes the device; a sound system that
 // does not answer is waited for at most a fraction of a second.
 //
@@ -30,8 +33,10 @@ public:
     enum class Output { Device, Memory };
     static constexpr int SampleRate = 22050;
     static constexpr int Polyphony = 64;
-    // 1280 frames at 22.05 kHz: 58 ms a period.
-    static constexpr int PeriodFrames = 1280;
+    // Periods of 8192 frames, 372 ms at 22.05 kHz, four of them (1.5 s) buffered in the
+    // sound server, as a music player asks for.
+    static constexpr int PeriodFrames = 8192;
+    static constexpr int Periods = 4;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
     ~FluidMidiPlayer() override;
@@ -48,6 +53,10 @@ public:
 
     // True once the synthesizer could be made (false for good when it cannot).
     bool waitUntilReady() const;
+
+    // Device output: true while the sound device is open. It opens after a Play and closes
+    // after a Pause, a moment later.
+    bool deviceOpen() const;
 
     // The soundfonts looked for, smallest first; the first that exists is used.
     static QStringList soundFontCandidates();
