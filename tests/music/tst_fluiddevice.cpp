@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// Copyright (c) 2026 Korvalen developers
+
+// The player on a real sound device: a PulseAudio server of the test's own, which
+// with-sound-server.sh starts and names in PULSE_SERVER. The server is asked what streams it
+// has, as the desktop's sound settings would show them.
+#include "music/FluidMidiPlayer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+
+using music::FluidMidiPlayer;
+using music::MidiCommand;
+
+namespace {
+
+const QString Piece = QStringLiteral(PROBE_MID);
+// Opening and closing the device each wait for the sound server, closing for at most the
+// period being handed over.
+constexpr int DeviceWait = 5000;
+
+// The sound server's playback streams, one "Corked: yes" or "Corked: no" each.
+QStringList streams() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+        return {QStringLiteral("pactl failed: ") + QString::fromLocal8Bit(pactl.readAllStandardError())};
+    }
+    QStringList corked;
+    for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().startsWith("Corked:")) {
+            corked.append(QString::fromLatin1(line.trimmed()));
+        }
+    }
+    return corked;
+}
+
+const QStringList OneStreamPlaying{QStringLiteral("Corked: no")};
+
+} // namespace
+
+class TestFluidDevice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"),
+                 "run through with-sound-server.sh, which starts the sound server");
+        QCOMPARE(streams(), QStringList());
+    }
+
+    void pauseClosesTheStreamAndPlayGoesOnFromThePlace() {
+        FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
+        player.setFileName(Piece);
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
+        QVERIFY2(player.waitUntilReady(), "no sound device on the test's sound server");
+        QTRY_VERIFY_WITH_TIMEOUT(player.deviceOpen(), DeviceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, DeviceWait);
+
+        player.setCommand(MidiCommand::Pause);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.deviceOpen(), DeviceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
+        const qint32 paused = player.position();
+        QVERIFY(paused > 0);
+        QTest::qWait(500);
+        QCOMPARE(player.position(), paused); // nothing plays on without the device
+
+        player.setCommand(MidiCommand::Play);
+        QVERIFY(player.position() >= paused); // not from the beginning
+        QTRY_VERIFY_WITH_TIMEOUT(player.deviceOpen(), DeviceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > paused, DeviceWait);
+        QVERIFY(player.position() < player.length());
+
+        // Paused and resumed again before the device has followed: it ends up open, once.
+        player.setCommand(MidiCommand::Pause);
+        player.setCommand(MidiCommand::Play);
+        QTest::qWait(500);
+        QVERIFY(player.deviceOpen());
+        QCOMPARE(streams(), OneStreamPlaying);
+    }
+
+    // Commands given while the synthesizer is still being made count too: paused at once, the
+    // player opens no stream once it is ready.
+    void pausedBeforeItIsReadyItKeepsNoStream() {
+        FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
+        player.setFileName(Piece);
+        player.setCommand(MidiCommand::Open);
+        player.setCommand(MidiCommand::Play);
+        player.setCommand(MidiCommand::Pause);
+        QVERIFY(player.waitUntilReady());
+        QTRY_VERIFY_WITH_TIMEOUT(!player.deviceOpen(), DeviceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
+        QCOMPARE(player.position(), 0);
+
+        player.setCommand(MidiCommand::Play);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, DeviceWait);
+    }
+
+    // Destroying a playing player closes its stream, waiting at most for the period it hands
+    // over.
+    void destroyingAPlayingPlayerClosesTheStream() {
+        {
+            FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
+            player.setFileName(Piece);
+            player.setCommand(MidiCommand::Open);
+            player.setCommand(MidiCommand::Play);
+            QVERIFY(player.waitUntilReady());
+            QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TestFluidDevice test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_fluiddevice.moc"
