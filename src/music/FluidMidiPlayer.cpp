@@ -3,6 +3,7 @@
 
 #include "music/FluidMidiPlayer.h"
 
+#include "music/PulseStream.h"
 #include "music/SoundFontSubset.h"
 
 #include <QFile>
@@ -42,12 +43,10 @@ void silenceLibraries() {
     });
 }
 
-// How long the end of the program waits for the sound system to let go of the device: the
-// audio thread finishes the period it is handing over, then the connection closes. A sound
+// How long the end of the program waits for the sound system to let go of the device. A sound
 // server that does not answer can keep a connection attempt or the device's closing busy for
 // half a minute; the program does not wait for that.
-constexpr std::chrono::milliseconds CloseWait{100 + 1000 * FluidMidiPlayer::PeriodFrames /
-                                                        FluidMidiPlayer::SampleRate};
+constexpr std::chrono::milliseconds CloseWait{100};
 // Sound fonts cut down to a piece's presets, read by FluidSynth through the file functions
 // below under names of their own.
 struct CutFont {
@@ -179,6 +178,28 @@ void forgetCutFont(const QString& name) {
     cutFonts.erase(QFile::encodeName(name).toStdString());
 }
 
+// An open sound device: a stream of the player's own on a PulseAudio server, or else one of
+// FluidSynth's audio drivers.
+struct SoundDevice {
+    std::unique_ptr<PulseStream> stream;
+    fluid_audio_driver_t* driver = nullptr;
+    bool corked = false;
+
+    SoundDevice() = default;
+    SoundDevice(const SoundDevice&) = delete;
+    SoundDevice& operator=(const SoundDevice&) = delete;
+    ~SoundDevice() {
+        if (driver) {
+            delete_fluid_audio_driver(driver);
+        }
+    }
+};
+
+// The sound systems tried, in this order. FluidSynth's own PulseAudio driver is not among
+// them: it hands over its periods through a blocking write that wakes it and the server
+// several times a period.
+enum class SoundSystem { PulseAudio, PipeWire, Alsa };
+
 } // namespace
 
 struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::Engine> {
@@ -198,10 +219,13 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     // Written by the loader thread only, under the mutex.
-    fluid_audio_driver_t* driver = nullptr;
-    // The device is open only while the music plays: paused or stopped, the synthesizer hands
-    // the sound server nothing, not even silence, and neither of them wakes for it. The loader
-    // thread opens and closes it, since either can wait for the sound server.
+    std::unique_ptr<SoundDevice> device;
+    SoundSystem soundSystem = SoundSystem::PulseAudio; // the one the device opened on
+    // The device is open once the music plays, and only then: paused, the synthesizer hands
+    // the sound system nothing, not even silence, and neither of them wakes for it. A stream
+    // on PulseAudio is corked, keeping what it holds, so that the music goes on from the very
+    // place it was heard at; FluidSynth's drivers are closed. The loader thread does either,
+    // since both can wait for the sound server.
     bool soundWanted = false;
     bool deviceFailed = false; // it could not be opened again; the next Play tries once more
     fluid_player_t* player = nullptr;
@@ -264,16 +288,15 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         if (output == Output::Memory) {
             return true;
         }
-        for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
+        for (const SoundSystem system :
+             {SoundSystem::PulseAudio, SoundSystem::PipeWire, SoundSystem::Alsa}) {
             if (isClosing()) {
                 return false;
             }
-            // The driver that opens is the one the device is opened with again.
-            fluid_settings_setstr(settings, "audio.driver", name);
-            fluid_audio_driver_t* made = new_fluid_audio_driver(settings, synth);
-            if (made) {
-                std::lock_guard lock(mutex);
-                driver = made;
+            // The device is opened on the first system that takes it, once the music plays:
+            // kept open now, it would hand the server the silence before the piece.
+            if (makeDevice(system, Trial::Yes)) {
+                soundSystem = system;
                 return true;
             }
         }
@@ -286,6 +309,27 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         synth = nullptr;
         malloc_trim(0);
         return false;
+    }
+
+    // A trial stream is handed silence and closed at once.
+    enum class Trial { No, Yes };
+
+    std::unique_ptr<SoundDevice> makeDevice(SoundSystem system, Trial trial = Trial::No) {
+        auto made = std::make_unique<SoundDevice>();
+        if (system == SoundSystem::PulseAudio) {
+            PulseStream::Render render = [synth = synth](float* out, int frames) {
+                fluid_synth_write_float(synth, frames, out, 0, 2, out, 1, 2);
+            };
+            if (trial == Trial::Yes) {
+                render = [](float* out, int frames) { std::fill_n(out, 2 * frames, 0.0f); };
+            }
+            made->stream = PulseStream::open(SampleRate, PeriodFrames, Periods, render);
+            return made->stream ? std::move(made) : nullptr;
+        }
+        fluid_settings_setstr(settings, "audio.driver",
+                              system == SoundSystem::PipeWire ? "pipewire" : "alsa");
+        made->driver = new_fluid_audio_driver(settings, synth);
+        return made->driver ? std::move(made) : nullptr;
     }
 
     bool isClosing() const {
@@ -395,16 +439,35 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         readyChanged.notify_all();
     }
 
-    // Called with the mutex held: the device is to be opened or closed.
+    // Called with the mutex held: the device is to be opened, closed, corked or uncorked.
     bool deviceToChange() const {
-        return ready && (soundWanted ? !driver && !deviceFailed : driver != nullptr);
+        if (!ready) {
+            return false;
+        }
+        if (soundWanted) {
+            return device ? device->corked : !deviceFailed;
+        }
+        return device && !device->corked;
     }
 
-    void openDevice() {
-        fluid_audio_driver_t* made = new_fluid_audio_driver(settings, synth);
-        std::lock_guard lock(mutex);
-        driver = made;
-        deviceFailed = !made;
+    // On the loader thread, with the mutex held: brings the device to what is wanted.
+    void changeDevice(std::unique_lock<std::mutex>& lock) {
+        const bool wanted = soundWanted;
+        SoundDevice* open = device.get();
+        lock.unlock();
+        if (open && open->stream) {
+            open->stream->setCorked(!wanted);
+            lock.lock();
+            open->corked = !wanted;
+        } else if (wanted) {
+            std::unique_ptr<SoundDevice> made = makeDevice(soundSystem);
+            lock.lock();
+            device = std::move(made);
+            deviceFailed = !device;
+        } else {
+            closeDevice();
+            lock.lock();
+        }
     }
 
     // The piece's length in ticks, or 0 while the player has not read it yet.
@@ -431,13 +494,10 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
     }
 
     void closeDevice() {
-        fluid_audio_driver_t* open = nullptr;
+        std::unique_ptr<SoundDevice> open;
         {
             std::lock_guard lock(mutex);
-            std::swap(open, driver);
-        }
-        if (open) {
-            delete_fluid_audio_driver(open);
+            std::swap(open, device);
         }
     }
 
@@ -464,10 +524,9 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         }
     }
 
-    // The loader thread: makes the synthesizer and the device, opens the device while the
-    // music plays and closes it while it does not, and once the player is gone takes them
-    // apart again. Opening or closing the device can hang on a sound server that does not
-    // answer.
+    // The loader thread: makes the synthesizer, opens the device once the music plays, corks
+    // or closes it while it does not, and once the player is gone takes them apart again.
+    // Opening or closing the device can hang on a sound server that does not answer.
     void run() {
         settle(makeSynth());
         std::unique_lock lock(mutex);
@@ -476,14 +535,7 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             if (closing) {
                 break;
             }
-            const bool open = soundWanted;
-            lock.unlock();
-            if (open) {
-                openDevice();
-            } else {
-                closeDevice();
-            }
-            lock.lock();
+            changeDevice(lock);
         }
         if (abandoned) {
             waitForTheEnd(lock);
@@ -571,9 +623,9 @@ QVector<float> FluidMidiPlayer::render(int frames) {
     return out;
 }
 
-bool FluidMidiPlayer::deviceOpen() const {
+bool FluidMidiPlayer::streaming() const {
     std::lock_guard lock(m_engine->mutex);
-    return m_engine->driver != nullptr;
+    return m_engine->device && !m_engine->device->corked;
 }
 
 bool FluidMidiPlayer::waitUntilReady() const {

@@ -20,8 +20,9 @@ namespace music {
 // them; commands given meanwhile are kept and carried out once the synthesizer is ready.
 // Without a sound device, a soundfont or the file the player stays silent and says nothing.
 //
-// The device is open only while the piece plays: Pause closes it, and Play opens it again on
-// that thread and goes on from the place paused at.
+// The device is opened at the first Play, on that thread. Paused, the player hands it nothing:
+// a stream on PulseAudio is corked, keeping what it holds, and any other device is closed;
+// Play uncorks or opens it again and goes on from the place paused at.
 //
 // Destroying a device player silences it at once and closes the device; a sound system that
 // does not answer is waited for at most a fraction of a second.
@@ -54,9 +55,9 @@ public:
     // True once the synthesizer could be made (false for good when it cannot).
     bool waitUntilReady() const;
 
-    // Device output: true while the sound device is open. It opens after a Play and closes
-    // after a Pause, a moment later.
-    bool deviceOpen() const;
+    // Device output: true while the player hands the sound device its sound, from a moment
+    // after a Play to a moment after the next Pause.
+    bool streaming() const;
 
     // The soundfonts looked for, smallest first; the first that exists is used.
     static QStringList soundFontCandidates();

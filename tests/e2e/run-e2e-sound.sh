@@ -13,7 +13,8 @@
 # 2. Over 10 s of playing, the CPU time of the program and of the server is printed; the test
 #    fails only above 10 % of one core for either (a loaded machine slows everything).
 # 3. Ctrl+M: silent (every 100 ms stretch below 0.001) from half a second after it on, and
-#    within two seconds the server has no stream of the program's (none streams silence).
+#    within two seconds the program's stream on the server is corked or gone (none streams
+#    silence).
 # 4. Ctrl+M again: heard again within a second, through one stream that is not corked.
 # 5. A short piece in place of probe.mid (a string note of half a second, then a rest to the
 #    end at 2 s): the window's two-second tick starts it again at most a tick after its end,
@@ -139,7 +140,7 @@ streams() {
         awk '$1 == "Corked:" { print $2 }'
 }
 # shellcheck disable=SC2317 # called through poll
-no_stream() { [ -z "$(streams)" ]; }
+none_playing() { ! streams | grep -qx no; }
 # shellcheck disable=SC2317 # called through poll
 one_stream_playing() { [ "$(streams)" = no ]; }
 
@@ -222,8 +223,8 @@ run() {
     else
         fail "Ctrl+M: still sounding half a second later (loudest of $count stretches: RMS $loud)"
     fi
-    if poll 2 no_stream >/dev/null; then
-        pass "Ctrl+M: the program has no stream on the sound server"
+    if poll 2 none_playing >/dev/null; then
+        pass "Ctrl+M: the program's stream on the sound server is corked or gone (corked: $(streams | tr '\n' ' '))"
     else
         fail "Ctrl+M: the program still streams to the sound server (corked: $(streams | tr '\n' ' '))"
     fi

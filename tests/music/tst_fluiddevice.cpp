@@ -16,8 +16,7 @@ using music::MidiCommand;
 namespace {
 
 const QString Piece = QStringLiteral(PROBE_MID);
-// Opening and closing the device each wait for the sound server, closing for at most the
-// period being handed over.
+// Opening, corking and closing the stream each wait for the sound server.
 constexpr int DeviceWait = 5000;
 
 // The sound server's playback streams, one "Corked: yes" or "Corked: no" each.
@@ -25,7 +24,8 @@ QStringList streams() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
-        return {QStringLiteral("pactl failed: ") + QString::fromLocal8Bit(pactl.readAllStandardError())};
+        return {QStringLiteral("pactl failed: ") +
+                QString::fromLocal8Bit(pactl.readAllStandardError())};
     }
     QStringList corked;
     for (const QByteArray& line : pactl.readAllStandardOutput().split('\n')) {
@@ -37,6 +37,7 @@ QStringList streams() {
 }
 
 const QStringList OneStreamPlaying{QStringLiteral("Corked: no")};
+const QStringList OneStreamCorked{QStringLiteral("Corked: yes")};
 
 } // namespace
 
@@ -50,41 +51,48 @@ private slots:
         QCOMPARE(streams(), QStringList());
     }
 
-    void pauseClosesTheStreamAndPlayGoesOnFromThePlace() {
+    void pauseCorksTheStreamAndPlayGoesOnFromThePlace() {
         FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
         player.setFileName(Piece);
         player.setCommand(MidiCommand::Open);
         player.setCommand(MidiCommand::Play);
         QVERIFY2(player.waitUntilReady(), "no sound device on the test's sound server");
-        QTRY_VERIFY_WITH_TIMEOUT(player.deviceOpen(), DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.streaming(), DeviceWait);
         QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, DeviceWait);
 
         player.setCommand(MidiCommand::Pause);
-        QTRY_VERIFY_WITH_TIMEOUT(!player.deviceOpen(), DeviceWait);
-        QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.streaming(), DeviceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamCorked, DeviceWait);
         const qint32 paused = player.position();
         QVERIFY(paused > 0);
         QTest::qWait(500);
-        QCOMPARE(player.position(), paused); // nothing plays on without the device
+        QCOMPARE(player.position(), paused); // the corked stream asks for nothing
 
         player.setCommand(MidiCommand::Play);
         QVERIFY(player.position() >= paused); // not from the beginning
-        QTRY_VERIFY_WITH_TIMEOUT(player.deviceOpen(), DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(player.streaming(), DeviceWait);
         QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > paused, DeviceWait);
         QVERIFY(player.position() < player.length());
 
-        // Paused and resumed again before the device has followed: it ends up open, once.
+        // Paused and resumed again before the stream has followed: it ends up playing, alone.
         player.setCommand(MidiCommand::Pause);
         player.setCommand(MidiCommand::Play);
         QTest::qWait(500);
-        QVERIFY(player.deviceOpen());
+        QVERIFY(player.streaming());
+        QCOMPARE(streams(), OneStreamPlaying);
+
+        // The piece played to its end and started again plays on through the same stream.
+        player.setCommand(MidiCommand::Rewind);
+        player.setCommand(MidiCommand::Play);
+        QTest::qWait(500);
+        QVERIFY(player.streaming());
         QCOMPARE(streams(), OneStreamPlaying);
     }
 
     // Commands given while the synthesizer is still being made count too: paused at once, the
-    // player opens no stream once it is ready.
+    // player opens no stream once it is ready; the first Play opens it.
     void pausedBeforeItIsReadyItKeepsNoStream() {
         FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
         player.setFileName(Piece);
@@ -92,7 +100,7 @@ private slots:
         player.setCommand(MidiCommand::Play);
         player.setCommand(MidiCommand::Pause);
         QVERIFY(player.waitUntilReady());
-        QTRY_VERIFY_WITH_TIMEOUT(!player.deviceOpen(), DeviceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.streaming(), DeviceWait);
         QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
         QCOMPARE(player.position(), 0);
 

@@ -148,11 +148,11 @@ check_control() {
     else
         fail "package: depends on '$value', expected the C, C++ and Qt libraries alone"
     fi
-    # Recommends: what the music module links (FluidSynth, ALSA), the sound font, Qt's
-    # translations, the Liberation fonts and xdg-utils.
+    # Recommends: what the music module links (FluidSynth, ALSA, PulseAudio's client), the
+    # sound font, Qt's translations, the Liberation fonts and xdg-utils.
     packages_in Recommends >"$WORK/recommends"
     missing=""
-    for dep in libfluidsynth3 libasound2 timgm6mb-soundfont qt6-translations-l10n \
+    for dep in libfluidsynth3 libasound2 libpulse0 timgm6mb-soundfont qt6-translations-l10n \
         fonts-liberation2 xdg-utils; do
         grep -qx "$dep" "$WORK/recommends" || missing="$missing $dep"
     done
