@@ -33,8 +33,8 @@ bool PulseStream::connect(int sampleRate, int periodFrames, int periods) {
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Korvalen");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "korvalen");
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Korvalen",
-                                             properties);
+    m_context =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Korvalen", properties);
     pa_proplist_free(properties);
     if (!m_context) {
         return false;

@@ -7,6 +7,7 @@
 #include "music/FluidMidiPlayer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -109,9 +110,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.position() > 0, DeviceWait);
     }
 
-    // Destroying a playing player closes its stream, waiting at most for the period it hands
-    // over.
-    void destroyingAPlayingPlayerClosesTheStream() {
+    // Destroying a playing or a paused player closes its stream.
+    void destroyingThePlayerClosesTheStream_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+
+    void destroyingThePlayerClosesTheStream() {
+        QFETCH(bool, paused);
+        QElapsedTimer clock;
         {
             FluidMidiPlayer player(FluidMidiPlayer::Output::Device);
             player.setFileName(Piece);
@@ -119,7 +127,13 @@ private slots:
             player.setCommand(MidiCommand::Play);
             QVERIFY(player.waitUntilReady());
             QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamPlaying, DeviceWait);
+            if (paused) {
+                player.setCommand(MidiCommand::Pause);
+                QTRY_COMPARE_WITH_TIMEOUT(streams(), OneStreamCorked, DeviceWait);
+            }
+            clock.start();
         }
+        qInfo("the player was gone %lld ms after it was destroyed", clock.elapsed());
         QTRY_COMPARE_WITH_TIMEOUT(streams(), QStringList(), DeviceWait);
     }
 };

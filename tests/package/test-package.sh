@@ -358,8 +358,13 @@ run_debian_tests() {
     run_debian_test kvx-round-trip
     # What the package recommends and does not require, hidden: an empty folder over every
     # folder that holds their files; a file in a folder of others is covered by /dev/null.
+    # The libraries the test's own sound server loads stay: PulseAudio's client library is one
+    # of the music module's too, and the server is no part of what is tested.
     : >"$WORK/hide.sh"
+    for f in $(ldd "$(command -v pulseaudio)" | awk '/=>/ { print $3 }'); do realpath "$f"; done |
+        xargs -r dpkg -S 2>/dev/null | cut -d : -f 1 | sort -u >"$WORK/server-needs"
     for pkg in $(comm -23 <(packages_in Recommends) <(packages_in Depends)); do
+        grep -qxF "$pkg" "$WORK/server-needs" && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || continue
         dpkg -L "$pkg" | grep -Ev '^/usr/share/(doc|man|bug|lintian)/|^/etc/' |
             while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done >"$WORK/$pkg.files"
