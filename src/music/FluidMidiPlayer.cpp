@@ -218,14 +218,14 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
 
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    // Written by the loader thread only, under the mutex.
+    // Made and dropped by the loader thread only, under the mutex; corked under the mutex too.
     std::unique_ptr<SoundDevice> device;
     SoundSystem soundSystem = SoundSystem::PulseAudio; // the one the device opened on
     // The device is open once the music plays, and only then: paused, the synthesizer hands
     // the sound system nothing, not even silence, and neither of them wakes for it. A stream
-    // on PulseAudio is corked, keeping what it holds, so that the music goes on from the very
-    // place it was heard at; FluidSynth's drivers are closed. The loader thread does either,
-    // since both can wait for the sound server.
+    // on PulseAudio is corked at once, keeping what it holds, so that the music goes on from
+    // the very place it was heard at; FluidSynth's drivers are closed. The loader thread opens
+    // and closes devices, since that can wait for the sound server.
     bool soundWanted = false;
     bool deviceFailed = false; // it could not be opened again; the next Play tries once more
     fluid_player_t* player = nullptr;
@@ -409,13 +409,14 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
             return;
         case MidiCommand::Pause:
             if (player && state == State::Playing) {
+                // Corked first, so that the stream holds none of the silence that follows.
+                wantSound(false);
                 fluid_player_stop(player);
                 // Silent at once, not after the notes' release (the strings take seconds) nor
                 // after the reverberation has died away (half a second).
                 fluid_synth_all_sounds_off(synth, -1);
                 setEffects(false);
                 state = State::Paused;
-                wantSound(false);
             }
             return;
         case MidiCommand::Rewind:
@@ -427,7 +428,9 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         }
     }
 
-    // Called with the mutex held.
+    // Called with the mutex held. A stream is corked or uncorked here and now, which waits at
+    // most for the period the stream's thread may be filling; the loader thread opens and
+    // closes devices.
     void wantSound(bool wanted) {
         if (output != Output::Device) {
             return;
@@ -435,6 +438,10 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         soundWanted = wanted;
         if (wanted) {
             deviceFailed = false;
+        }
+        if (device && device->stream && device->corked == wanted) {
+            device->stream->setCorked(!wanted);
+            device->corked = !wanted;
         }
         readyChanged.notify_all();
     }
