@@ -275,7 +275,15 @@ Outcome EntryDatabase::bringUpToDate() {
 }
 
 Outcome EntryDatabase::damagedOnDisk() const {
-    Refusal refusal{Reason::DamagedOnDisk};
+    // A cut file is refused as any file that cannot be read, with its reason.
+    Refusal refusal{m_damage->kind == DiskDamage::Kind::Cut ? Reason::LoadFailed
+                                                            : Reason::DamagedOnDisk};
+    if (m_damage->kind == DiskDamage::Kind::Cut) {
+        store::StoreError cut(store::StoreError::Cause::CutShort);
+        cut.file = m_damage->file;
+        cut.line = m_damage->line;
+        refusal.error = std::move(cut);
+    }
     refusal.damage = m_damage;
     return refused(std::move(refusal));
 }

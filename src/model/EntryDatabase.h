@@ -68,7 +68,8 @@ struct Refusal {
         NothingToUndo,    // undo: this copy has made no change it has not undone
         RedoRefused,      // redo: the change cannot be made again now (obstacle, change)
         NothingToRedo,    // redo: no undone change waits to be made again
-        DamagedOnDisk,    // dane.kvx was emptied or cut while this copy held its entries (damage)
+        DamagedOnDisk,    // dane.kvx was emptied while this copy held its entries (damage; a
+                          // cut one is LoadFailed, with the damage too)
     };
     Reason reason;
     // NotStorable, TooLong; and SaveFailed for a text that would split a line of the file
@@ -79,7 +80,8 @@ struct Refusal {
     QString fileName = {};
     // What the store or the lock found.
     std::optional<store::StoreError> error = std::nullopt;
-    // DamagedOnDisk: what became of the file.
+    // DamagedOnDisk, and LoadFailed for a file cut while this copy held its entries: what
+    // became of the file.
     std::optional<DiskDamage> damage = std::nullopt;
     // ChangedElsewhere: the entry as the other copy left it.
     std::optional<SlotEntry> current = std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "music/FluidMidiPlayer.h"
 
+#include "music/PulseStream.h"
 #include "music/SoundFontSubset.h"
 
 #include <QFile>
@@ -177,6 +178,28 @@ void forgetCutFont(const QString& name) {
     cutFonts.erase(QFile::encodeName(name).toStdString());
 }
 
+// An open sound device: a stream of the player's own on a PulseAudio server, or else one of
+// FluidSynth's audio drivers.
+struct SoundDevice {
+    std::unique_ptr<PulseStream> stream;
+    fluid_audio_driver_t* driver = nullptr;
+    bool corked = false;
+
+    SoundDevice() = default;
+    SoundDevice(const SoundDevice&) = delete;
+    SoundDevice& operator=(const SoundDevice&) = delete;
+    ~SoundDevice() {
+        if (driver) {
+            delete_fluid_audio_driver(driver);
+        }
+    }
+};
+
+// The sound systems tried, in this order. FluidSynth's own PulseAudio driver is not among
+// them: it hands over its periods through a blocking write that wakes it and the server
+// several times a period.
+enum class SoundSystem { PulseAudio, PipeWire, Alsa };
+
 } // namespace
 
 struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::Engine> {
@@ -195,7 +218,16 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
 
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
+    // Made and dropped by the loader thread only, under the mutex; corked under the mutex too.
+    std::unique_ptr<SoundDevice> device;
+    SoundSystem soundSystem = SoundSystem::PulseAudio; // the one the device opened on
+    // The device is open once the music plays, and only then: paused, the synthesizer hands
+    // the sound system nothing, not even silence, and neither of them wakes for it. A stream
+    // on PulseAudio is corked at once, keeping what it holds, so that the music goes on from
+    // the very place it was heard at; FluidSynth's drivers are closed. The loader thread opens
+    // and closes devices, since that can wait for the sound server.
+    bool soundWanted = false;
+    bool deviceFailed = false; // it could not be opened again; the next Play tries once more
     fluid_player_t* player = nullptr;
     // FluidSynth reports a paused player as done as well, so the state is kept here.
     enum class State { Stopped, Playing, Paused } state = State::Stopped;
@@ -229,10 +261,10 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         // The piece sounds at most 45 voices at once; room for 64 renders it sample for
         // sample as the default 256 do, in 2 MB less.
         fluid_settings_setint(settings, "synth.polyphony", Polyphony);
-        // Background music needs no low latency: large periods wake the player and the sound
-        // server 17 times a second instead of hundreds.
+        // Background music needs no low latency: the largest periods FluidSynth takes wake the
+        // player and the sound server least.
         fluid_settings_setint(settings, "audio.period-size", PeriodFrames);
-        fluid_settings_setint(settings, "audio.periods", 2);
+        fluid_settings_setint(settings, "audio.periods", Periods);
         if (output == Output::Memory) {
             // The piece moves on with the rendered samples, not with the clock.
             fluid_settings_setstr(settings, "player.timing-source", "sample");
@@ -256,13 +288,15 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         if (output == Output::Memory) {
             return true;
         }
-        for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
+        for (const SoundSystem system :
+             {SoundSystem::PulseAudio, SoundSystem::PipeWire, SoundSystem::Alsa}) {
             if (isClosing()) {
                 return false;
             }
-            fluid_settings_setstr(settings, "audio.driver", name);
-            driver = new_fluid_audio_driver(settings, synth);
-            if (driver) {
+            // The device is opened on the first system that takes it, once the music plays:
+            // kept open now, it would hand the server the silence before the piece.
+            if (makeDevice(system, Trial::Yes)) {
+                soundSystem = system;
                 return true;
             }
         }
@@ -275,6 +309,27 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         synth = nullptr;
         malloc_trim(0);
         return false;
+    }
+
+    // A trial stream is handed silence and closed at once.
+    enum class Trial { No, Yes };
+
+    std::unique_ptr<SoundDevice> makeDevice(SoundSystem system, Trial trial = Trial::No) {
+        auto made = std::make_unique<SoundDevice>();
+        if (system == SoundSystem::PulseAudio) {
+            PulseStream::Render render = [synth = synth](float* out, int frames) {
+                fluid_synth_write_float(synth, frames, out, 0, 2, out, 1, 2);
+            };
+            if (trial == Trial::Yes) {
+                render = [](float* out, int frames) { std::fill_n(out, 2 * frames, 0.0f); };
+            }
+            made->stream = PulseStream::open(SampleRate, PeriodFrames, Periods, render);
+            return made->stream ? std::move(made) : nullptr;
+        }
+        fluid_settings_setstr(settings, "audio.driver",
+                              system == SoundSystem::PipeWire ? "pipewire" : "alsa");
+        made->driver = new_fluid_audio_driver(settings, synth);
+        return made->driver ? std::move(made) : nullptr;
     }
 
     bool isClosing() const {
@@ -349,10 +404,13 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
                 setEffects(true);
                 fluid_player_play(player);
                 state = State::Playing;
+                wantSound(true);
             }
             return;
         case MidiCommand::Pause:
             if (player && state == State::Playing) {
+                // Corked first, so that the stream holds none of the silence that follows.
+                wantSound(false);
                 fluid_player_stop(player);
                 // Silent at once, not after the notes' release (the strings take seconds) nor
                 // after the reverberation has died away (half a second).
@@ -367,6 +425,55 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
                 openPiece();
             }
             return;
+        }
+    }
+
+    // Called with the mutex held. A stream is corked or uncorked here and now, which waits at
+    // most for the period the stream's thread may be filling; the loader thread opens and
+    // closes devices.
+    void wantSound(bool wanted) {
+        if (output != Output::Device) {
+            return;
+        }
+        soundWanted = wanted;
+        if (wanted) {
+            deviceFailed = false;
+        }
+        if (device && device->stream && device->corked == wanted) {
+            device->stream->setCorked(!wanted);
+            device->corked = !wanted;
+        }
+        readyChanged.notify_all();
+    }
+
+    // Called with the mutex held: the device is to be opened, closed, corked or uncorked.
+    bool deviceToChange() const {
+        if (!ready) {
+            return false;
+        }
+        if (soundWanted) {
+            return device ? device->corked : !deviceFailed;
+        }
+        return device && !device->corked;
+    }
+
+    // On the loader thread, with the mutex held: brings the device to what is wanted.
+    void changeDevice(std::unique_lock<std::mutex>& lock) {
+        const bool wanted = soundWanted;
+        SoundDevice* open = device.get();
+        lock.unlock();
+        if (open && open->stream) {
+            open->stream->setCorked(!wanted);
+            lock.lock();
+            open->corked = !wanted;
+        } else if (wanted) {
+            std::unique_ptr<SoundDevice> made = makeDevice(soundSystem);
+            lock.lock();
+            device = std::move(made);
+            deviceFailed = !device;
+        } else {
+            closeDevice();
+            lock.lock();
         }
     }
 
@@ -394,9 +501,10 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
     }
 
     void closeDevice() {
-        if (driver) {
-            delete_fluid_audio_driver(driver);
-            driver = nullptr;
+        std::unique_ptr<SoundDevice> open;
+        {
+            std::lock_guard lock(mutex);
+            std::swap(open, device);
         }
     }
 
@@ -423,13 +531,19 @@ struct FluidMidiPlayer::Engine : std::enable_shared_from_this<FluidMidiPlayer::E
         }
     }
 
-    // The loader thread: makes the synthesizer and the device, and once the player is gone
-    // takes them apart again. Opening or closing the device can hang on a sound server that
-    // does not answer.
+    // The loader thread: makes the synthesizer, opens the device once the music plays, corks
+    // or closes it while it does not, and once the player is gone takes them apart again.
+    // Opening or closing the device can hang on a sound server that does not answer.
     void run() {
         settle(makeSynth());
         std::unique_lock lock(mutex);
-        readyChanged.wait(lock, [this] { return closing; });
+        for (;;) {
+            readyChanged.wait(lock, [this] { return closing || deviceToChange(); });
+            if (closing) {
+                break;
+            }
+            changeDevice(lock);
+        }
         if (abandoned) {
             waitForTheEnd(lock);
         }
@@ -514,6 +628,11 @@ QVector<float> FluidMidiPlayer::render(int frames) {
         fluid_synth_write_float(m_engine->synth, frames, out.data(), 0, 2, out.data(), 1, 2);
     }
     return out;
+}
+
+bool FluidMidiPlayer::streaming() const {
+    std::lock_guard lock(m_engine->mutex);
+    return m_engine->device && !m_engine->device->corked;
 }
 
 bool FluidMidiPlayer::waitUntilReady() const {

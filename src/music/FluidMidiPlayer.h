@@ -20,6 +20,10 @@ namespace music {
 // them; commands given meanwhile are kept and carried out once the synthesizer is ready.
 // Without a sound device, a soundfont or the file the player stays silent and says nothing.
 //
+// The device is opened at the first Play, on that thread. Paused, the player hands it nothing:
+// a stream on PulseAudio is corked, keeping what it holds, and any other device is closed;
+// Play uncorks or opens it again and goes on from the place paused at.
+//
 // Destroying a device player silences it at once and closes the device; a sound system that
 // does not answer is waited for at most a fraction of a second.
 //
@@ -30,8 +34,10 @@ public:
     enum class Output { Device, Memory };
     static constexpr int SampleRate = 22050;
     static constexpr int Polyphony = 64;
-    // 1280 frames at 22.05 kHz: 58 ms a period.
-    static constexpr int PeriodFrames = 1280;
+    // Periods of 8192 frames, 372 ms at 22.05 kHz, four of them (1.5 s) buffered in the
+    // sound server, as a music player asks for.
+    static constexpr int PeriodFrames = 8192;
+    static constexpr int Periods = 4;
 
     explicit FluidMidiPlayer(Output output = Output::Device, QString soundFont = findSoundFont());
     ~FluidMidiPlayer() override;
@@ -48,6 +54,10 @@ public:
 
     // True once the synthesizer could be made (false for good when it cannot).
     bool waitUntilReady() const;
+
+    // Device output: true while the player hands the sound device its sound, from a moment
+    // after a Play to a moment after the next Pause.
+    bool streaming() const;
 
     // The sound font FluidSynth names as the system's (its synth.default-soundfont; on Debian
     // the default-GM.sf2 alternative, which follows the sound fonts installed and the

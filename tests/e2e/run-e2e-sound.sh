@@ -12,8 +12,10 @@
 #    above 0.01).
 # 2. Over 10 s of playing, the CPU time of the program and of the server is printed; the test
 #    fails only above 10 % of one core for either (a loaded machine slows everything).
-# 3. Ctrl+M: silent (every 100 ms stretch below 0.001) from half a second after it on.
-# 4. Ctrl+M again: heard again within a second.
+# 3. Ctrl+M: silent (every 100 ms stretch below 0.001) from half a second after it on, and
+#    within two seconds the program's stream on the server is corked or gone (none streams
+#    silence).
+# 4. Ctrl+M again: heard again within a second, through one stream that is not corked.
 # 5. A short piece in place of probe.mid (a string note of half a second, then a rest to the
 #    end at 2 s): the window's two-second tick starts it again at most a tick after its end,
 #    so over 14 s it starts at least three times, each start within 4.4 s of the one before.
@@ -132,6 +134,16 @@ open(sys.argv[1], "wb").write(header + b"MTrk" + struct.pack(">I", len(track)) +
 PY
 }
 
+# The program's playback streams on the server, one "yes" or "no" (corked) a line.
+streams() {
+    PULSE_SERVER="$SOUND_SERVER" PULSE_COOKIE="$WORK/sound/cookie" pactl list sink-inputs |
+        awk '$1 == "Corked:" { print $2 }'
+}
+# shellcheck disable=SC2317 # called through poll
+none_playing() { ! streams | grep -qx no; }
+# shellcheck disable=SC2317 # called through poll
+one_stream_playing() { [ "$(streams)" = no ]; }
+
 # shellcheck disable=SC2317 # called through poll
 recorded_at_least() { [ "$(mark)" -ge "$1" ]; }
 
@@ -211,6 +223,11 @@ run() {
     else
         fail "Ctrl+M: still sounding half a second later (loudest of $count stretches: RMS $loud)"
     fi
+    if poll 2 none_playing >/dev/null; then
+        pass "Ctrl+M: the program's stream on the sound server is corked or gone (corked: $(streams | tr '\n' ' '))"
+    else
+        fail "Ctrl+M: the program still streams to the sound server (corked: $(streams | tr '\n' ' '))"
+    fi
 
     send_keys "$main" ctrl+m
     m=$(mark)
@@ -220,6 +237,11 @@ run() {
         pass "Ctrl+M again: heard again within a second (loudest 100 ms: RMS $loud)"
     else
         fail "Ctrl+M again: not heard within a second (loudest of $count stretches: RMS $loud)"
+    fi
+    if one_stream_playing; then
+        pass "Ctrl+M again: one stream on the sound server, not corked"
+    else
+        fail "Ctrl+M again: the streams on the sound server are not one playing (corked: $(streams | tr '\n' ' '))"
     fi
     kill_app
 

@@ -167,6 +167,9 @@ private slots:
             file.close();
             QCOMPARE(store::replaceFile(file.fileName(), database), 0);
         };
+        if (!steps.contains(QStringLiteral("keep"))) {
+            return; // no older file to put back
+        }
         told.clear();
         putBack();
         QVERIFY(a.refresh().ok());

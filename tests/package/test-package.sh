@@ -193,11 +193,11 @@ check_control() {
     else
         fail "package: depends on '$value', expected the C, C++ and Qt libraries alone"
     fi
-    # Recommends: what the music module links (FluidSynth, ALSA), the sound font, Qt's
-    # translations, the Liberation fonts and xdg-utils.
+    # Recommends: what the music module links (FluidSynth, ALSA, PulseAudio's client), the
+    # sound font, Qt's translations, the Liberation fonts and xdg-utils.
     packages_in Recommends >"$WORK/recommends"
     missing=""
-    for dep in libfluidsynth3 libasound2 timgm6mb-soundfont qt6-translations-l10n \
+    for dep in libfluidsynth3 libasound2 libpulse0 timgm6mb-soundfont qt6-translations-l10n \
         fonts-liberation2 xdg-utils; do
         grep -qx "$dep" "$WORK/recommends" || missing="$missing $dep"
     done
@@ -406,8 +406,13 @@ run_debian_tests() {
     run_debian_test kvx-round-trip
     # What the package recommends and does not require, hidden: an empty folder over every
     # folder that holds their files; a file in a folder of others is covered by /dev/null.
+    # The libraries the test's own sound server loads stay: PulseAudio's client library is one
+    # of the music module's too, and the server is no part of what is tested.
     : >"$WORK/hide.sh"
+    for f in $(ldd "$(command -v pulseaudio)" | awk '/=>/ { print $3 }'); do realpath "$f"; done |
+        xargs -r dpkg -S 2>/dev/null | cut -d : -f 1 | sort -u >"$WORK/server-needs"
     for pkg in $(comm -23 <(packages_in Recommends) <(packages_in Depends)); do
+        grep -qxF "$pkg" "$WORK/server-needs" && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || continue
         dpkg -L "$pkg" | grep -Ev '^/usr/share/(doc|man|bug|lintian)/|^/etc/' |
             while read -r f; do [ -d "$f" ] || [ ! -e "$f" ] || echo "$f"; done >"$WORK/$pkg.files"
