@@ -56,7 +56,16 @@ bool under(const QString& path, const QString& mountPoint) {
 }
 #endif
 
+std::function<FileSystemInfo(const QString&)>& answerForTesting() {
+    static std::function<FileSystemInfo(const QString&)> answer;
+    return answer;
+}
+
 } // namespace
+
+void setFileSystemForTesting(std::function<FileSystemInfo(const QString& folder)> answer) {
+    answerForTesting() = std::move(answer);
+}
 
 FileSystemInfo fileSystemOfMount(const QString& type, const QString& optionText) {
     const QStringList options = optionText.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -105,6 +114,9 @@ FileSystemInfo fileSystemOfMount(const QString& type, const QString& optionText)
 }
 
 FileSystemInfo fileSystemOf(const QString& folder) {
+    if (const auto& answer = answerForTesting()) {
+        return answer(folder);
+    }
 #ifdef Q_OS_WIN
     const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
     FileSystemInfo info;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace store {
 
 // What the file system a folder lies on promises to copies of the program on other computers
@@ -34,6 +36,9 @@ struct FileSystemInfo {
 // The file system of a folder: on Linux from the mount table (the mount that holds the folder
 // once links are followed), on Windows from the kind of drive (a network drive, a UNC path).
 [[nodiscard]] FileSystemInfo fileSystemOf(const QString& folder);
+
+// Makes fileSystemOf answer this instead of asking the system (nothing: asks again). For tests.
+void setFileSystemForTesting(std::function<FileSystemInfo(const QString& folder)> answer);
 
 // The rules, from what the mount table says of a mount: its type, and its options (the mount's
 // and the file system's, comma-separated). For tests.

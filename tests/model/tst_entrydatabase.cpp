@@ -5,6 +5,7 @@
 #include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
+#include "store/FileSystem.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/ChangeKinds.h"
@@ -13,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -465,6 +468,30 @@ private slots:
             QCOMPARE(bytesOf(path("dane.kvx")), garbage);
         }
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"})); // what was last read stays shown
+    }
+
+    // On a network client through which no lock made here can be shown to reach the other
+    // computers, the first operation says so once, naming the folder and the client; the
+    // changes go on, with every check before a save.
+    void anUnsharedFolderIsToldOnce() {
+        store::setFileSystemForTesting(
+            [](const QString&) { return store::fileSystemOfMount("fuse.rclone", "rw"); });
+        const auto reset = qScopeGuard([] { store::setFileSystemForTesting({}); });
+        EntryDatabase m(m_dir.path());
+        const model::Outcome loaded = m.load();
+        QVERIFY(loaded.ok());
+        QVERIFY(loaded.notice);
+        QCOMPARE(loaded.notice->cause, store::StoreError::Cause::NoSharedLock);
+        const QString told = model::messageOf(*loaded.notice);
+        QVERIFY2(told.contains(QStringLiteral("„%1” na dysku sieciowym (fuse.rclone)")
+                                   .arg(QDir::toNativeSeparators(
+                                       QFileInfo(m_dir.path()).absoluteFilePath()))),
+                 qPrintable(told));
+        const model::Outcome added =
+            m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
+        QVERIFY(added.ok());
+        QVERIFY(!added.notice);
+        QVERIFY(m.contains(QStringLiteral("Klon")));
     }
 
     void aBusyDatabaseIsLookedAtAgainLater() {
