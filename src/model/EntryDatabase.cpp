@@ -352,7 +352,7 @@ Outcome EntryDatabase::load() {
 }
 
 Outcome EntryDatabase::refresh() {
-    if (!m_store.diskChanged()) {
+    if (!m_store.diskChanged(store::EntryStore::Look::InPassing)) {
         return {};
     }
     return locked([this] { return bringUpToDate(); }, 0, Access::Read);

@@ -390,7 +390,7 @@ std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
     return digestOf(content);
 }
 
-bool EntryStore::diskChanged() const {
+bool EntryStore::diskChanged(Look look) const {
     const QString path = pathOf(DatabaseName);
     const FileStamp stamp = FileStamp::of(path);
     if (stamp != m_synced) {
@@ -400,6 +400,11 @@ bool EntryStore::diskChanged() const {
     if (!stamp.exists || (!m_syncedRacy && stampsTrusted)) {
         return false;
     }
+    if (!stampsTrusted && !m_syncedRacy && look == Look::InPassing &&
+        m_sinceContentLook.isValid() && m_sinceContentLook.elapsed() < PassingLookMs) {
+        return false;
+    }
+    m_sinceContentLook.start();
     // Any write after this moment gives the file later times than the stamp's.
     const qint64 comparedAt = nowNs();
     // The load that follows a change says what is wrong with a file that cannot be read.

@@ -12,6 +12,7 @@
 #include "store/StoreError.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -94,9 +95,14 @@ public:
     // True when dane.kvx is no longer the file this store last loaded or saved: another copy
     // of the program or another program has written it since. A file whose times are still
     // those of the moment it was loaded or saved may have been written again within the same
-    // tick of the file system's clock; its content is compared then, and always on a file
-    // system whose client may answer with times and sizes of a while ago.
-    bool diskChanged() const;
+    // tick of the file system's clock; its content is compared then, and on a file system
+    // whose client may answer with times and sizes of a while ago. A look in passing (a
+    // window's, while nothing else is under way) compares that content only every
+    // PassingLookMs, so as not to read the whole file over the network every second; an
+    // operation's look always does.
+    enum class Look { Thorough, InPassing };
+    static constexpr qint64 PassingLookMs = 5000;
+    bool diskChanged(Look look = Look::Thorough) const;
 
     // What dane.kvx's stamp is now.
     FileStamp diskStamp() const { return FileStamp::of(pathOf(DatabaseName)); }
@@ -185,6 +191,7 @@ private:
     // Whether m_synced was taken so soon after the file's last change that a write in the same
     // tick would leave it as it is; cleared once a comparison has shown that time has moved on.
     mutable bool m_syncedRacy = false;
+    mutable QElapsedTimer m_sinceContentLook; // since the content was last compared
     // The plain file of the load or save under way, open since it was made: it is read back
     // from this very file, never through its name.
     std::unique_ptr<QFile> m_plain;
