@@ -4,8 +4,11 @@
 #include "store/FileSystem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -113,10 +116,39 @@ FileSystemInfo fileSystemOfMount(const QString& type, const QString& optionText)
     return info;
 }
 
+namespace {
+
+FileSystemInfo askTheSystem(const QString& folder);
+
+// Every operation asks, and the mount table seldom changes: what it said of a folder is kept for
+// a few seconds.
+struct Remembered {
+    FileSystemInfo info;
+    QElapsedTimer age;
+};
+constexpr qint64 RememberedMs = 5000;
+
+} // namespace
+
 FileSystemInfo fileSystemOf(const QString& folder) {
     if (const auto& answer = answerForTesting()) {
         return answer(folder);
     }
+    static QMutex guard;
+    static QHash<QString, Remembered> remembered;
+    const QMutexLocker locked(&guard);
+    auto it = remembered.find(folder);
+    if (it == remembered.end() || it->age.elapsed() > RememberedMs) {
+        Remembered fresh{askTheSystem(folder), {}};
+        fresh.age.start();
+        it = remembered.insert(folder, fresh);
+    }
+    return it->info;
+}
+
+namespace {
+
+FileSystemInfo askTheSystem(const QString& folder) {
 #ifdef Q_OS_WIN
     const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
     FileSystemInfo info;
@@ -165,5 +197,7 @@ FileSystemInfo fileSystemOf(const QString& folder) {
     return fileSystemOfMount(bestType, bestOptions);
 #endif
 }
+
+} // namespace
 
 } // namespace store
