@@ -8,8 +8,10 @@
 #include "store/EntryStore.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
+#include "store/LockHolder.h"
 #include "support/NeedsRoot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -846,6 +848,36 @@ private slots:
         const Run done = kvxIn(folder.path(), {"encode", "tekst.txt", "nowe.kvx"});
         QVERIFY2(done.exitCode == 0, qPrintable(done.err));
         QCOMPARE(contentOf(folder.filePath("nowe.kvx")), databaseOf(Sample));
+    }
+
+    // Another computer's copy holds the database (its lock file, in the one form every
+    // system's copy writes, stands in the folder): encode waits, then names that computer and
+    // writes nothing. Its lock is left as it was.
+    void encodeNamesAnotherComputersLock() {
+        const QTemporaryDir folder;
+        writeText(folder.filePath("tekst.txt"), Sample);
+        store::LockHolder other;
+        other.host = QStringLiteral("serwer-linux.example");
+        other.machine = QStringLiteral("00112233445566778899aabbccddeeff");
+        other.process = 4194305;
+        other.started = QStringLiteral("b0a7/1234");
+        other.user = QStringLiteral("ola");
+        other.sinceMs = QDateTime::currentMSecsSinceEpoch();
+        const QString lockPath = folder.filePath(store::DatabaseLock::FileName);
+        {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            QCOMPARE(lock.write(other.toText()), other.toText().size());
+        }
+        const Run busy = kvxIn(folder.path(), {"encode", "tekst.txt", "nowe.kvx"});
+        QCOMPARE(busy.exitCode, 1);
+        QVERIFY2(busy.err.contains(QStringLiteral("zmieniana na komputerze „serwer-linux.example” "
+                                                  "(użytkownik „ola”")),
+                 qPrintable(busy.err));
+        QVERIFY(!QFile::exists(folder.filePath("nowe.kvx")));
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), other.toText());
     }
 
     // encode over a link writes the file it leads to through the save's own temporary file
