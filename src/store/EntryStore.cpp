@@ -25,8 +25,17 @@ namespace store {
 namespace {
 
 // How long after a file's last change a write to it may still leave its times as they were:
-// the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds).
+// the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds). A file
+// system that keeps parts of a second is ticked by the kernel's coarse clock, a few
+// milliseconds; its times are taken to be so fine when they are not whole seconds.
 constexpr qint64 RacyWindowNs = 2'000'000'000;
+constexpr qint64 FineRacyWindowNs = 50'000'000;
+
+qint64 racyWindowOf(const FileStamp& stamp) {
+    const bool whole =
+        stamp.modifiedNs % 1'000'000'000 == 0 && stamp.changedNs % 1'000'000'000 == 0;
+    return whole ? RacyWindowNs : FineRacyWindowNs;
+}
 
 // A save file of a version that named no computer in it is a leftover once it is this old.
 constexpr qint64 OlderSaveFileSeconds = 3600;
@@ -377,7 +386,10 @@ void EntryStore::synced(const FileStamp& stamp, const QByteArray& digest) {
     m_everSynced = true;
     m_synced = stamp;
     m_syncedDigest = digest;
-    m_syncedRacy = stamp.exists;
+    // Taken so soon after the file's last change that a write in the same tick would leave the
+    // stamp as it is: the next look compares the content too.
+    m_syncedRacy = stamp.exists &&
+                   nowNs() - std::max(stamp.modifiedNs, stamp.changedNs) <= racyWindowOf(stamp);
 }
 
 std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
@@ -411,7 +423,8 @@ bool EntryStore::diskChanged(Look look) const {
     if (digestOfFile(path) != m_syncedDigest) {
         return true;
     }
-    if (stampsTrusted && comparedAt - std::max(stamp.modifiedNs, stamp.changedNs) > RacyWindowNs) {
+    if (stampsTrusted &&
+        comparedAt - std::max(stamp.modifiedNs, stamp.changedNs) > racyWindowOf(stamp)) {
         m_syncedRacy = false;
     }
     return false;
