@@ -140,7 +140,8 @@ QList<model::Entry> readAnew(const QList<model::Entry>& entries) {
 // the database cannot be made. opening: how long the dialog's first opening took, its index
 // built or under way; indexReady: how long until a word typed at once was found.
 double dialogKeystroke(const QList<model::Entry>& database, const QString& phrase, int repetitions,
-                       QString& worstTyped, double& opening, double& indexReady) {
+                       QString& worstTyped, double& opening, double& indexReady,
+                       const model::WordForms& forms) {
     QTemporaryDir dir;
     store::EntryStore saver(dir.path());
     bool filled = saver.tables().appendAuthor(QStringLiteral("Autor"));
@@ -152,7 +153,7 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
         model.count() != database.size()) {
         return -1;
     }
-    SzukajWOpisach dialog(model);
+    SzukajWOpisach dialog(model, forms);
     QElapsedTimer sinceOpening;
     sinceOpening.start();
     opening = elapsedMs([&] { dialog.open(); });
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
     const QString phrase = QStringLiteral("wzgorzem zamkowym");
     const int repetitions = 51;
     qsizetype checksum = 0;
+    const model::WordForms noForms;
 
     // 1000 entries of 300 characters.
     const QList<model::Entry> database = entries(300);
@@ -322,8 +324,8 @@ int main(int argc, char** argv) {
     QString dialogTyped;
     double smallOpening = 0;
     double smallReady = 0;
-    const double dialog =
-        dialogKeystroke(database, phrase, repetitions, dialogTyped, smallOpening, smallReady);
+    const double dialog = dialogKeystroke(database, phrase, repetitions, dialogTyped, smallOpening,
+                                          smallReady, noForms);
     if (dialog < 0) {
         std::fprintf(stderr, "the database cannot be made\n");
         return 1;
@@ -427,7 +429,7 @@ int main(int argc, char** argv) {
     double largeOpening = 0;
     double largeReady = 0;
     const double largeDialog =
-        dialogKeystroke(large, phrase, 21, largeTyped, largeOpening, largeReady);
+        dialogKeystroke(large, phrase, 21, largeTyped, largeOpening, largeReady, noForms);
     if (largeDialog < 0) {
         std::fprintf(stderr, "the database cannot be made\n");
         return 1;

@@ -360,6 +360,7 @@ ProgramServices Desktop::services(bool music) {
     ProgramServices s;
     s.folder = folders.data;
     s.musicFolder = folders.music;
+    s.dictionaryFolders = model::WordForms::standardFolders(facts.appDir);
     s.messages = &m_messages;
     s.opener = &m_opener;
     s.makePlayer = [this, music]() -> std::unique_ptr<music::MidiPlayer> {

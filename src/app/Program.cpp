@@ -59,6 +59,7 @@ private:
 
 Program::Program(ProgramServices services)
     : m_services(std::move(services))
+    , m_wordForms(m_services.dictionaryFolders)
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
@@ -110,7 +111,7 @@ ZorStart& Program::zorStart() {
 Zor& Program::zor() {
     if (!m_zor) {
         m_zor = std::make_unique<Zor>(m_model, *m_services.messages, *m_services.opener,
-                                      m_services.makePlayer(), musicFolder());
+                                      m_services.makePlayer(), musicFolder(), m_wordForms);
         connectMainWindow(*m_zor);
         m_zor->Form_Load();
     }
@@ -189,7 +190,7 @@ Aktualizacja& Program::aktualizacja() {
 
 SzukajWOpisach& Program::szukaj() {
     return dialog<SzukajWOpisach>(m_szukaj, [this] {
-        auto* dialog = new SzukajWOpisach(m_model);
+        auto* dialog = new SzukajWOpisach(m_model, m_wordForms);
         // The hit chosen becomes the main list's current item, its own description shown with
         // the words found marked.
         QObject::connect(dialog, &SzukajWOpisach::entryChosen, &zor(),

@@ -17,7 +17,8 @@ class QTimer;
 
 namespace model {
 class EntryDatabase;
-}
+class WordForms;
+} // namespace model
 
 namespace toolkit {
 class LabelButton;
@@ -40,7 +41,8 @@ class SzukajWOpisach : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit SzukajWOpisach(model::EntryDatabase& model);
+    // forms: the words' dictionary forms, which the search matches too.
+    SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms);
     ~SzukajWOpisach() override;
 
     // What the list says when no entry holds the typed words, and while the descriptions are
@@ -78,6 +80,7 @@ private:
     void choose(int row);
 
     model::EntryDatabase& m_model;
+    const model::WordForms& m_forms;
     model::EntrySearch m_search;
     bool m_indexStale = true;
     bool m_indexing = false; // the first index is being made into m_built

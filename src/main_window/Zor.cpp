@@ -68,8 +68,9 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 
 Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
          toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-         QString musicFolder)
+         QString musicFolder, const model::WordForms& forms)
     : m_model(model)
+    , m_forms(forms)
     , m_headwords(new model::HeadwordList(model, this))
     , m_messages(messages)
     , m_opener(opener)
@@ -652,7 +653,7 @@ void Zor::showFound(int slot, const QString& query) {
     mark.setForeground(Qt::black);
     QList<QTextEdit::ExtraSelection> marks;
     for (const model::WordSpan& word :
-         model::EntrySearch::matchingWords(entry->description, query)) {
+         model::EntrySearch::matchingWords(entry->description, query, &m_forms)) {
         QTextCursor cursor(Text->document());
         cursor.setPosition(int(word.start));
         cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);

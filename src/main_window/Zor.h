@@ -19,6 +19,7 @@ class QTimer;
 namespace model {
 class EntryDatabase;
 class HeadwordList;
+class WordForms;
 struct Change;
 struct DatabaseChange;
 } // namespace model
@@ -42,7 +43,7 @@ class Zor : public QMainWindow, public toolkit::MainWindowAccess {
 public:
     Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-        QString musicFolder);
+        QString musicFolder, const model::WordForms& forms);
     ~Zor() override;
 
     // The publisher's site, opened by the banner.
@@ -150,6 +151,7 @@ private:
     bool askToLeave();
 
     model::EntryDatabase& m_model;
+    const model::WordForms& m_forms;
     model::HeadwordList* m_headwords;
     toolkit::MessageBoxes& m_messages;
     toolkit::AddressOpener& m_opener;
