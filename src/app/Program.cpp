@@ -14,6 +14,7 @@
 #include "main_window/Zor.h"
 
 #include <QEvent>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -54,6 +55,9 @@ private:
 
     std::function<void()> m_work;
 };
+
+// Where the settings keep the text size, in percent.
+const QString TextSizeKey = QStringLiteral("widok/rozmiarTekstu");
 
 } // namespace
 
@@ -148,6 +152,30 @@ void Program::connectMainWindow(Zor& main) {
     QObject::connect(&main, &Zor::creditsRequested, &main, [this] { info().open(); });
     QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
     QObject::connect(&main, &Zor::searchRequested, &main, [this] { szukaj().open(); });
+    QObject::connect(&main, &Zor::lookUpMissed, &main, [this](const QString& word) {
+        SzukajWOpisach& search = szukaj();
+        search.open();
+        search.lookFor(word);
+    });
+    // The text size the user chose is kept for the next start.
+    if (!m_services.settingsFile.isEmpty()) {
+        QSettings settings(m_services.settingsFile, QSettings::IniFormat);
+        // A size the file does not hold as a number is the size designed.
+        bool number = false;
+        const int percent = settings.value(TextSizeKey).toInt(&number);
+        main.setTextSize(number ? percent : 100);
+    }
+    QObject::connect(&main, &Zor::textSizeChanged, &main, [this](int percent) {
+        if (m_services.settingsFile.isEmpty()) {
+            return;
+        }
+        QSettings settings(m_services.settingsFile, QSettings::IniFormat);
+        settings.setValue(TextSizeKey, percent);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            qDebug("The text size cannot be kept in %s", qPrintable(m_services.settingsFile));
+        }
+    });
     QObject::connect(&main, &Zor::correctionRequested, &main, [this](const QString& chosen) {
         poprawHaslo().mnuPopraw_Click(m_zor.get(), chosen);
     });

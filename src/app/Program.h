@@ -45,6 +45,8 @@ struct ProgramServices {
     std::function<void(int exitCode)> quit; // leaves the event loop
     // Where the Polish dictionary of word forms is looked for; none: words have no forms.
     QStringList dictionaryFolders;
+    // The user's settings (the text size), an INI file; none: nothing is kept.
+    QString settingsFile;
 };
 
 // The composition root: owns the model and every window, creates each window the first time

@@ -377,6 +377,11 @@ void SzukajWOpisach::Szukaj_Change() {
     search(0, QString());
 }
 
+void SzukajWOpisach::lookFor(const QString& query) {
+    Szukaj->setText(query);
+    Szukaj_Change();
+}
+
 void SzukajWOpisach::entriesChanged() {
     m_indexStale = true;
     if (!isVisible()) {

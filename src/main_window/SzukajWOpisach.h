@@ -55,6 +55,9 @@ public:
     // What the label below the list says for this many hits of a query with words.
     static QString hitCountText(int hits);
 
+    // Once open: the query typed into the field, and its hits listed.
+    void lookFor(const QString& query);
+
 signals:
     // The user chose the entry in this slot of the database's order, with this headword,
     // found by this query.

@@ -112,8 +112,10 @@ WordForms::WordForms(const QStringList& folders) {
             return;
         }
     }
-    qDebug("No Polish dictionary in %s: the search goes by word beginnings only",
-           qPrintable(folders.join(QLatin1String(", "))));
+    if (!folders.isEmpty()) {
+        qDebug("No Polish dictionary in %s: the search goes by word beginnings only",
+               qPrintable(folders.join(QLatin1String(", "))));
+    }
 #else
     Q_UNUSED(folders);
 #endif

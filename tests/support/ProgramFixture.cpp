@@ -19,6 +19,7 @@ ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder,
     ProgramServices services;
     services.folder = m_folder;
     services.dictionaryFolders = dictionaryFolders;
+    services.settingsFile = m_folder + QStringLiteral("/korvalen.ini");
     services.messages = &messages;
     services.opener = &opener;
     services.makePlayer = [this]() -> std::unique_ptr<music::MidiPlayer> {
