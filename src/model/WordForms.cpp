@@ -123,6 +123,14 @@ WordForms::WordForms(const QStringList& folders) {
 
 WordForms::~WordForms() = default;
 
+bool WordForms::builtWithHunspell() {
+#ifdef KORVALEN_HUNSPELL
+    return true;
+#else
+    return false;
+#endif
+}
+
 QStringList WordForms::standardFolders(const QString& programFolder) {
 #ifdef Q_OS_WIN
     return {programFolder + QStringLiteral("/slowniki")};

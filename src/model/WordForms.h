@@ -32,6 +32,8 @@ public:
     // in slowniki), then the system's Hunspell folder.
     static QStringList standardFolders(const QString& programFolder);
 
+    // Whether this build reads Hunspell dictionaries at all (the Windows build does not yet).
+    static bool builtWithHunspell();
     // Whether a dictionary was found (reads it when it has not been read yet).
     bool available() const;
     // The dictionary forms of a word, in lower case, the word's own among them when the

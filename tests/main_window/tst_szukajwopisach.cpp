@@ -562,9 +562,12 @@ private slots:
              {"Polska", "Wawel"},
              "Kraj <b>nad</b> <b>Wisłą</b>."},
         };
+        // A build without Hunspell (the Windows one) searches by beginnings with it too.
+        const bool forms = model::WordForms::builtWithHunspell();
         for (const auto& row : rows) {
             QTest::addRow("%s, with the dictionary", row.query)
-                << true << row.query << row.withForms << row.marked;
+                << true << row.query << (forms ? row.withForms : row.beginningsOnly)
+                << (forms ? row.marked : "");
             QTest::addRow("%s, without it", row.query)
                 << false << row.query << row.beginningsOnly << QString();
         }
@@ -574,7 +577,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, headwords);
         QFETCH(QString, marked);
-        if (dictionary) {
+        if (dictionary && model::WordForms::builtWithHunspell()) {
             QVERIFY2(QFile::exists(ProgramFixture::SystemDictionaries + "/pl_PL.dic"),
                      "hunspell-pl is not installed (scripts/setup installs it)");
         }
@@ -628,6 +631,11 @@ private slots:
         SzukajWOpisach& search = f->program().szukaj();
         activate(&search);
         typeInto(ui::Szukaj(search), QStringLiteral("wiśle"));
+        if (!model::WordForms::builtWithHunspell()) {
+            // No forms in this build: "wiśle" begins no word of these entries.
+            QCOMPARE(rows(ui::Wyniki(search)), QStringList{SzukajWOpisach::NoHit});
+            return;
+        }
         QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(1)), QStringLiteral("Wawel"));
         QTest::keyClick(ui::Szukaj(search), Qt::Key_Down);
         QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);

@@ -46,7 +46,7 @@ private:
 
     void startWith(const QList<QPair<QString, QString>>& entries, bool dictionary,
                    const QString& folder = {}) {
-        if (dictionary) {
+        if (dictionary && model::WordForms::builtWithHunspell()) {
             QVERIFY2(QFile::exists(ProgramFixture::SystemDictionaries + "/pl_PL.dic"),
                      "hunspell-pl is not installed (scripts/setup installs it)");
         }
@@ -144,11 +144,14 @@ private slots:
             {"a form, another headword alike", "Polska", "Polsce", "Polska", ""},
             {"no headword", "Kraków", "Miasto", "", ""},
         };
+        // A build without Hunspell (the Windows one) looks up as without the dictionary.
+        const bool forms = model::WordForms::builtWithHunspell();
         for (const auto& row : rows) {
             for (const bool keyboard : {false, true}) {
                 const char* how = keyboard ? "Enter" : "double click";
                 QTest::addRow("%s, %s, with the dictionary", row.name, how)
-                    << true << keyboard << row.shown << row.word << row.withForms;
+                    << true << keyboard << row.shown << row.word
+                    << (forms ? row.withForms : row.withoutForms);
                 QTest::addRow("%s, %s, without it", row.name, how)
                     << false << keyboard << row.shown << row.word << row.withoutForms;
             }
@@ -218,7 +221,7 @@ private slots:
                   false);
         QVERIFY(!ui::mnuWstecz(zor)->isEnabled());
         QVERIFY(!ui::mnuDalej(zor)->isEnabled());
-        choose(QStringLiteral("Buk"));                   // the list
+        choose(QStringLiteral("Buk"));                        // the list
         QTest::mouseClick(ui::ImgPrawo(zor), Qt::LeftButton); // an arrow
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
         QVERIFY(ui::mnuWstecz(zor)->isEnabled());
@@ -245,7 +248,8 @@ private slots:
         forward();
         forward();
         QCOMPARE(chosen(), QStringLiteral("Klon"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo, z którego soku robi się syrop."));
+        QCOMPARE(ui::Text(zor)->toPlainText(),
+                 QStringLiteral("Drzewo, z którego soku robi się syrop."));
         forward();
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
         QVERIFY(!ui::mnuDalej(zor)->isEnabled());
