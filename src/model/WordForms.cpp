@@ -171,6 +171,9 @@ QStringList WordForms::stems(const QString& word) const {
         return *known;
     }
     const QStringList found = stemmed(word);
+    if (m_known.size() >= MaxKnown) {
+        m_known.clear(); // a database of countless distinct words: looked up again as needed
+    }
     m_known.insert(word, found);
     return found;
 }

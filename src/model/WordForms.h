@@ -50,7 +50,9 @@ private:
     mutable std::once_flag m_opened;
     mutable std::mutex m_lock; // Hunspell is not made for several threads at once
     mutable std::unique_ptr<Dictionary> m_dictionary;
+    // The forms of the words looked up so far, up to MaxKnown words.
     mutable QHash<QString, QStringList> m_known;
+    static constexpr qsizetype MaxKnown = 200000;
 };
 
 } // namespace model

@@ -563,11 +563,11 @@ private slots:
              "Kraj <b>nad</b> <b>Wisłą</b>."},
         };
         // A build without Hunspell (the Windows one) searches by beginnings with it too.
-        const bool forms = model::WordForms::builtWithHunspell();
+        const bool hunspell = model::WordForms::builtWithHunspell();
         for (const auto& row : rows) {
             QTest::addRow("%s, with the dictionary", row.query)
-                << true << row.query << (forms ? row.withForms : row.beginningsOnly)
-                << (forms ? row.marked : "");
+                << true << row.query << (hunspell ? row.withForms : row.beginningsOnly)
+                << (hunspell ? row.marked : "");
             QTest::addRow("%s, without it", row.query)
                 << false << row.query << row.beginningsOnly << QString();
         }
