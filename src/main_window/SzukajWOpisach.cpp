@@ -352,7 +352,8 @@ void SzukajWOpisach::followTheEntries() {
     for (const model::Entry& entry : entries) {
         characters += entry.description.size();
     }
-    if (m_search.count() > 0 || characters <= IndexedAtOnce) {
+    const qsizetype atOnce = m_forms.available() ? IndexedAtOnceWithForms : IndexedAtOnce;
+    if (m_search.count() > 0 || characters <= atOnce) {
         m_search.setEntries(entries);
         return;
     }

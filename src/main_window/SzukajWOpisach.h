@@ -52,6 +52,8 @@ public:
     // The most characters of descriptions indexed at once when the dialog first opens; more
     // are indexed on other threads.
     static constexpr qsizetype IndexedAtOnce = qsizetype(1) << 21;
+    // The same with the dictionary of word forms, whose look-ups make indexing slower.
+    static constexpr qsizetype IndexedAtOnceWithForms = IndexedAtOnce / 8;
     // What the label below the list says for this many hits of a query with words.
     static QString hitCountText(int hits);
 

@@ -4,8 +4,10 @@
 #include "model/WordForms.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 namespace model {
 namespace {
 
+#ifdef KORVALEN_HUNSPELL
 const QString AffixFile = QStringLiteral("pl_PL.aff");
 const QString WordFile = QStringLiteral("pl_PL.dic");
 
@@ -60,6 +63,7 @@ QString fromLatin2(const std::string& bytes) {
     }
     return out;
 }
+#endif
 
 } // namespace
 
