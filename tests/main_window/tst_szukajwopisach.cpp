@@ -800,13 +800,27 @@ private slots:
     // A large database is first indexed on other threads: the dialog is open meanwhile, what
     // is typed waits with a row that says so (no event is handled in between here, so the
     // index cannot be there yet), and is looked for once the index is.
+    // With the dictionary of word forms, whose look-ups make indexing slower, a smaller one.
+    void aLargeDatabaseIsIndexedMeanwhile_data() {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<int>("count");
+        QTest::newRow("without the dictionary") << false << 70;
+        if (model::WordForms::builtWithHunspell()) {
+            QTest::newRow("with the dictionary") << true << 45;
+        }
+    }
     void aLargeDatabaseIsIndexedMeanwhile() {
+        QFETCH(bool, dictionary);
+        QFETCH(int, count);
         QList<QPair<QString, QString>> entries;
         QString filler;
-        while (filler.size() < 32000) {
+        while (filler.size() < 6000) {
             filler += QStringLiteral("Zwykłe słowa opisu. ");
         }
-        for (int i = 0; i < 70; ++i) {
+        if (!dictionary) {
+            filler = filler.repeated(5);
+        }
+        for (int i = 0; i < count; ++i) {
             entries.append({QStringLiteral("Hasło %1").arg(i, 2, 10, QLatin1Char('0')),
                             filler + (i == 42 ? QStringLiteral("Morskie Oko.") : QString())});
         }
@@ -814,10 +828,17 @@ private slots:
         for (const auto& entry : entries) {
             characters += entry.second.size();
         }
-        QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        if (dictionary) {
+            QVERIFY(characters > SzukajWOpisach::IndexedAtOnceWithForms);
+            QVERIFY(characters <= SzukajWOpisach::IndexedAtOnce);
+        } else {
+            QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        }
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        forms = std::make_unique<model::WordForms>();
+        forms = std::make_unique<model::WordForms>(
+            dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
+        QVERIFY(forms->available() == dictionary);
         dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
         dialog->setMainWindow(&f->zor());
         chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
