@@ -22,6 +22,7 @@
 #include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
 #include "model/HeadwordMatcher.h"
+#include "model/WordForms.h"
 #include "store/EntryStore.h"
 
 #include <QApplication>
@@ -100,6 +101,45 @@ QString description(Random& random, int index, int length) {
     return text.trimmed().leftJustified(length - 1, QLatin1Char('a')) + QLatin1Char('.');
 }
 
+// Real Polish words in several of their forms, for the search by word forms.
+const QStringList FormWords = {
+    "Wisła",    "Wisły",    "Wiśle",    "Wisłą",      "rzeka",       "rzeki",  "rzece",
+    "rzekę",    "Kraków",   "Krakowa",  "Krakowie",   "Polska",      "Polski", "Polsce",
+    "Polskę",   "miasto",   "miasta",   "mieście",    "zamek",       "zamku",  "zamkiem",
+    "góra",     "góry",     "górze",    "górami",     "las",         "lasu",   "lesie",
+    "Gdańsk",   "Gdańska",  "Gdańsku",  "morze",      "morza",       "morzu",  "stolica",
+    "stolicy",  "wzgórze",  "wzgórzem", "wzgórza",    "król",        "króla",  "królem",
+    "poeta",    "poety",    "poecie",   "Mickiewicz", "Mickiewicza", "dom",    "domu",
+    "domem",    "ulica",    "ulicy",    "most",       "mostu",       "moście", "kościół",
+    "kościoła", "kościele", "brzeg",    "brzegu",     "nad",         "pod",    "w",
+};
+
+QString formsDescription(Random& random, int index, int length) {
+    QString text;
+    if (index % 20 == 0) {
+        text = QStringLiteral("Gród nad Wisłą pod Wzgórzem Zamkowym. ");
+    }
+    while (text.size() < length) {
+        text += random.next(2) == 0 ? FormWords[qsizetype(random.next(uint32_t(FormWords.size())))]
+                                    : word(random);
+        text += random.next(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    text.truncate(length - 1);
+    return text.trimmed().leftJustified(length - 1, QLatin1Char('a')) + QLatin1Char('.');
+}
+
+QList<model::Entry> formsEntries(int length) {
+    Random random;
+    QList<model::Entry> out;
+    for (int i = 0; i < 1000; ++i) {
+        QString headword = i % 50 == 0 ? FormWords[i / 50 % FormWords.size()]
+                                       : word(random) + QLatin1Char(' ') + word(random);
+        headword[0] = headword[0].toUpper();
+        out.append(model::Entry{headword, formsDescription(random, i, length)});
+    }
+    return out;
+}
+
 QList<model::Entry> entries(int length) {
     Random random;
     QList<model::Entry> out;
@@ -140,7 +180,8 @@ QList<model::Entry> readAnew(const QList<model::Entry>& entries) {
 // the database cannot be made. opening: how long the dialog's first opening took, its index
 // built or under way; indexReady: how long until a word typed at once was found.
 double dialogKeystroke(const QList<model::Entry>& database, const QString& phrase, int repetitions,
-                       QString& worstTyped, double& opening, double& indexReady) {
+                       QString& worstTyped, double& opening, double& indexReady,
+                       const model::WordForms& forms) {
     QTemporaryDir dir;
     store::EntryStore saver(dir.path());
     bool filled = saver.tables().appendAuthor(QStringLiteral("Autor"));
@@ -152,7 +193,7 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
         model.count() != database.size()) {
         return -1;
     }
-    SzukajWOpisach dialog(model);
+    SzukajWOpisach dialog(model, forms);
     QElapsedTimer sinceOpening;
     sinceOpening.start();
     opening = elapsedMs([&] { dialog.open(); });
@@ -301,6 +342,7 @@ int main(int argc, char** argv) {
     const QString phrase = QStringLiteral("wzgorzem zamkowym");
     const int repetitions = 51;
     qsizetype checksum = 0;
+    const model::WordForms noForms;
 
     // 1000 entries of 300 characters.
     const QList<model::Entry> database = entries(300);
@@ -322,8 +364,8 @@ int main(int argc, char** argv) {
     QString dialogTyped;
     double smallOpening = 0;
     double smallReady = 0;
-    const double dialog =
-        dialogKeystroke(database, phrase, repetitions, dialogTyped, smallOpening, smallReady);
+    const double dialog = dialogKeystroke(database, phrase, repetitions, dialogTyped, smallOpening,
+                                          smallReady, noForms);
     if (dialog < 0) {
         std::fprintf(stderr, "the database cannot be made\n");
         return 1;
@@ -427,7 +469,7 @@ int main(int argc, char** argv) {
     double largeOpening = 0;
     double largeReady = 0;
     const double largeDialog =
-        dialogKeystroke(large, phrase, 21, largeTyped, largeOpening, largeReady);
+        dialogKeystroke(large, phrase, 21, largeTyped, largeOpening, largeReady, noForms);
     if (largeDialog < 0) {
         std::fprintf(stderr, "the database cannot be made\n");
         return 1;
@@ -440,6 +482,56 @@ int main(int argc, char** argv) {
     std::printf("search %.3f ms per keystroke at 1000 entries of %d characters (\"%s\"; target "
                 "<= 5)\n",
                 largeDialog, longest, largeTyped.toUtf8().constData());
+
+    // The same with the Polish dictionary of word forms, on texts half of real Polish words
+    // in their forms: the dictionary read, the index built, the keystrokes.
+    const model::WordForms forms({QStringLiteral("/usr/share/hunspell")});
+    const double dictionaryMs = elapsedMs([&] { checksum += forms.available() ? 1 : 0; });
+    if (!forms.available()) {
+        std::fprintf(stderr, "no Polish dictionary in /usr/share/hunspell (hunspell-pl)\n");
+        return 1;
+    }
+    const QString formsPhrase = QStringLiteral("nad wiśle");
+    std::printf("\nwith the word forms of the Polish dictionary (read in %.1f ms), \"%s\" typed\n",
+                dictionaryMs, formsPhrase.toUtf8().constData());
+    for (const int length : {300, longest}) {
+        const QList<model::Entry> texts = formsEntries(length);
+        const int runs = length == 300 ? repetitions : 3;
+        std::vector<double> formBuilds;
+        std::vector<double> plainBuilds;
+        for (int i = 0; i < runs; ++i) {
+            // Each build meets the words anew: the dictionary keeps the forms it has found.
+            const model::WordForms fresh({QStringLiteral("/usr/share/hunspell")});
+            (void)fresh.available();
+            model::EntrySearch withForms(&fresh);
+            formBuilds.push_back(elapsedMs([&] { withForms.setEntries(texts); }));
+            model::EntrySearch plain;
+            plainBuilds.push_back(elapsedMs([&] { plain.setEntries(texts); }));
+        }
+        model::EntrySearch withForms(&forms);
+        withForms.setEntries(texts);
+        const Typing formTyping =
+            typeAlone(withForms, texts, formsPhrase, length == 300 ? repetitions : 11, 3, checksum);
+        std::printf("1000 entries of %d characters: index build %.1f ms with the forms, %.2f x "
+                    "the build without them (%.1f ms); index memory %.1f MiB; the search alone "
+                    "%.3f ms at worst (\"%s\")\n",
+                    length, median(formBuilds), median(formBuilds) / median(plainBuilds),
+                    median(plainBuilds), double(withForms.indexBytes()) / MiB, formTyping.worst,
+                    formTyping.worstTyped.toUtf8().constData());
+        QString formsTyped;
+        double formsOpening = 0;
+        double formsReady = 0;
+        const double formsDialog = dialogKeystroke(texts, formsPhrase, length == 300 ? 21 : 5,
+                                                   formsTyped, formsOpening, formsReady, forms);
+        if (formsDialog < 0) {
+            std::fprintf(stderr, "the database cannot be made\n");
+            return 1;
+        }
+        std::printf("search %.3f ms per keystroke at 1000 entries of %d characters with the word "
+                    "forms (\"%s\"; target <= 5); the dialog's first opening %.1f ms, a word "
+                    "typed at once found after %.1f ms\n",
+                    formsDialog, length, formsTyped.toUtf8().constData(), formsOpening, formsReady);
+    }
     if (checksum == 0) {
         std::fprintf(stderr, "the search found nothing\n");
         return 1;

@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QTranslator>
 #include <QtGlobal>
 
@@ -348,6 +349,23 @@ void Desktop::prepareApplication() {
     }
 }
 
+namespace {
+
+// An installed copy keeps the user's settings in the user's configuration folder
+// (~/.config/korvalen, on Windows %APPDATA%\korvalen); a portable one beside its database.
+QString settingsFile(const FolderFacts& facts, const ProgramFolders& folders) {
+    const QString installed =
+        QDir::cleanPath(facts.appDir + QLatin1Char('/') + installedDataPath());
+    if (QFileInfo(installed + QLatin1Char('/') + InstalledMarkerName).isFile()) {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvalen"),
+                         QStringLiteral("korvalen"))
+            .fileName();
+    }
+    return folders.data.isEmpty() ? QString() : folders.data + QStringLiteral("/korvalen.ini");
+}
+
+} // namespace
+
 ProgramServices Desktop::services(bool music) {
     const FolderFacts facts = programFacts();
     const ProgramFolders folders = prepareFolders(facts);
@@ -360,6 +378,8 @@ ProgramServices Desktop::services(bool music) {
     ProgramServices s;
     s.folder = folders.data;
     s.musicFolder = folders.music;
+    s.dictionaryFolders = model::WordForms::standardFolders(facts.appDir);
+    s.settingsFile = settingsFile(facts, folders);
     s.messages = &m_messages;
     s.opener = &m_opener;
     s.makePlayer = [this, music]() -> std::unique_ptr<music::MidiPlayer> {

@@ -14,6 +14,7 @@
 #include "main_window/Zor.h"
 
 #include <QEvent>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -55,10 +56,14 @@ private:
     std::function<void()> m_work;
 };
 
+// Where the settings keep the text size, in percent.
+const QString TextSizeKey = QStringLiteral("widok/rozmiarTekstu");
+
 } // namespace
 
 Program::Program(ProgramServices services)
     : m_services(std::move(services))
+    , m_wordForms(m_services.dictionaryFolders)
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
@@ -110,7 +115,7 @@ ZorStart& Program::zorStart() {
 Zor& Program::zor() {
     if (!m_zor) {
         m_zor = std::make_unique<Zor>(m_model, *m_services.messages, *m_services.opener,
-                                      m_services.makePlayer(), musicFolder());
+                                      m_services.makePlayer(), musicFolder(), m_wordForms);
         connectMainWindow(*m_zor);
         m_zor->Form_Load();
     }
@@ -147,6 +152,30 @@ void Program::connectMainWindow(Zor& main) {
     QObject::connect(&main, &Zor::creditsRequested, &main, [this] { info().open(); });
     QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
     QObject::connect(&main, &Zor::searchRequested, &main, [this] { szukaj().open(); });
+    QObject::connect(&main, &Zor::lookUpMissed, &main, [this](const QString& word) {
+        SzukajWOpisach& search = szukaj();
+        search.open();
+        search.lookFor(word);
+    });
+    // The text size the user chose is kept for the next start.
+    if (!m_services.settingsFile.isEmpty()) {
+        QSettings settings(m_services.settingsFile, QSettings::IniFormat);
+        // A size the file does not hold as a number is the size designed.
+        bool number = false;
+        const int percent = settings.value(TextSizeKey).toInt(&number);
+        main.setTextSize(number ? percent : 100);
+    }
+    QObject::connect(&main, &Zor::textSizeChanged, &main, [this](int percent) {
+        if (m_services.settingsFile.isEmpty()) {
+            return;
+        }
+        QSettings settings(m_services.settingsFile, QSettings::IniFormat);
+        settings.setValue(TextSizeKey, percent);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            qDebug("The text size cannot be kept in %s", qPrintable(m_services.settingsFile));
+        }
+    });
     QObject::connect(&main, &Zor::correctionRequested, &main, [this](const QString& chosen) {
         poprawHaslo().mnuPopraw_Click(m_zor.get(), chosen);
     });
@@ -189,7 +218,7 @@ Aktualizacja& Program::aktualizacja() {
 
 SzukajWOpisach& Program::szukaj() {
     return dialog<SzukajWOpisach>(m_szukaj, [this] {
-        auto* dialog = new SzukajWOpisach(m_model);
+        auto* dialog = new SzukajWOpisach(m_model, m_wordForms);
         // The hit chosen becomes the main list's current item, its own description shown with
         // the words found marked.
         QObject::connect(dialog, &SzukajWOpisach::entryChosen, &zor(),

@@ -7,6 +7,7 @@
 #include "editing/LostChanges.h"
 #include "editing/Undo.h"
 #include "model/EntryDatabase.h"
+#include "model/WordForms.h"
 #include "music/MidiPlayer.h"
 #include "toolkit/Twips.h"
 
@@ -42,6 +43,10 @@ struct ProgramServices {
     std::function<void()> mainWindowShown;
     std::function<toolkit::ScreenMetrics()> screen;
     std::function<void(int exitCode)> quit; // leaves the event loop
+    // Where the Polish dictionary of word forms is looked for; none: words have no forms.
+    QStringList dictionaryFolders;
+    // The user's settings (the text size), an INI file; none: nothing is kept.
+    QString settingsFile;
 };
 
 // The composition root: owns the model and every window, creates each window the first time
@@ -84,6 +89,7 @@ private:
     Window& dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make);
 
     ProgramServices m_services;
+    model::WordForms m_wordForms;
     model::EntryDatabase m_model;
     editing::Deletion m_deletion;
     editing::Undo m_undo;

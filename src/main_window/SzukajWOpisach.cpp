@@ -180,9 +180,11 @@ QString SzukajWOpisach::hitCountText(int hits) {
     return QStringLiteral("Znaleziono %1 %2").arg(hits).arg(noun);
 }
 
-SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model)
+SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms)
     : BorderlessDialog(7500, 6300)
     , m_model(model)
+    , m_forms(forms)
+    , m_search(&forms)
     , m_hits(new Hits(m_search, this))
     , m_diskWatch(new QTimer(this)) {
     setObjectName(QStringLiteral("SzukajWOpisach"));
@@ -350,12 +352,13 @@ void SzukajWOpisach::followTheEntries() {
     for (const model::Entry& entry : entries) {
         characters += entry.description.size();
     }
-    if (m_search.count() > 0 || characters <= IndexedAtOnce) {
+    const qsizetype atOnce = m_forms.available() ? IndexedAtOnceWithForms : IndexedAtOnce;
+    if (m_search.count() > 0 || characters <= atOnce) {
         m_search.setEntries(entries);
         return;
     }
     m_indexing = true;
-    m_built = std::make_unique<model::EntrySearch>();
+    m_built = std::make_unique<model::EntrySearch>(&m_forms);
     m_indexer = std::thread([this, built = m_built.get(), entries] {
         built->setEntries(entries);
         QMetaObject::invokeMethod(this, &SzukajWOpisach::indexBuilt, Qt::QueuedConnection);
@@ -373,6 +376,11 @@ void SzukajWOpisach::indexBuilt() {
 
 void SzukajWOpisach::Szukaj_Change() {
     search(0, QString());
+}
+
+void SzukajWOpisach::lookFor(const QString& query) {
+    Szukaj->setText(query);
+    Szukaj_Change();
 }
 
 void SzukajWOpisach::entriesChanged() {

@@ -17,7 +17,8 @@ class QTimer;
 
 namespace model {
 class EntryDatabase;
-}
+class WordForms;
+} // namespace model
 
 namespace toolkit {
 class LabelButton;
@@ -40,7 +41,8 @@ class SzukajWOpisach : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit SzukajWOpisach(model::EntryDatabase& model);
+    // forms: the words' dictionary forms, which the search matches too.
+    SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms);
     ~SzukajWOpisach() override;
 
     // What the list says when no entry holds the typed words, and while the descriptions are
@@ -50,8 +52,13 @@ public:
     // The most characters of descriptions indexed at once when the dialog first opens; more
     // are indexed on other threads.
     static constexpr qsizetype IndexedAtOnce = qsizetype(1) << 21;
+    // The same with the dictionary of word forms, whose look-ups make indexing slower.
+    static constexpr qsizetype IndexedAtOnceWithForms = IndexedAtOnce / 8;
     // What the label below the list says for this many hits of a query with words.
     static QString hitCountText(int hits);
+
+    // Once open: the query typed into the field, and its hits listed.
+    void lookFor(const QString& query);
 
 signals:
     // The user chose the entry in this slot of the database's order, with this headword,
@@ -78,6 +85,7 @@ private:
     void choose(int row);
 
     model::EntryDatabase& m_model;
+    const model::WordForms& m_forms;
     model::EntrySearch m_search;
     bool m_indexStale = true;
     bool m_indexing = false; // the first index is being made into m_built

@@ -8,6 +8,7 @@
 #include "model/HeadwordList.h"
 #include "model/HeadwordMatcher.h"
 #include "model/Messages.h"
+#include "model/WordForms.h"
 #include "music/MidiPlayer.h"
 #include "toolkit/AddressOpener.h"
 #include "toolkit/LabelButton.h"
@@ -28,12 +29,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 using music::MidiCommand;
 using toolkit::blackAndWhite;
@@ -68,8 +73,9 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 
 Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
          toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-         QString musicFolder)
+         QString musicFolder, const model::WordForms& forms)
     : m_model(model)
+    , m_forms(forms)
     , m_headwords(new model::HeadwordList(model, this))
     , m_messages(messages)
     , m_opener(opener)
@@ -225,6 +231,12 @@ void Zor::buildControls() {
     setTabOrder(Text, ImgLewo);
     setTabOrder(ImgLewo, ImgPrawo);
     setTabOrder(ImgPrawo, ImgBanner);
+
+    // The description's double click and Enter, and the mouse's back and forward buttons
+    // wherever on the window they are pressed.
+    for (QWidget* control : m_form->findChildren<QWidget*>()) {
+        control->installEventFilter(this);
+    }
 }
 
 void Zor::buildMenus() {
@@ -321,6 +333,39 @@ void Zor::buildMenus() {
          .name = "mnuAktualizacja",
          .slot = &Zor::mnuAktualizacja_Click},
         {.item = &Zor::mnuInfo, .caption = "&Info", .name = "mnuInfo", .slot = &Zor::mnuInfo_Click},
+        // What this program adds: the history and the text size.
+        {.menu = &Zor::mnuWidok, .caption = "&Widok", .name = "mnuWidok"},
+        {.parent = &Zor::mnuWidok,
+         .item = &Zor::mnuWstecz,
+         .caption = "&Wstecz",
+         .shortcut = Qt::ALT | Qt::Key_Left,
+         .name = "mnuWstecz",
+         .slot = &Zor::mnuWstecz_Click},
+        {.parent = &Zor::mnuWidok,
+         .item = &Zor::mnuDalej,
+         .caption = "&Dalej",
+         .shortcut = Qt::ALT | Qt::Key_Right,
+         .name = "mnuDalej",
+         .slot = &Zor::mnuDalej_Click},
+        {.parent = &Zor::mnuWidok, .item = &Zor::mnuKrecha3, .name = "mnuKrecha3"},
+        {.parent = &Zor::mnuWidok,
+         .item = &Zor::mnuPowieksz,
+         .caption = "&Większy tekst",
+         .shortcut = Qt::CTRL | Qt::Key_Plus,
+         .name = "mnuPowieksz",
+         .slot = &Zor::mnuPowieksz_Click},
+        {.parent = &Zor::mnuWidok,
+         .item = &Zor::mnuPomniejsz,
+         .caption = "&Mniejszy tekst",
+         .shortcut = Qt::CTRL | Qt::Key_Minus,
+         .name = "mnuPomniejsz",
+         .slot = &Zor::mnuPomniejsz_Click},
+        {.parent = &Zor::mnuWidok,
+         .item = &Zor::mnuZwyklyRozmiar,
+         .caption = "&Zwykły tekst",
+         .shortcut = Qt::CTRL | Qt::Key_0,
+         .name = "mnuZwyklyRozmiar",
+         .slot = &Zor::mnuZwyklyRozmiar_Click},
     };
 
     for (const Row& row : Rows) {
@@ -366,6 +411,11 @@ void Zor::buildMenus() {
     // Ponów has the second key other programs give redo.
     mnuPonow->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Plus is Shift+= on many keyboards, and a keyboard without a plus key of its own gives =.
+    mnuPowieksz->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                               QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    showHistoryState();
 }
 
 void Zor::Form_Load() {
@@ -415,6 +465,44 @@ void Zor::mnuWyjscie_Click() {
 bool Zor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_form && event->type() == QEvent::MouseMove && isEnabled()) {
         Form_MouseMove();
+    }
+    if (event->type() == QEvent::MouseButtonPress && mnuWstecz && isEnabled()) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            (button == Qt::BackButton ? mnuWstecz : mnuDalej)->trigger();
+            return true;
+        }
+    }
+    if (!Text) {
+        return QMainWindow::eventFilter(watched, event); // still being made
+    }
+    // A double click on a word of the description, or Enter in it, looks the word up; the
+    // text is not selected, as the box only shows it.
+    if (watched == Text->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton) {
+            lookUpAt(Text->cursorForPosition(click->position().toPoint()).position());
+            return true;
+        }
+    }
+    if (watched == Text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            lookUpAt(Text->textCursor().position())) {
+            return true;
+        }
+    }
+    // Ctrl and the wheel over the description size the text as Ctrl+plus and Ctrl+minus do.
+    if (watched == Text->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0) {
+                changeTextSize(m_textSize + (delta > 0 ? TextSizeStep : -TextSizeStep));
+            }
+            return true;
+        }
     }
     // The list's edit field would take Ctrl+Z (its own undo) and Ctrl+E (end of line) for
     // itself; the window's menu keys go to the menu, but for the undo and redo of what was
@@ -554,6 +642,7 @@ void Zor::List_Click() {
         List->ListData(List->ListIndex(), model::HeadwordList::DescriptionRole);
     if (description.isValid()) {
         showDescription(description.toString());
+        noteRowShown();
     }
 }
 
@@ -639,11 +728,16 @@ void Zor::chooseEntry(int slot) {
 }
 
 void Zor::showFound(int slot, const QString& query) {
+    // The history notes the entry itself, not the row's first entry on the way to it.
+    const bool stepping = m_steppingThroughHistory;
+    m_steppingThroughHistory = true;
     chooseEntry(slot);
+    m_steppingThroughHistory = stepping;
     const std::optional<model::SlotEntry> entry = m_model.entryAt(slot);
     if (!entry || m_headwords->rowOfSlot(slot) < 0) {
         return;
     }
+    noteShown(model::Entry{entry->headword, entry->description});
     if (Text->toPlainText() != entry->description) {
         showDescription(entry->description);
     }
@@ -652,7 +746,7 @@ void Zor::showFound(int slot, const QString& query) {
     mark.setForeground(Qt::black);
     QList<QTextEdit::ExtraSelection> marks;
     for (const model::WordSpan& word :
-         model::EntrySearch::matchingWords(entry->description, query)) {
+         model::EntrySearch::matchingWords(entry->description, query, &m_forms)) {
         QTextCursor cursor(Text->document());
         cursor.setPosition(int(word.start));
         cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);
@@ -809,6 +903,7 @@ void Zor::follow(const model::DatabaseChange& change) {
         break;
     }
     tellTakenBack(change);
+    showHistoryState();
 }
 
 void Zor::entryAdded() {
@@ -840,6 +935,7 @@ void Zor::refreshed() {
         List->setText(typed);
     }
     showCount();
+    showHistoryState(); // an entry of the history may have gone with another copy's change
 }
 
 void Zor::lookAtTheDisk() {
@@ -871,4 +967,146 @@ void Zor::shutDown() {
     Timer->stop();
     Sound->setCommand(MidiCommand::Pause);
     hide();
+}
+
+// Looking up a word of the description.
+
+// The word at a place of the description, the place at its start, in it or just after it;
+// false when there is none there.
+bool Zor::lookUpAt(int position) {
+    const QString text = Text->toPlainText();
+    for (const model::WordSpan& word : model::EntrySearch::words(text)) {
+        if (word.start <= position && position <= word.end()) {
+            lookUp(text.mid(word.start, word.length));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The entry whose headword is the word, letter case aside, else the first in the list's order
+// whose headword is one of the word's dictionary forms; without either the search is asked
+// for, the word typed.
+void Zor::lookUp(const QString& word) {
+    const QStringList forms = m_forms.stems(word);
+    int formRow = -1;
+    for (int row = 0; row < m_headwords->rowCount(); ++row) {
+        const QString headword = m_headwords->index(row).data().toString();
+        if (headword.compare(word, Qt::CaseInsensitive) == 0) {
+            List->setListIndex(row);
+            return;
+        }
+        if (formRow < 0 && forms.contains(headword.toLower())) {
+            formRow = row;
+        }
+    }
+    if (formRow >= 0) {
+        List->setListIndex(formRow);
+    } else {
+        emit lookUpMissed(word);
+    }
+}
+
+// The history.
+
+void Zor::noteShown(const model::Entry& entry) {
+    if (m_steppingThroughHistory ||
+        (m_shownAt >= 0 && m_shownAt < m_shown.size() && m_shown[m_shownAt] == entry)) {
+        return;
+    }
+    m_shown.resize(m_shownAt + 1);
+    m_shown.append(entry);
+    if (m_shown.size() > HistoryLength) {
+        m_shown.removeFirst();
+    }
+    m_shownAt = int(m_shown.size()) - 1;
+    showHistoryState();
+}
+
+void Zor::noteRowShown() {
+    const int row = List->ListIndex();
+    if (row < 0) {
+        return;
+    }
+    noteShown(model::Entry{List->List(row),
+                           List->ListData(row, model::HeadwordList::DescriptionRole).toString()});
+}
+
+// The slot of the entry of the history, 0 when the database no longer holds it.
+int Zor::slotOfShown(int at) const {
+    const model::Entry& wanted = m_shown[at];
+    const QList<model::Entry> entries = m_model.entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].headword == wanted.headword &&
+            entries[i].description == wanted.description) {
+            return int(i) + 1;
+        }
+    }
+    return 0;
+}
+
+void Zor::stepThroughHistory(int direction) {
+    for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
+        const int slot = slotOfShown(at);
+        if (slot > 0) {
+            m_shownAt = at;
+            m_steppingThroughHistory = true;
+            showFound(slot, QString());
+            m_steppingThroughHistory = false;
+            break;
+        }
+    }
+    showHistoryState();
+}
+
+void Zor::showHistoryState() {
+    const auto anyLeft = [this](int direction) {
+        for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
+            if (slotOfShown(at) > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    mnuWstecz->setEnabled(anyLeft(-1));
+    mnuDalej->setEnabled(anyLeft(+1));
+}
+
+void Zor::mnuWstecz_Click() {
+    stepThroughHistory(-1);
+}
+
+void Zor::mnuDalej_Click() {
+    stepThroughHistory(+1);
+}
+
+// The text size.
+
+void Zor::setTextSize(int percent) {
+    m_textSize = std::clamp(percent, MinTextSize, MaxTextSize);
+    const QFont font = formFont(9.75 * m_textSize / 100.0);
+    Text->setFont(font);
+    List->setFont(font);
+    mnuPowieksz->setEnabled(m_textSize < MaxTextSize);
+    mnuPomniejsz->setEnabled(m_textSize > MinTextSize);
+}
+
+void Zor::changeTextSize(int percent) {
+    const int before = m_textSize;
+    setTextSize(percent);
+    if (m_textSize != before) {
+        emit textSizeChanged(m_textSize);
+    }
+}
+
+void Zor::mnuPowieksz_Click() {
+    changeTextSize(m_textSize + TextSizeStep);
+}
+
+void Zor::mnuPomniejsz_Click() {
+    changeTextSize(m_textSize - TextSizeStep);
+}
+
+void Zor::mnuZwyklyRozmiar_Click() {
+    changeTextSize(100);
 }

@@ -6,6 +6,7 @@
 #include "music/MidiPlayer.h"
 #include "toolkit/MainWindowAccess.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -19,7 +20,9 @@ class QTimer;
 namespace model {
 class EntryDatabase;
 class HeadwordList;
+class WordForms;
 struct Change;
+struct Entry;
 struct DatabaseChange;
 } // namespace model
 
@@ -42,7 +45,7 @@ class Zor : public QMainWindow, public toolkit::MainWindowAccess {
 public:
     Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-        QString musicFolder);
+        QString musicFolder, const model::WordForms& forms);
     ~Zor() override;
 
     // The publisher's site, opened by the banner.
@@ -69,6 +72,16 @@ public:
     // description is shown.
     void showFound(int slot, const QString& query);
 
+    // The size of the description's and the list's text, in percent of the size designed,
+    // kept between MinTextSize and MaxTextSize; textSizeChanged tells when the user changes it.
+    void setTextSize(int percent);
+    int textSize() const { return m_textSize; }
+    static constexpr int MinTextSize = 70;
+    static constexpr int MaxTextSize = 200;
+    static constexpr int TextSizeStep = 10;
+    // How many entries shown the history keeps; the oldest go first.
+    static constexpr int HistoryLength = 1000;
+
 signals:
     void newEntryRequested();
     void importRequested();
@@ -87,6 +100,10 @@ signals:
     void correctionRequested(const QString& chosen);
     void undoRequested();
     void redoRequested();
+    // A word of the description looked up (a double click, or Enter in it) is no headword and
+    // no form of one.
+    void lookUpMissed(const QString& word);
+    void textSizeChanged(int percent);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,7 +167,26 @@ private:
 
     bool askToLeave();
 
+    // Looking up a word of the description.
+    bool lookUpAt(int position);
+    void lookUp(const QString& word);
+    // The history of the entries shown: each entry shown is noted after the one shown before
+    // it (what was ahead of that is dropped); Wstecz and Dalej step to the nearest entry still
+    // in the database.
+    void noteShown(const model::Entry& entry);
+    void noteRowShown();
+    int slotOfShown(int at) const;
+    void stepThroughHistory(int direction);
+    void showHistoryState();
+    void mnuWstecz_Click();
+    void mnuDalej_Click();
+    void mnuPowieksz_Click();
+    void mnuPomniejsz_Click();
+    void mnuZwyklyRozmiar_Click();
+    void changeTextSize(int percent);
+
     model::EntryDatabase& m_model;
+    const model::WordForms& m_forms;
     model::HeadwordList* m_headwords;
     toolkit::MessageBoxes& m_messages;
     toolkit::AddressOpener& m_opener;
@@ -171,7 +207,7 @@ private:
     std::unique_ptr<music::MidiPlayer> Sound;
     QTimer* Timer;
     toolkit::SimpleComboBox* List = nullptr;
-    QPlainTextEdit* Text;
+    QPlainTextEdit* Text = nullptr;
     QLabel* ImgPrawo2;
     QLabel* ImgPrawo1;
     QLabel* ImgLewo2;
@@ -202,4 +238,16 @@ private:
     QAction* mnuPopraw;
     QAction* mnuCofnij;
     QAction* mnuPonow;
+    QMenu* mnuWidok;
+    QAction* mnuWstecz = nullptr;
+    QAction* mnuDalej = nullptr;
+    QAction* mnuKrecha3;
+    QAction* mnuPowieksz;
+    QAction* mnuPomniejsz;
+    QAction* mnuZwyklyRozmiar;
+
+    QList<model::Entry> m_shown; // the history, oldest first
+    int m_shownAt = -1;          // the entry of the history shown now
+    bool m_steppingThroughHistory = false;
+    int m_textSize = 100;
 };

@@ -220,12 +220,14 @@ const QString Ellipsis = QStringLiteral("…");
 
 } // namespace
 
-EntrySearch::EntrySearch() = default;
+EntrySearch::EntrySearch(const WordForms* forms)
+    : m_forms(forms) {}
 EntrySearch::~EntrySearch() = default;
 EntrySearch::EntrySearch(EntrySearch&&) = default;
 EntrySearch& EntrySearch::operator=(EntrySearch&&) = default;
 
-std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query) {
+std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query,
+                                                        const WordForms* forms) {
     const Letters& t = letters();
     const QString text = query.normalized(QString::NormalizationForm_C);
     std::vector<QueryWord> words;
@@ -239,6 +241,9 @@ std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query) {
             word.folded[i] = QChar(foldedUnit(t, u));
         }
         word.marked = word.lower != word.folded;
+        if (forms) {
+            word.forms = forms->stems(text.mid(span.start, span.length));
+        }
         words.push_back(std::move(word));
     }
     return words;
@@ -246,7 +251,7 @@ std::vector<EntrySearch::QueryWord> EntrySearch::parsed(const QString& query) {
 
 QStringList EntrySearch::queryWords(const QString& query) {
     QStringList out;
-    for (const QueryWord& word : parsed(query)) {
+    for (const QueryWord& word : parsed(query, nullptr)) {
         out.append(word.folded);
     }
     return out;
@@ -260,7 +265,71 @@ bool begins(const Letters& t, const Units& text, qsizetype start, const QString&
            (!marked || hasTheMarks(t, text, start, lower, folded));
 }
 
+bool shareOne(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i == *j) {
+            return true;
+        }
+        *i < *j ? ++i : ++j;
+    }
+    return false;
+}
+
+QString wordAt(const Letters& t, const Units& text, qsizetype start) {
+    qsizetype end = start;
+    while (text.inWordAt(t, end)) {
+        ++end;
+    }
+    return QString(reinterpret_cast<const QChar*>(text.data + start), end - start);
+}
+
+void sortedUnique(std::vector<uint32_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
 } // namespace
+
+bool EntrySearch::hasForms() const {
+    return m_forms && m_forms->available();
+}
+
+// The numbers of the dictionary forms of the words that start there, sorted.
+std::vector<uint32_t> EntrySearch::stemIdsOf(const QString& text,
+                                             const std::vector<uint32_t>& starts) {
+    const Letters& t = letters();
+    const Units units(text);
+    std::vector<uint32_t> ids;
+    for (const uint32_t start : starts) {
+        for (const QString& stem : m_forms->stems(wordAt(t, units, start))) {
+            auto it = m_stemIds.constFind(stem);
+            if (it == m_stemIds.constEnd()) {
+                it = m_stemIds.insert(stem, uint32_t(m_stemIds.size()));
+            }
+            ids.push_back(*it);
+        }
+    }
+    sortedUnique(ids);
+    return ids;
+}
+
+void EntrySearch::indexHeadwordForms(Indexed& entry) {
+    entry.headwordStems.clear();
+    entry.firstWordStems.clear();
+    if (!hasForms()) {
+        return;
+    }
+    std::vector<uint32_t> starts;
+    for (const WordSpan& span : wordsOf(entry.headword)) {
+        starts.push_back(uint32_t(span.start));
+    }
+    entry.headwordStems = stemIdsOf(entry.headword, starts);
+    if (!starts.empty()) {
+        entry.firstWordStems = stemIdsOf(entry.headword, {starts.front()});
+    }
+}
 
 void EntrySearch::setEntries(const QList<Entry>& entries) {
     std::vector<Indexed> old = std::move(m_entries);
@@ -312,16 +381,20 @@ void EntrySearch::setEntries(const QList<Entry>& entries) {
         if (const std::optional<size_t> o = heldFor(size_t(i), entry.description)) {
             taken[*o] = true;
             Indexed& kept = old[*o];
-            if (kept.headword != entry.headword) {
+            const bool renamed = kept.headword != entry.headword;
+            if (renamed) {
                 kept.key = m_order.key(entry.headword);
             }
             kept.headword = entry.headword;
+            if (renamed) {
+                indexHeadwordForms(kept);
+            }
             kept.description = entry.description;
             m_entries.push_back(std::move(kept));
         } else {
             fresh.push_back(size_t(i));
-            m_entries.push_back(
-                Indexed{entry.headword, entry.description, m_order.key(entry.headword), {}});
+            m_entries.push_back(Indexed{
+                entry.headword, entry.description, m_order.key(entry.headword), {}, {}, {}, {}});
         }
     }
     old.clear();
@@ -330,6 +403,15 @@ void EntrySearch::setEntries(const QList<Entry>& entries) {
         entry.words = indexedWords(entry.description);
     });
     m_lastIndexed = int(fresh.size());
+    if (hasForms()) {
+        // One after another: the forms come from one dictionary, which takes one word at a
+        // time, and each word is looked up there once.
+        for (const size_t slot : fresh) {
+            Indexed& entry = m_entries[slot];
+            entry.stems = stemIdsOf(entry.description, entry.words);
+            indexHeadwordForms(entry);
+        }
+    }
 
     // The main list's order: Polish, letter case breaking ties, equal headwords as they come.
     std::vector<int> order(m_entries.size());
@@ -346,13 +428,27 @@ void EntrySearch::setEntries(const QList<Entry>& entries) {
 size_t EntrySearch::indexBytes() const {
     size_t bytes = m_entries.capacity() * sizeof(Indexed) + m_slotOfRank.capacity() * sizeof(int);
     for (const Indexed& entry : m_entries) {
-        bytes += entry.words.capacity() * sizeof(uint32_t);
+        bytes += (entry.words.capacity() + entry.stems.capacity() + entry.headwordStems.capacity() +
+                  entry.firstWordStems.capacity()) *
+                 sizeof(uint32_t);
+    }
+    for (auto it = m_stemIds.constBegin(); it != m_stemIds.constEnd(); ++it) {
+        bytes += sizeof(uint32_t) + size_t(it.key().size()) * sizeof(QChar);
     }
     return bytes;
 }
 
 QList<SearchHit> EntrySearch::find(const QString& query) const {
-    const std::vector<QueryWord> words = parsed(query);
+    std::vector<QueryWord> words = parsed(query, hasForms() ? m_forms : nullptr);
+    for (QueryWord& word : words) {
+        for (const QString& form : word.forms) {
+            const auto id = m_stemIds.constFind(form);
+            if (id != m_stemIds.constEnd()) {
+                word.stems.push_back(*id);
+            }
+        }
+        sortedUnique(word.stems);
+    }
     if (words.empty() || m_entries.empty()) {
         return {};
     }
@@ -367,6 +463,9 @@ QList<SearchHit> EntrySearch::find(const QString& query) const {
 
     const Letters& t = letters();
     const auto inDescription = [&t](const Indexed& entry, const QueryWord& q) {
+        if (shareOne(entry.stems, q.stems)) {
+            return true;
+        }
         const Units text(entry.description);
         // The words that begin with q are one run of the sorted words.
         auto word =
@@ -390,10 +489,11 @@ QList<SearchHit> EntrySearch::find(const QString& query) const {
         headwordWords = wordsOf(entry.headword);
         const Units headword(entry.headword);
         const auto inTheHeadword = [&](const QueryWord& q) {
-            return std::any_of(
-                headwordWords.begin(), headwordWords.end(), [&](const WordSpan& span) {
-                    return begins(t, headword, span.start, q.lower, q.folded, q.marked);
-                });
+            return shareOne(entry.headwordStems, q.stems) ||
+                   std::any_of(
+                       headwordWords.begin(), headwordWords.end(), [&](const WordSpan& span) {
+                           return begins(t, headword, span.start, q.lower, q.folded, q.marked);
+                       });
         };
         bool all = true;
         bool allInHeadword = true;
@@ -413,8 +513,9 @@ QList<SearchHit> EntrySearch::find(const QString& query) const {
         const QueryWord& first = words.front();
         QList<SearchHit>& tier =
             !allInHeadword ? elsewhere
-            : !headwordWords.empty() && begins(t, headword, headwordWords.front().start,
-                                               first.lower, first.folded, first.marked)
+            : !headwordWords.empty() && (shareOne(entry.firstWordStems, first.stems) ||
+                                         begins(t, headword, headwordWords.front().start,
+                                                first.lower, first.folded, first.marked))
                 ? beginning
                 : inHeadword;
         tier.append(SearchHit{slot, entry.headword});
@@ -433,10 +534,22 @@ const EntrySearch::Indexed* EntrySearch::entryAt(int slot) const {
 
 namespace {
 
-bool matchesAny(const Units& text, const WordSpan& word, const auto& query) {
+bool matchesAny(const Units& text, const WordSpan& word, const auto& query,
+                const WordForms* forms) {
     const Letters& t = letters();
+    if (std::any_of(query.begin(), query.end(), [&](const auto& q) {
+            return begins(t, text, word.start, q.lower, q.folded, q.marked);
+        })) {
+        return true;
+    }
+    if (!forms ||
+        std::all_of(query.begin(), query.end(), [](const auto& q) { return q.forms.isEmpty(); })) {
+        return false;
+    }
+    const QStringList own = forms->stems(wordAt(t, text, word.start));
     return std::any_of(query.begin(), query.end(), [&](const auto& q) {
-        return begins(t, text, word.start, q.lower, q.folded, q.marked);
+        return std::any_of(own.begin(), own.end(),
+                           [&](const QString& stem) { return q.forms.contains(stem); });
     });
 }
 
@@ -446,15 +559,21 @@ bool onlySpaces(QStringView text) {
 
 } // namespace
 
-QList<WordSpan> EntrySearch::matchingWords(const QString& text, const QString& query) {
-    const std::vector<QueryWord> words = parsed(query);
+QList<WordSpan> EntrySearch::words(const QString& text) {
+    const std::vector<WordSpan> found = wordsOf(text);
+    return QList<WordSpan>(found.begin(), found.end());
+}
+
+QList<WordSpan> EntrySearch::matchingWords(const QString& text, const QString& query,
+                                           const WordForms* forms) {
+    const std::vector<QueryWord> words = parsed(query, forms);
     QList<WordSpan> out;
     if (words.empty()) {
         return out;
     }
     const Units units(text);
     for (const WordSpan& span : wordsOf(text)) {
-        if (matchesAny(units, span, words)) {
+        if (matchesAny(units, span, words, forms)) {
             out.append(span);
         }
     }
@@ -463,7 +582,8 @@ QList<WordSpan> EntrySearch::matchingWords(const QString& text, const QString& q
 
 // The text from `from` to `to`, escaped, each whole word in it that the query matches in <b>.
 MarkedText EntrySearch::marked(const QString& text, const std::vector<WordSpan>& words,
-                               qsizetype from, qsizetype to, const std::vector<QueryWord>& query) {
+                               qsizetype from, qsizetype to, const std::vector<QueryWord>& query,
+                               const WordForms* forms) {
     const Units units(text);
     MarkedText out;
     out.plain = text.mid(from, to - from);
@@ -475,7 +595,7 @@ MarkedText EntrySearch::marked(const QString& text, const std::vector<WordSpan>&
         if (span.end() > to) {
             break;
         }
-        if (!matchesAny(units, span, query)) {
+        if (!matchesAny(units, span, query, forms)) {
             continue;
         }
         out.html += text.mid(done, span.start - done).toHtmlEscaped();
@@ -492,8 +612,9 @@ MarkedText EntrySearch::headword(int slot, const QString& query) const {
     if (!entry) {
         return {};
     }
+    const WordForms* forms = hasForms() ? m_forms : nullptr;
     return marked(entry->headword, wordsOf(entry->headword), 0, entry->headword.size(),
-                  parsed(query));
+                  parsed(query, forms), forms);
 }
 
 MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
@@ -501,7 +622,8 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
     if (!entry) {
         return {};
     }
-    const std::vector<QueryWord> words = parsed(query);
+    const WordForms* forms = hasForms() ? m_forms : nullptr;
+    const std::vector<QueryWord> words = parsed(query, forms);
     const QString& text = entry->description;
     const Units units(text);
     const std::vector<WordSpan> spans = wordsOf(text);
@@ -512,7 +634,7 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
         // The first word the query matches, and the piece around it.
         WordSpan first;
         for (const WordSpan& span : spans) {
-            if (matchesAny(units, span, words)) {
+            if (matchesAny(units, span, words, forms)) {
                 first = span;
                 break;
             }
@@ -539,7 +661,7 @@ MarkedText EntrySearch::excerpt(int slot, const QString& query) const {
             --to;
         }
     }
-    MarkedText out = marked(text, spans, from, to, words);
+    MarkedText out = marked(text, spans, from, to, words, forms);
     if (!onlySpaces(QStringView(text).left(from))) {
         out.html.prepend(Ellipsis);
         out.plain.prepend(Ellipsis);

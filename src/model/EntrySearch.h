@@ -5,7 +5,9 @@
 
 #include "model/EntryDatabase.h"
 #include "model/PolishOrder.h"
+#include "model/WordForms.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,10 @@ struct WordSpan {
 // finds "górach", not "gorąca"). Letters are folded as the type-ahead folds them
 // (withoutMarks). Words are the runs of letters and digits; everything else parts them.
 //
+// With the Polish dictionary (WordForms), a query word also matches the words that are forms
+// of the same dictionary word: "Wiśle" finds "Wisła" and "…nad Wisłą…", "Polska" finds "…w
+// Polsce…". Word beginnings match as before.
+//
 // Each entry's description is indexed on its own: its distinct words, by where they start in
 // the text (which the index shares with the database rather than copying), sorted by their
 // folded letters, so that the words a query word begins are one run found by halving. The
@@ -55,7 +61,9 @@ struct WordSpan {
 // the hits asked about, which a list asks for the rows it shows.
 class EntrySearch {
 public:
-    EntrySearch();
+    // forms: where the words' dictionary forms come from; none, or one without a dictionary,
+    // matches by word beginnings alone. It must outlive the search.
+    explicit EntrySearch(const WordForms* forms = nullptr);
     ~EntrySearch();
     EntrySearch(EntrySearch&&);
     EntrySearch& operator=(EntrySearch&&);
@@ -89,7 +97,10 @@ public:
     // The query's words, folded: lower case, without marks.
     static QStringList queryWords(const QString& query);
     // The words of a text that a query matches, in the text's order.
-    static QList<WordSpan> matchingWords(const QString& text, const QString& query);
+    static QList<WordSpan> matchingWords(const QString& text, const QString& query,
+                                         const WordForms* forms = nullptr);
+    // The words of a text, in its order.
+    static QList<WordSpan> words(const QString& text);
 
 private:
     struct Indexed {
@@ -100,19 +111,32 @@ private:
         // and digits do), once for each spelling in lower case, sorted by the folded letters
         // and then by that spelling.
         std::vector<uint32_t> words;
+        // The dictionary forms of the description's words, of the headword's and of the
+        // headword's first word, as numbers of m_stemIds, sorted.
+        std::vector<uint32_t> stems;
+        std::vector<uint32_t> headwordStems;
+        std::vector<uint32_t> firstWordStems;
     };
     // A word of a query: in lower case, and folded.
     struct QueryWord {
         QString lower;
         QString folded;
-        bool marked = false; // some letter has marks, which a match must have too
+        bool marked = false;         // some letter has marks, which a match must have too
+        QStringList forms;           // its dictionary forms
+        std::vector<uint32_t> stems; // those of them some indexed word has, sorted
     };
 
     const Indexed* entryAt(int slot) const;
-    static std::vector<QueryWord> parsed(const QString& query);
+    static std::vector<QueryWord> parsed(const QString& query, const WordForms* forms);
     static MarkedText marked(const QString& text, const std::vector<WordSpan>& words,
-                             qsizetype from, qsizetype to, const std::vector<QueryWord>& query);
+                             qsizetype from, qsizetype to, const std::vector<QueryWord>& query,
+                             const WordForms* forms);
+    bool hasForms() const;
+    std::vector<uint32_t> stemIdsOf(const QString& text, const std::vector<uint32_t>& starts);
+    void indexHeadwordForms(Indexed& entry);
 
+    const WordForms* m_forms;
+    QHash<QString, uint32_t> m_stemIds; // each dictionary form an indexed word has
     PolishOrder m_order;
     std::vector<Indexed> m_entries; // in slot order
     std::vector<int> m_slotOfRank;  // the slot of each entry in the list's order

@@ -9,10 +9,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -126,14 +128,18 @@ class TestSzukajWOpisach : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
+    std::unique_ptr<model::WordForms> forms; // outlives the dialog
     std::unique_ptr<SzukajWOpisach> dialog;
     std::unique_ptr<QSignalSpy> chosen;
 
-    void startWith(const QList<QPair<QString, QString>>& entries) {
+    // dictionaryFolders: where the Polish dictionary of word forms is; none by default.
+    void startWith(const QList<QPair<QString, QString>>& entries,
+                   const QStringList& dictionaryFolders = {}) {
         dialog.reset();
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model());
+        forms = std::make_unique<model::WordForms>(dictionaryFolders);
+        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
         dialog->setMainWindow(&f->zor());
         dialog->setOwner(&f->zor());
         chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
@@ -522,6 +528,125 @@ private slots:
                  row == 1 ? longDescription() : QStringLiteral("Kot domowy, opis pierwszy."));
     }
 
+    // Polish words change their endings; with the dictionary a word typed finds the entries
+    // that hold any form of it, the headwords first, and the forms are marked; without it the
+    // search goes by word beginnings, as before.
+    void wordFormsAreFound_data() {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("headwords");
+        QTest::addColumn<QString>("marked"); // in a hit's text, with the dictionary
+        const struct {
+            const char* query;
+            QStringList withForms;
+            QStringList beginningsOnly;
+            const char* marked;
+        } rows[] = {
+            {"Wiśle", {"Wisła", "Polska", "Wawel"}, {}, "Wzgórze nad <b>Wisłą</b> w Krakowie."},
+            {"polsce",
+             {"Polska", "Bałtyk", "Kraków", "Wisła"},
+             {"Bałtyk"},
+             "Morze, nad którym leży <b>Polska</b>; Gdańsk i Sopot w <b>Polsce</b>."},
+            {"Krakowie", {"Kraków", "Wawel"}, {"Wawel"}, "<b>Kraków</b></div>"},
+            {"Mickiewicza",
+             {"Mickiewicz", "Pan Tadeusz"},
+             {"Pan Tadeusz"},
+             "Poemat <b>Mickiewicza</b>."},
+            {"Gdańsk",
+             {"Gdańsk", "Bałtyk", "Sopot"},
+             {"Gdańsk", "Bałtyk", "Sopot"},
+             "<b>Gdańsk</b>"},
+            {"wis", {"Wisła", "Polska", "Wawel"}, {"Wisła", "Polska", "Wawel"}, "<b>Wisła</b>"},
+            {"nad wisłą",
+             {"Polska", "Wawel"},
+             {"Polska", "Wawel"},
+             "Kraj <b>nad</b> <b>Wisłą</b>."},
+        };
+        // A build without Hunspell (the Windows one) searches by beginnings with it too.
+        const bool hunspell = model::WordForms::builtWithHunspell();
+        for (const auto& row : rows) {
+            QTest::addRow("%s, with the dictionary", row.query)
+                << true << row.query << (hunspell ? row.withForms : row.beginningsOnly)
+                << (hunspell ? row.marked : "");
+            QTest::addRow("%s, without it", row.query)
+                << false << row.query << row.beginningsOnly << QString();
+        }
+    }
+    void wordFormsAreFound() {
+        QFETCH(bool, dictionary);
+        QFETCH(QString, query);
+        QFETCH(QStringList, headwords);
+        QFETCH(QString, marked);
+        if (dictionary && model::WordForms::builtWithHunspell()) {
+            QVERIFY2(QFile::exists(ProgramFixture::SystemDictionaries + "/pl_PL.dic"),
+                     "hunspell-pl is not installed (scripts/setup installs it)");
+        }
+        // Without the dictionary: a folder that has none, as on a system without hunspell-pl.
+        QTemporaryDir empty;
+        const QList<QPair<QString, QString>> entries = {
+            {"Wisła", "Najdłuższa rzeka Polski."},
+            {"Wawel", "Wzgórze nad Wisłą w Krakowie."},
+            {"Gdańsk", "Miasto nad Motławą."},
+            {"Sopot", "Kurort blisko Gdańska."},
+            {"Pan Tadeusz", "Poemat Mickiewicza."},
+            {"Mickiewicz", "Poeta, autor Pana Tadeusza."},
+            {"Polska", "Kraj nad Wisłą."},
+            {"Kraków", "Dawna stolica Polski."},
+            {"Bałtyk", "Morze, nad którym leży Polska; Gdańsk i Sopot w Polsce."},
+        };
+        startWith(entries, {dictionary ? ProgramFixture::SystemDictionaries : empty.path()});
+        type(query);
+        QStringList found;
+        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+            found << headwordOf(row);
+        }
+        if (headwords.isEmpty()) {
+            QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+        } else {
+            QCOMPARE(found, headwords);
+            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
+                     SzukajWOpisach::hitCountText(int(headwords.size())));
+        }
+        if (!marked.isEmpty()) {
+            QStringList html;
+            const QAbstractItemModel* hits = ui::Wyniki(*dialog)->model();
+            for (int row = 0; row < hits->rowCount(); ++row) {
+                html << hits->index(row, 0).data(Qt::UserRole + 1).toString();
+            }
+            QVERIFY2(html.join(QLatin1Char('\n')).contains(marked), qPrintable(html.join('\n')));
+        }
+    }
+
+    // The hit chosen in the program shows its forms of the word marked in the description.
+    void theFormsFoundAreMarkedInTheDescription() {
+        dialog.reset();
+        f = std::make_unique<ProgramFixture>(
+            ProgramFixture::database(
+                {{"Wawel", "Wzgórze nad Wisłą, na nim zamek; Wisła płynie."}, {"Wisła", "Rzeka."}},
+                {"Anna Kowal"}),
+            QString(), QStringList{ProgramFixture::SystemDictionaries});
+        QVERIFY(f->start());
+        activate(&f->zor());
+        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
+        SzukajWOpisach& search = f->program().szukaj();
+        activate(&search);
+        typeInto(ui::Szukaj(search), QStringLiteral("wiśle"));
+        if (!model::WordForms::builtWithHunspell()) {
+            // No forms in this build: "wiśle" begins no word of these entries.
+            QCOMPARE(rows(ui::Wyniki(search)), QStringList{SzukajWOpisach::NoHit});
+            return;
+        }
+        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(1)), QStringLiteral("Wawel"));
+        QTest::keyClick(ui::Szukaj(search), Qt::Key_Down);
+        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QVERIFY(!search.isVisible());
+        QStringList marks;
+        for (const QTextEdit::ExtraSelection& mark : ui::Text(f->zor())->extraSelections()) {
+            marks << mark.cursor.selectedText();
+        }
+        QCOMPARE(marks, (QStringList{"Wisłą", "Wisła"}));
+    }
+
     // Typing above the main list and searching fold letters alike: what the one finds the
     // other finds.
     void theTypeAheadFoldsAsTheSearchDoes_data() {
@@ -675,13 +800,27 @@ private slots:
     // A large database is first indexed on other threads: the dialog is open meanwhile, what
     // is typed waits with a row that says so (no event is handled in between here, so the
     // index cannot be there yet), and is looked for once the index is.
+    // With the dictionary of word forms, whose look-ups make indexing slower, a smaller one.
+    void aLargeDatabaseIsIndexedMeanwhile_data() {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<int>("count");
+        QTest::newRow("without the dictionary") << false << 70;
+        if (model::WordForms::builtWithHunspell()) {
+            QTest::newRow("with the dictionary") << true << 45;
+        }
+    }
     void aLargeDatabaseIsIndexedMeanwhile() {
+        QFETCH(bool, dictionary);
+        QFETCH(int, count);
         QList<QPair<QString, QString>> entries;
         QString filler;
-        while (filler.size() < 32000) {
+        while (filler.size() < 6000) {
             filler += QStringLiteral("Zwykłe słowa opisu. ");
         }
-        for (int i = 0; i < 70; ++i) {
+        if (!dictionary) {
+            filler = filler.repeated(5);
+        }
+        for (int i = 0; i < count; ++i) {
             entries.append({QStringLiteral("Hasło %1").arg(i, 2, 10, QLatin1Char('0')),
                             filler + (i == 42 ? QStringLiteral("Morskie Oko.") : QString())});
         }
@@ -689,10 +828,18 @@ private slots:
         for (const auto& entry : entries) {
             characters += entry.second.size();
         }
-        QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        if (dictionary) {
+            QVERIFY(characters > SzukajWOpisach::IndexedAtOnceWithForms);
+            QVERIFY(characters <= SzukajWOpisach::IndexedAtOnce);
+        } else {
+            QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+        }
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model());
+        forms = std::make_unique<model::WordForms>(
+            dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
+        QVERIFY(forms->available() == dictionary);
+        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
         dialog->setMainWindow(&f->zor());
         chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
         dialog->open();

@@ -111,12 +111,23 @@ private slots:
         QVERIFY(!ui::ImgLewo1(zor)->isVisible());
 
         const QList<QAction*> bar = zor->menuBar()->actions();
-        QCOMPARE(bar.size(), 3);
+        // The three as they always were, then the additions' menu.
+        QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[0]->text(), QStringLiteral("&Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("&O programie"));
         QCOMPARE(bar[2], ui::mnuInfo(zor));
         QCOMPARE(ui::mnuInfo(zor)->text(), QStringLiteral("&Info"));
         QVERIFY(!ui::mnuInfo(zor)->menu());
+        QCOMPARE(bar[3]->menu(), ui::mnuWidok(zor));
+        QCOMPARE(bar[3]->text(), QStringLiteral("&Widok"));
+        QStringList widok;
+        for (QAction* a : ui::mnuWidok(zor)->actions()) {
+            widok << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + QLatin1Char(' ') + a->shortcut().toString());
+        }
+        QCOMPARE(widok,
+                 (QStringList{"&Wstecz Alt+Left", "&Dalej Alt+Right", "-", "&Większy tekst Ctrl++",
+                              "&Mniejszy tekst Ctrl+-", "&Zwykły tekst Ctrl+0"}));
 
         QStringList plik;
         for (QAction* a : ui::mnuPlik(zor)->actions()) {

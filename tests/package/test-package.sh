@@ -188,17 +188,18 @@ check_control() {
     # without.
     packages_in Depends >"$WORK/depends"
     value=$(tr '\n' ' ' <"$WORK/depends")
-    if [ "$value" = "libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 " ]; then
+    if [ "$value" = "libc6 libgcc-s1 libhunspell-1.7-0 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 " ]; then
         pass "package: depends on $value"
     else
-        fail "package: depends on '$value', expected the C, C++ and Qt libraries alone"
+        fail "package: depends on '$value', expected the C, C++, Qt and Hunspell libraries alone"
     fi
     # Recommends: what the music module links (FluidSynth, ALSA, PulseAudio's client), the
-    # sound font, Qt's translations, the Liberation fonts and xdg-utils.
+    # sound font, Qt's translations, the Liberation fonts, xdg-utils and the Polish dictionary
+    # of word forms.
     packages_in Recommends >"$WORK/recommends"
     missing=""
     for dep in libfluidsynth3 libasound2 libpulse0 timgm6mb-soundfont qt6-translations-l10n \
-        fonts-liberation2 xdg-utils; do
+        fonts-liberation2 xdg-utils hunspell-pl; do
         grep -qx "$dep" "$WORK/recommends" || missing="$missing $dep"
     done
     if [ -z "$missing" ]; then

@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QTest>
 
-ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder)
+ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder,
+                               const QStringList& dictionaryFolders)
     : m_folder(folder.isEmpty() ? m_dir.path() : folder) {
     writeDatabase(plain);
     ProgramServices services;
     services.folder = m_folder;
+    services.dictionaryFolders = dictionaryFolders;
+    services.settingsFile = m_folder + QStringLiteral("/korvalen.ini");
     services.messages = &messages;
     services.opener = &opener;
     services.makePlayer = [this]() -> std::unique_ptr<music::MidiPlayer> {

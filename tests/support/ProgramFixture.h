@@ -21,8 +21,14 @@ class ZorStart;
 class ProgramFixture {
 public:
     // plain: the database's plain record lines (authors: name, ""; entries: name, text, "").
-    explicit ProgramFixture(const QStringList& plain = {}, const QString& folder = {});
+    // dictionaryFolders: where the program looks for the Polish dictionary of word forms;
+    // none unless given, so that words have no forms.
+    explicit ProgramFixture(const QStringList& plain = {}, const QString& folder = {},
+                            const QStringList& dictionaryFolders = {});
     ~ProgramFixture();
+
+    // Debian's folder of Hunspell dictionaries, where hunspell-pl puts the Polish one.
+    static inline const QString SystemDictionaries = QStringLiteral("/usr/share/hunspell");
 
     // Lines for a database of the given entries (headword, description pairs) and authors.
     static QStringList database(const QList<QPair<QString, QString>>& entries,
