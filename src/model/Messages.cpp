@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 
@@ -251,12 +252,12 @@ QString messageOf(const store::StoreError& error) {
     case Cause::CannotSave:
         if (error.fault.errorNumber == ENAMETOOLONG) {
             // The reason first: the folder's path may well be longer than a message shows.
-            return QStringLiteral("Nie można zapisać bazy haseł: ścieżka jej folderu jest za "
-                                  "długa (%1 znaków), a system nie pozwala na dłuższe niż %2 "
-                                  "bajtów ścieżki plików, które program tworzy w nim przy "
-                                  "zapisie. Baza haseł na dysku nie została zmieniona. %3 "
-                                  "Folder: %4.")
-                .arg(number(QDir::toNativeSeparators(error.folder).size()), number(PathLimit),
+            return QStringLiteral("Nie można zapisać bazy haseł: ścieżka jej folderu jest za długa "
+                                  "(ma %1 bajtów), a ścieżki plików, które program tworzy w nim "
+                                  "przy zapisie, byłyby dłuższe niż %2 bajtów, na które pozwala "
+                                  "system. Baza haseł na dysku nie została zmieniona. %3 Folder: "
+                                  "%4.")
+                .arg(number(QFile::encodeName(error.folder).size()), number(PathLimit),
                      whatToDo(ENAMETOOLONG), quotedPath(error.folder));
         }
         return QStringLiteral("Nie można zapisać bazy haseł w folderze %1: %2. Baza haseł na dysku "

@@ -29,6 +29,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -929,6 +930,67 @@ private slots:
         }
     }
 
+    // Another user saving root's database in a folder for all cannot keep its owner. Without
+    // an access list the save goes on as before (the group keeps the owner's rights); with one,
+    // whose entries would then be another owner's, it is refused naming the list, and the
+    // database stays as it was, list and all. The save runs as nobody, which needs root.
+    void anAccessListThatCannotBeKeptRefusesTheSave_data() {
+        QTest::addColumn<bool>("withAcl");
+        QTest::newRow("no access list") << false;
+        QTest::newRow("an access list") << true;
+    }
+
+    void anAccessListThatCannotBeKeptRefusesTheSave() {
+        QFETCH(bool, withAcl);
+        QVERIFY2(::geteuid() == 0, "saving as another user needs root");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+        EntryStore first(m_dir->path());
+        fillSample(first.tables());
+        QVERIFY(!first.save());
+        const QString database = path("dane.kvx");
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), 0666) == 0);
+        if (withAcl) {
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("setfacl"),
+                         {QStringLiteral("-m"), QStringLiteral("user:4321:rw-"), database}),
+                     0);
+        }
+        const QByteArray acl = accessListOf(database);
+        const QByteArray bytes = readBytes(database);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(100);
+            }
+            EntryStore store(m_dir->path());
+            if (store.load()) {
+                ::_exit(101);
+            }
+            store.tables().removePhrase(1);
+            const auto error = store.save();
+            ::_exit(!error ? 0
+                    : error->cause == StoreError::Cause::AttributesNotKept &&
+                            error->text == QLatin1String("system.posix_acl_access") &&
+                            model::messageOf(*error).contains(QStringLiteral("listę dostępu")) &&
+                            model::messageOf(*error).contains(QStringLiteral("nie została "
+                                                                             "zmieniona"))
+                        ? 1
+                        : 102);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), withAcl ? 1 : 0);
+        if (withAcl) {
+            QCOMPARE(readBytes(database), bytes);
+            QCOMPARE(accessListOf(database), acl);
+            QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+        } else {
+            QVERIFY(readBytes(database) != bytes);
+        }
+    }
+
     // The rename of a save gives the database a new file, so its other names (hard links)
     // keep the old one: the first save says how many, once a run for that file, and the
     // user's file is saved all the same.
@@ -1060,7 +1122,9 @@ private slots:
         QVERIFY(made);
         QCOMPARE(made->fault.errorNumber, ENAMETOOLONG);
         const QString message = model::messageOf(*made);
-        QVERIFY2(message.startsWith(QStringLiteral("Nie można zapisać bazy haseł: ścieżka")) &&
+        QVERIFY2(message.startsWith(QStringLiteral("Nie można zapisać bazy haseł: ścieżka jej "
+                                                   "folderu jest za długa (ma 4\u00A0070 "
+                                                   "bajtów)")) &&
                      message.contains(QStringLiteral("krótszej ścieżce")) &&
                      message.contains(QStringLiteral("nie została zmieniona")) &&
                      !message.contains(QStringLiteral("Spróbuj ponownie")),
