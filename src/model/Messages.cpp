@@ -329,21 +329,33 @@ QString messageOf(const store::StoreError& error) {
                               "spróbuj ponownie.")
             .arg(quotedPath(error.file), QString::number(error.limit));
     case Cause::LinkNotTrusted:
-        return QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, ale należy do "
-                              "użytkownika %3 i leży w folderze, który mogą zapisywać także inni. "
-                              "Takie dowiązanie mógł podłożyć ktoś inny, żeby program zastąpił "
+        return (error.text.isEmpty()
+                    ? QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, ale należy "
+                                     "do użytkownika %3 i leży w folderze, który mogą zapisywać "
+                                     "także inni.")
+                          .arg(quotedPath(error.file), quotedPath(error.target), quoted(error.user))
+                    : QStringLiteral("Plik bazy haseł %1 prowadzi przez dowiązanie %2 do pliku "
+                                     "%3, ale to dowiązanie należy do użytkownika %4 i leży w "
+                                     "folderze, który mogą zapisywać także inni.")
+                          .arg(quotedPath(error.file), quotedPath(error.text),
+                               quotedPath(error.target), quoted(error.user))) +
+               QStringLiteral(" Takie dowiązanie mógł podłożyć ktoś inny, żeby program zastąpił "
                               "tamten plik bazą haseł, więc program za nim nie idzie. Nic nie "
                               "zostało zmienione. Sprawdź to dowiązanie i usuń je albo poproś "
-                              "jego właściciela o sprawdzenie.")
-            .arg(quotedPath(error.file), quotedPath(error.target), quoted(error.user));
+                              "jego właściciela o sprawdzenie.");
     case Cause::LinkNotRepresentable:
-        return QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, którego nazwa "
-                              "nie jest zapisana w kodowaniu UTF-8 (znak „�” stoi tu w miejscu "
-                              "bajtów spoza UTF-8). Program nie potrafi zapisać pliku o takiej "
-                              "nazwie i nie zapisze bazy pod inną. Nic nie zostało zmienione. "
-                              "Zmień nazwę folderu lub pliku, do którego prowadzi dowiązanie, "
-                              "i samo dowiązanie.")
-            .arg(quotedPath(error.file), quotedPath(error.target));
+        return (error.text.isEmpty()
+                    ? QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2,")
+                          .arg(quotedPath(error.file), quotedPath(error.target))
+                    : QStringLiteral("Plik bazy haseł %1 prowadzi przez dowiązanie %2 do pliku "
+                                     "%3,")
+                          .arg(quotedPath(error.file), quotedPath(error.text),
+                               quotedPath(error.target))) +
+               QStringLiteral(" którego nazwa nie jest zapisana w kodowaniu UTF-8 (znak „�” "
+                              "stoi tu w miejscu bajtów spoza UTF-8). Program nie potrafi "
+                              "zapisać pliku o takiej nazwie i nie zapisze bazy pod inną. Nic "
+                              "nie zostało zmienione. Zmień nazwę folderu lub pliku, do którego "
+                              "prowadzi dowiązanie, i samo dowiązanie.");
     case Cause::AttributesNotKept:
         return QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swoje "
                               "uprawnienia dodatkowe (listę dostępu) i atrybuty rozszerzone "
@@ -366,7 +378,7 @@ QString messageOf(const store::StoreError& error) {
                  quoted(PlainName), quotedPath(error.folder));
     case Cause::HardLinksSplit:
         return QStringLiteral("Baza haseł została zapisana, ale jej plik %1 miał jeszcze %2 "
-                              "%3 (dowiązania twarde). Zapis zawsze tworzy nowy plik, więc "
+                              "%3 (%4). Zapis zawsze tworzy nowy plik, więc "
                               "pod tamtymi nazwami została poprzednia wersja bazy, której "
                               "dalsze zmiany już nie dotyczą. Program dalej zapisuje plik %1; "
                               "jeśli tamte nazwy mają pokazywać tę samą bazę, zastąp je "
@@ -376,7 +388,9 @@ QString messageOf(const store::StoreError& error) {
                  : (error.size % 10 >= 2 && error.size % 10 <= 4 &&
                     (error.size % 100 < 10 || error.size % 100 >= 20))
                      ? QStringLiteral("inne nazwy")
-                     : QStringLiteral("innych nazw"));
+                     : QStringLiteral("innych nazw"),
+                 error.size == 1 ? QStringLiteral("dowiązanie twarde")
+                                 : QStringLiteral("dowiązania twarde"));
     case Cause::FolderNotSynced:
         return QStringLiteral(
                    "Baza haseł została zapisana, ale dysk nie potwierdził zapisu folderu "

@@ -155,7 +155,10 @@ std::optional<StoreError> EntryStore::locate() {
         StoreError error(end.state == LinkEnd::State::NotTrusted
                              ? StoreError::Cause::LinkNotTrusted
                              : StoreError::Cause::LinkNotRepresentable);
-        error.file = end.link;
+        error.file = named;
+        if (end.link != named) {
+            error.text = end.link; // a link further on the way
+        }
         error.user = end.owner;
         error.target = end.target;
         return error;

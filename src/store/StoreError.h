@@ -80,10 +80,12 @@ struct [[nodiscard]] StoreError {
         ChangedMeanwhile,     // Conflict: file; dane.kvx was no longer the version read when it
                               // was to be replaced
         NoSharedLock,         // Unshared: folder, text (the file system's type)
-        LinkNotTrusted,       // BrokenLink: file (the link), user (its owner), target; a link
-                              // another user could have planted, which is not followed
-        LinkNotRepresentable, // BrokenLink: file (the link), target (with U+FFFD for the bytes
-                              // that are not UTF-8); a link to a name the program cannot keep
+        LinkNotTrusted,       // BrokenLink: file (dane.kvx), text (the link not followed, when
+                              // it is one further on the way), user (its owner), target; a
+                              // link another user could have planted
+        LinkNotRepresentable, // BrokenLink: file (dane.kvx), text (as above), target (with
+                              // U+FFFD for the bytes that are not UTF-8); a link to a name the
+                              // program cannot keep
         AttributesNotKept,    // WriteFailed: file, fault, text (the extended attribute); the new
                               // file could not take the old one's access list or attributes
         PlainFileMoved,       // Leftover: folder; the save is done, but the plain file had been

@@ -796,7 +796,10 @@ private slots:
             QVERIFY(error);
             QCOMPARE(error->cause, StoreError::Cause::LinkNotTrusted);
             const QString message = model::messageOf(*error);
-            QVERIFY2(message.contains(QStringLiteral("„%1”").arg(last)) &&
+            QVERIFY2(message.contains(throughAHop
+                                          ? QStringLiteral("„%1” prowadzi przez dowiązanie „%2”")
+                                                .arg(path("wspolny/dane.kvx"), last)
+                                          : QStringLiteral("„%1” jest dowiązaniem").arg(last)) &&
                          message.contains(QStringLiteral("„nobody”")) &&
                          message.contains(QStringLiteral("„%1”").arg(target)) &&
                          message.contains(QStringLiteral("Nic nie zostało zmienione")),
