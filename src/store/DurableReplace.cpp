@@ -306,8 +306,8 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         const int error = createNewFile(temporary, name, access);
         created = error == 0;
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
-            return ReplaceFailure{
-                Step::Create, {error}, {}}; // not a name taken: the folder refuses
+            // Not a name taken: the folder refuses.
+            return ReplaceFailure{Step::Create, {error}, {}};
         }
     }
     if (!created) {
