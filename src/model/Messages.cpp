@@ -343,7 +343,7 @@ QString messageOf(const store::StoreError& error) {
                               "tamten plik bazą haseł, więc program za nim nie idzie. Nic nie "
                               "zostało zmienione. Sprawdź to dowiązanie i usuń je albo poproś "
                               "jego właściciela o sprawdzenie.");
-    case Cause::LinkNotRepresentable:
+    case Cause::LinkNameNotUtf8:
         return (error.text.isEmpty()
                     ? QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2,")
                           .arg(quotedPath(error.file), quotedPath(error.target))
@@ -365,16 +365,16 @@ QString messageOf(const store::StoreError& error) {
             .arg(quoted(error.file),
                  error.text.isEmpty() ? QStringLiteral("lista atrybutów") : error.text,
                  reasonOf(error.fault.errorNumber));
-    case Cause::PlainFileMoved:
-    case Cause::PlainFileMovedByLoad:
+    case Cause::PlainMoved:
+    case Cause::PlainMovedByLoad:
         return QStringLiteral("Baza haseł została %1, ale plik tymczasowy %2 w jej folderze %3 "
                               "został w tym czasie przeniesiony pod inną nazwę (zrobił to inny "
                               "program albo inny użytkownik tego folderu). Program opróżnił ten "
                               "plik, więc pod żadną nazwą nie zostały w nim hasła bazy; pusty "
                               "plik pod tamtą nazwą możesz usunąć. Sprawdź, kto jeszcze może "
                               "zapisywać ten folder.")
-            .arg(error.cause == Cause::PlainFileMoved ? QStringLiteral("zapisana")
-                                                      : QStringLiteral("wczytana"),
+            .arg(error.cause == Cause::PlainMoved ? QStringLiteral("zapisana")
+                                                  : QStringLiteral("wczytana"),
                  quoted(PlainName), quotedPath(error.folder));
     case Cause::HardLinksSplit:
         return QStringLiteral("Baza haseł została zapisana, ale jej plik %1 miał jeszcze %2 "

@@ -127,12 +127,12 @@ int attributeNames(const QByteArray& path, QList<QByteArray>& names) {
 std::optional<ReplaceFailure> keepAttributes(int fd, const QByteArray& oldPath, bool ownerKept) {
     QList<QByteArray> names;
     if (const int error = attributeNames(oldPath, names)) {
-        return ReplaceFailure{ReplaceFailure::Step::KeepAttributes, {error}, {}};
+        return ReplaceFailure{ReplaceFailure::Step::Attributes, {error}, {}};
     }
     for (const QByteArray& name : std::as_const(names)) {
         const auto refuse = [&](int error) {
             return ReplaceFailure{
-                ReplaceFailure::Step::KeepAttributes, {error}, QString::fromLatin1(name)};
+                ReplaceFailure::Step::Attributes, {error}, QString::fromLatin1(name)};
         };
         QByteArray value;
         ssize_t got = 0;
@@ -262,13 +262,13 @@ LinkEnd followLinks(const QString& path) {
         const QByteArray next = target.startsWith('/') ? target : base + '/' + target;
         const QString shown = QFile::decodeName(next);
         if (!linkTrusted(status, folder)) {
-            return {LinkEnd::State::NotTrusted, shown, QFile::decodeName(at),
-                    userName(status.st_uid), QDir::cleanPath(shown)};
+            return {LinkEnd::State::Foreign, shown, QFile::decodeName(at), userName(status.st_uid),
+                    QDir::cleanPath(shown)};
         }
         // Qt's file functions know a name by its text: one whose bytes the text does not give
         // back would be another file.
         if (QFile::encodeName(shown) != next) {
-            return {LinkEnd::State::NotRepresentable, shown, QFile::decodeName(at), {}, shown};
+            return {LinkEnd::State::NotUtf8, shown, QFile::decodeName(at), {}, shown};
         }
         at = QFile::encodeName(QDir::cleanPath(shown));
     }

@@ -22,15 +22,15 @@ namespace store {
 struct LinkEnd {
     static constexpr int MaxLinks = 40;
     enum class State {
-        Reached,          // path is the file itself, or the name given, at which nothing stands
-        Missing,          // the name is a link to a file that is not there; path is where it leads
-        TooDeep,          // still a link after MaxLinks steps
-        NotTrusted,       // link is a link of another user's in a folder others may write
-        NotRepresentable, // link leads to a name that is not UTF-8, which no QString keeps
+        Reached, // path is the file itself, or the name given, at which nothing stands
+        Missing, // the name is a link to a file that is not there; path is where it leads
+        TooDeep, // still a link after MaxLinks steps
+        Foreign, // link is a link of another user's in a folder others may write
+        NotUtf8, // link leads to a name that is not UTF-8, which no QString keeps
     };
     State state;
     QString path;
-    // The link that was not followed (NotTrusted, NotRepresentable), its owner's name (or
+    // The link that was not followed (Foreign, NotUtf8), its owner's name (or
     // number) and where it leads (bytes that are not UTF-8 shown as U+FFFD).
     QString link;
     QString owner;
@@ -41,15 +41,15 @@ struct LinkEnd {
 // Why replaceFileDurably left the file as it was.
 struct [[nodiscard]] ReplaceFailure {
     enum class Step {
-        NotRegular,     // what stands there is not a regular file; fault.found says what it is
-        Create,         // the temporary file could not be made
-        KeepOwner,      // the new file could not keep the old one's owner, group and mode
-        Write,          // writing the temporary file or pushing it to the disk failed
-        Rename,         // the temporary file could not be put in the file's place
-        FolderSync,     // the file WAS replaced, but the disk did not confirm it (syncReplacement)
-        Changed,        // the file was no longer the one the content was made from (stillCurrent)
-        KeepAttributes, // the new file could not take the old one's access list or extended
-                        // attributes; attribute names the one refused
+        NotRegular, // what stands there is not a regular file; fault.found says what it is
+        Create,     // the temporary file could not be made
+        KeepOwner,  // the new file could not keep the old one's owner, group and mode
+        Write,      // writing the temporary file or pushing it to the disk failed
+        Rename,     // the temporary file could not be put in the file's place
+        FolderSync, // the file WAS replaced, but the disk did not confirm it (syncReplacement)
+        Changed,    // the file was no longer the one the content was made from (stillCurrent)
+        Attributes, // the new file could not take the old one's access list or extended
+                    // attributes; attribute names the one refused
     };
     Step step;
     FileFault fault; // the system's error number, taken at the call that failed
@@ -59,14 +59,15 @@ struct [[nodiscard]] ReplaceFailure {
 // The one way a database file is replaced, by the program's saves and by korvalen-kvx: the
 // content goes into a new temporary file of the save's own (EntryStore::SaveFilePrefix and
 // random letters or digits, beside the file), which takes the old file's owner, group and mode,
-// its access list and its other extended attributes, before its first byte; it is flushed to the
-// disk and put in the file's place in one step; then the folder is synced so that the replacement
-// itself lasts. Until then the old file is whole, and after any failure it is exactly as before and
-// no temporary file is left (but for FolderSync, which comes after the replacement). path is the
-// file itself (see followLinks). Something that is not a regular file standing there is never
-// replaced. faultBeforeRename, for tests, makes the step after the content reached the disk fail
-// with the error number it returns (0: no failure). stillCurrent, when given, is asked just before
-// the rename whether the file is still the one the content was made from; when it is not, nothing
+// its access list and its other extended attributes before its first byte,
+// is flushed to the disk and put in the file's place in one step; then the folder is synced so
+// that the replacement itself lasts. Until then the old file is whole, and after any failure it
+// is exactly as before and no temporary file is left (but for FolderSync, which comes after
+// the replacement). path is the file itself (see
+// followLinks). Something that is not a regular file standing there is never replaced.
+// faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
+// error number it returns (0: no failure). stillCurrent, when given, is asked just before the
+// rename whether the file is still the one the content was made from; when it is not, nothing
 // is replaced (Changed).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.

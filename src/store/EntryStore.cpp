@@ -149,12 +149,11 @@ std::optional<StoreError> EntryStore::locate() {
         error.target = end.path;
         return error;
     }
-    case LinkEnd::State::NotTrusted:
-    case LinkEnd::State::NotRepresentable: {
+    case LinkEnd::State::Foreign:
+    case LinkEnd::State::NotUtf8: {
         m_saveAllowed = false;
-        StoreError error(end.state == LinkEnd::State::NotTrusted
-                             ? StoreError::Cause::LinkNotTrusted
-                             : StoreError::Cause::LinkNotRepresentable);
+        StoreError error(end.state == LinkEnd::State::Foreign ? StoreError::Cause::LinkNotTrusted
+                                                              : StoreError::Cause::LinkNameNotUtf8);
         error.file = named;
         if (end.link != named) {
             error.text = end.link; // a link further on the way
@@ -289,7 +288,7 @@ std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray&
         return leftover(StoreError::Cause::PlainFileLeftByLoad, error);
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainFileMovedByLoad, 0);
+        return leftover(StoreError::Cause::PlainMovedByLoad, 0);
     }
     return std::nullopt;
 }
@@ -638,7 +637,7 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         error.fault = failure->fault;
         return error;
     }
-    case ReplaceFailure::Step::KeepAttributes: {
+    case ReplaceFailure::Step::Attributes: {
         StoreError error(StoreError::Cause::AttributesNotKept);
         error.file = m_placePath;
         error.fault = failure->fault;
@@ -697,7 +696,7 @@ std::optional<StoreError> EntryStore::save() {
         return leftover(StoreError::Cause::PlainFileLeft, error);
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainFileMoved, 0);
+        return leftover(StoreError::Cause::PlainMoved, 0);
     }
     if (otherNames > 0 && firstSplitOf(m_placePath)) {
         StoreError split(StoreError::Cause::HardLinksSplit);

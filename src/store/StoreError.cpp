@@ -9,7 +9,7 @@ StoreError::StoreError(Cause what)
     : cause(what)
     , kind(kindOf(what))
     , databaseWritten(what == Cause::PlainFileLeft || what == Cause::FolderNotSynced ||
-                      what == Cause::PlainFileMoved || what == Cause::HardLinksSplit) {}
+                      what == Cause::PlainMoved || what == Cause::HardLinksSplit) {}
 
 StoreError::Kind StoreError::kindOf(Cause cause) {
     switch (cause) {
@@ -37,8 +37,8 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
         return Kind::Refused;
     case Cause::PlainFileLeft:
     case Cause::PlainFileLeftByLoad:
-    case Cause::PlainFileMoved:
-    case Cause::PlainFileMovedByLoad:
+    case Cause::PlainMoved:
+    case Cause::PlainMovedByLoad:
         return Kind::Leftover;
     case Cause::FileTooLarge:
         return Kind::TooLarge;
@@ -49,7 +49,7 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
     case Cause::LinkToNothing:
     case Cause::LinkTooDeep:
     case Cause::LinkNotTrusted:
-    case Cause::LinkNotRepresentable:
+    case Cause::LinkNameNotUtf8:
         return Kind::BrokenLink;
     case Cause::FolderNotSynced:
         return Kind::Unconfirmed;

@@ -45,54 +45,54 @@ struct [[nodiscard]] StoreError {
     };
     // Which failure it is, one case for each thing the user is told, with the fields it fills.
     enum class Cause {
-        CannotRead,           // Unreadable: file, fault
-        NoFileNamed,          // Unreadable: the name given names no file of the folder
-        CutShort,             // Damaged: file, line (the first line of the record)
-        TooManyEntries,       // OverCapacity: file, limit
-        TooManyAuthors,       // OverCapacity: file, limit
-        OutsideCodePage,      // NotStorable: a text of the tables has no bytes in the code page
-        AuthorSplitsLine,     // NotStorable: text, an author whose control characters would
-                              // scramble into a line end
-        HeadwordSplitsLine,   // NotStorable: text, a headword of the same
-        CannotSave,           // WriteFailed: folder, fault
-        FolderInTheWay,       // WriteFailed: folder, where a folder bears the plain file's name
-        FileInTheWay,         // WriteFailed: folder, fault; a file under the plain file's name
-                              // cannot be removed
-        NotRegular,           // WriteFailed: file, fault.found, what stands in the database's place
-        OwnerNotKept,         // WriteFailed: file, fault
-        NeverLoaded,          // Refused
-        PlainFileLeft,        // Leftover: folder, fault; the save is done
-        PlainFileLeftByLoad,  // Leftover: folder, fault; the load is done
-        FileTooLarge,         // TooLarge: file, size (bytes), limit
-        HeadwordTooLong,      // TooLong: file, line, size (characters), limit
-        DescriptionTooLong,   // TooLong: as above
-        LineTooLong,          // TooLong: as above
-        LinkToNothing,        // BrokenLink: file (dane.kvx), target
-        LinkTooDeep,          // BrokenLink: file, limit (the links followed)
-        FolderNotSynced,      // Unconfirmed: folder, fault; the save is done
-        LockBusy,             // Busy; with file (the lock file), host, user, process, sinceMs
-                              // and holderHere when a lock file of a copy was found
-        LockUnavailable,      // Unlockable: file (the folder, on Windows its lock file), fault
-        LockObstacle,         // Unlockable: file (the lock file's name), fault.found; something
-                              // that is no lock file stands there, in a shared folder
-        PlainFileChanged,     // WriteFailed: folder; the plain file read back is not what was
-                              // written (another program changed or replaced it)
-        ChangedMeanwhile,     // Conflict: file; dane.kvx was no longer the version read when it
-                              // was to be replaced
-        NoSharedLock,         // Unshared: folder, text (the file system's type)
-        LinkNotTrusted,       // BrokenLink: file (dane.kvx), text (the link not followed, when
-                              // it is one further on the way), user (its owner), target; a
-                              // link another user could have planted
-        LinkNotRepresentable, // BrokenLink: file (dane.kvx), text (as above), target (with
-                              // U+FFFD for the bytes that are not UTF-8); a link to a name the
-                              // program cannot keep
-        AttributesNotKept,    // WriteFailed: file, fault, text (the extended attribute); the new
-                              // file could not take the old one's access list or attributes
-        PlainFileMoved,       // Leftover: folder; the save is done, but the plain file had been
-                              // moved away under another name, and was emptied there
-        PlainFileMovedByLoad, // Leftover: folder; the same after a load
-        HardLinksSplit,       // Split: file, size (how many other names the old file has); the
-                              // save is done
+        CannotRead,          // Unreadable: file, fault
+        NoFileNamed,         // Unreadable: the name given names no file of the folder
+        CutShort,            // Damaged: file, line (the first line of the record)
+        TooManyEntries,      // OverCapacity: file, limit
+        TooManyAuthors,      // OverCapacity: file, limit
+        OutsideCodePage,     // NotStorable: a text of the tables has no bytes in the code page
+        AuthorSplitsLine,    // NotStorable: text, an author whose control characters would
+                             // scramble into a line end
+        HeadwordSplitsLine,  // NotStorable: text, a headword of the same
+        CannotSave,          // WriteFailed: folder, fault
+        FolderInTheWay,      // WriteFailed: folder, where a folder bears the plain file's name
+        FileInTheWay,        // WriteFailed: folder, fault; a file under the plain file's name
+                             // cannot be removed
+        NotRegular,          // WriteFailed: file, fault.found, what stands in the database's place
+        OwnerNotKept,        // WriteFailed: file, fault
+        NeverLoaded,         // Refused
+        PlainFileLeft,       // Leftover: folder, fault; the save is done
+        PlainFileLeftByLoad, // Leftover: folder, fault; the load is done
+        FileTooLarge,        // TooLarge: file, size (bytes), limit
+        HeadwordTooLong,     // TooLong: file, line, size (characters), limit
+        DescriptionTooLong,  // TooLong: as above
+        LineTooLong,         // TooLong: as above
+        LinkToNothing,       // BrokenLink: file (dane.kvx), target
+        LinkTooDeep,         // BrokenLink: file, limit (the links followed)
+        FolderNotSynced,     // Unconfirmed: folder, fault; the save is done
+        LockBusy,            // Busy; with file (the lock file), host, user, process, sinceMs
+                             // and holderHere when a lock file of a copy was found
+        LockUnavailable,     // Unlockable: file (the folder, on Windows its lock file), fault
+        LockObstacle,        // Unlockable: file (the lock file's name), fault.found; something
+                             // that is no lock file stands there, in a shared folder
+        PlainFileChanged,    // WriteFailed: folder; the plain file read back is not what was
+                             // written (another program changed or replaced it)
+        ChangedMeanwhile,    // Conflict: file; dane.kvx was no longer the version read when it
+                             // was to be replaced
+        NoSharedLock,        // Unshared: folder, text (the file system's type)
+        LinkNotTrusted,      // BrokenLink: file (dane.kvx), text (the link not followed, when
+                             // it is one further on the way), user (its owner), target; a
+                             // link another user could have planted
+        LinkNameNotUtf8,     // BrokenLink: file (dane.kvx), text (as above), target (with
+                             // U+FFFD for the bytes that are not UTF-8); a link to a name the
+                             // program cannot keep
+        AttributesNotKept,   // WriteFailed: file, fault, text (the extended attribute); the new
+                             // file could not take the old one's access list or attributes
+        PlainMoved,          // Leftover: folder; the save is done, but the plain file had been
+                             // moved away under another name, and was emptied there
+        PlainMovedByLoad,    // Leftover: folder; the same after a load
+        HardLinksSplit,      // Split: file, size (how many other names the old file has); the
+                             // save is done
     };
 
     explicit StoreError(Cause what);

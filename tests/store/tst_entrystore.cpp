@@ -853,7 +853,7 @@ private slots:
         const auto saved = running.save();
         for (const auto& error : {loaded, saved}) {
             QVERIFY(error);
-            QCOMPARE(error->cause, StoreError::Cause::LinkNotRepresentable);
+            QCOMPARE(error->cause, StoreError::Cause::LinkNameNotUtf8);
             const QString message = model::messageOf(*error);
             QVERIFY2(message.contains(path("program/dane.kvx")) &&
                          message.contains(QStringLiteral("Kat\uFFFDgorie")) &&
@@ -1050,7 +1050,7 @@ private slots:
     // way (and may put another file under its name): the program empties its own file through
     // the handle it still holds, so no unscrambled copy stays under any name, removes nothing
     // that is not its own, and says so.
-    void aPlainFileMovedAwayIsEmptiedAndTold_data() {
+    void aPlainMovedAwayIsEmptiedAndTold_data() {
         QTest::addColumn<bool>("saving");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("load, moved away") << false << false;
@@ -1059,7 +1059,7 @@ private slots:
         QTest::newRow("save, another file in its place") << true << true;
     }
 
-    void aPlainFileMovedAwayIsEmptiedAndTold() {
+    void aPlainMovedAwayIsEmptiedAndTold() {
         QFETCH(bool, saving);
         QFETCH(bool, replaced);
         EntryStore first(m_dir->path());
@@ -1085,8 +1085,8 @@ private slots:
         const auto notice = saving ? store.save() : store.load();
         QVERIFY(renamed);
         QVERIFY(notice);
-        QCOMPARE(notice->cause, saving ? StoreError::Cause::PlainFileMoved
-                                       : StoreError::Cause::PlainFileMovedByLoad);
+        QCOMPARE(notice->cause,
+                 saving ? StoreError::Cause::PlainMoved : StoreError::Cause::PlainMovedByLoad);
         QCOMPARE(notice->kind, StoreError::Kind::Leftover);
         const QString message = model::messageOf(*notice);
         QVERIFY2(message.startsWith(saving ? QStringLiteral("Baza haseł została zapisana, ale")

@@ -330,7 +330,7 @@ Target targetOf(const FileName& name) {
                                          "ten plik albo usuń dowiązanie i spróbuj ponownie. Nic "
                                          "nie zostało zapisane.")
                               .arg(quoted(end.path))};
-    case store::LinkEnd::State::NotTrusted:
+    case store::LinkEnd::State::Foreign:
         return {{},
                 refused + QStringLiteral("dowiązanie %1 należy do użytkownika %2, a leży w "
                                          "folderze, który mogą zapisywać także inni, więc mógł "
@@ -339,7 +339,7 @@ Target targetOf(const FileName& name) {
                                          "usuń albo podaj nazwę samego pliku. Nic nie zostało "
                                          "zapisane.")
                               .arg(quoted(end.link), quoted(end.owner), quoted(end.target))};
-    case store::LinkEnd::State::NotRepresentable:
+    case store::LinkEnd::State::NotUtf8:
         return {{},
                 refused + QStringLiteral("dowiązanie %1 prowadzi do pliku %2, którego nazwa nie "
                                          "jest zapisana w kodowaniu UTF-8 (znak „�” stoi tu w "
@@ -404,7 +404,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "albo o dodanie cię do grupy pliku.")
                        .arg(file, polishReason(failure->fault.errorNumber)));
         return 1;
-    case store::ReplaceFailure::Step::KeepAttributes:
+    case store::ReplaceFailure::Step::Attributes:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
                                   "swoje uprawnienia dodatkowe (listę dostępu) i atrybuty "
                                   "rozszerzone (%2: %3). Nic nie zostało zmienione. Poproś "
