@@ -74,6 +74,11 @@ QString unnamableAppDirNotice(const QString& appDir) {
                                           "program ponownie."));
 }
 
+const QString unknownAppDirNotice =
+    QStringLiteral("Nie można ustalić folderu, w którym leży program Korvalen: system nie podał "
+                   "jego ścieżki, najczęściej dlatego, że jest dłuższa, niż system pozwala. "
+                   "Przenieś program do folderu o krótszej ścieżce i uruchom go ponownie.");
+
 QString unnamableUserDataNotice(const QString& userData) {
     return unnamableNotice(userData,
                            QStringLiteral("Zmień nazwę folderu z tymi znakami (albo wskaż "
@@ -206,6 +211,11 @@ ProgramFolders prepareFolders(const FolderFacts& facts) {
     // Not even the marker can be looked for there.
     if (facts.unnamable.appDir) {
         return {{}, {}, unnamableAppDirNotice(appDir), true};
+    }
+    // The system names no folder of a program whose path is longer than it takes (4096
+    // bytes on Linux): there is then no folder to look for the database in.
+    if (appDir.isEmpty()) {
+        return {{}, {}, unknownAppDirNotice, true};
     }
 #ifdef Q_OS_WIN
     const QString userData = roamingDataFolder(facts.appData);

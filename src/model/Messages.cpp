@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 
@@ -16,6 +17,9 @@ namespace model {
 namespace {
 
 using Cause = store::StoreError::Cause;
+
+// The longest path of a file the system opens, in bytes (Linux's PATH_MAX, less its end).
+constexpr int PathLimit = 4095;
 
 // The Windows code of an exceeded disk quota, which has no errno of its own there.
 constexpr int WindowsDiskQuotaExceeded = 1295;
@@ -71,6 +75,8 @@ QString whatToDo(int errorNumber) {
     case EPERM:
         return QStringLiteral("Poproś właściciela folderu o prawo zapisu w nim albo przenieś "
                               "program z bazą haseł do folderu, który możesz zapisywać.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Przenieś program z bazą haseł do folderu o krótszej ścieżce.");
     default:
         return QStringLiteral("Spróbuj ponownie za chwilę.");
     }
@@ -216,6 +222,8 @@ QString reasonOf(int errorNumber) {
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("plik jest zajęty przez inny program");
+    case ENAMETOOLONG:
+        return QStringLiteral("ścieżka do pliku jest dłuższa, niż system pozwala");
     case 0:
         return QStringLiteral("nieznany błąd systemu plików");
     default:
@@ -257,6 +265,16 @@ QString messageOf(const store::StoreError& error) {
                                          "korvalen-kvx."));
     }
     case Cause::CannotSave:
+        if (error.fault.errorNumber == ENAMETOOLONG) {
+            // The reason first: the folder's path may well be longer than a message shows.
+            return QStringLiteral("Nie można zapisać bazy haseł: ścieżka jej folderu jest za długa "
+                                  "(ma %1 bajtów), a ścieżki plików, które program tworzy w nim "
+                                  "przy zapisie, byłyby dłuższe niż %2 bajtów, na które pozwala "
+                                  "system. Baza haseł na dysku nie została zmieniona. %3 Folder: "
+                                  "%4.")
+                .arg(number(QFile::encodeName(error.folder).size()), number(PathLimit),
+                     whatToDo(ENAMETOOLONG), quotedPath(error.folder));
+        }
         return QStringLiteral("Nie można zapisać bazy haseł w folderze %1: %2. Baza haseł na dysku "
                               "nie została zmieniona. %3")
             .arg(quotedPath(error.folder), reasonOf(error.fault.errorNumber),
@@ -325,6 +343,69 @@ QString messageOf(const store::StoreError& error) {
                               "wciąż prowadzi do dowiązania. Usuń zbędne dowiązania i "
                               "spróbuj ponownie.")
             .arg(quotedPath(error.file), QString::number(error.limit));
+    case Cause::LinkNotTrusted:
+        return (error.text.isEmpty()
+                    ? QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2, ale należy "
+                                     "do użytkownika %3 i leży w folderze, który mogą zapisywać "
+                                     "także inni.")
+                          .arg(quotedPath(error.file), quotedPath(error.target), quoted(error.user))
+                    : QStringLiteral("Plik bazy haseł %1 prowadzi przez dowiązanie %2 do pliku "
+                                     "%3, ale to dowiązanie należy do użytkownika %4 i leży w "
+                                     "folderze, który mogą zapisywać także inni.")
+                          .arg(quotedPath(error.file), quotedPath(error.text),
+                               quotedPath(error.target), quoted(error.user))) +
+               QStringLiteral(" Takie dowiązanie mógł podłożyć ktoś inny, żeby program zastąpił "
+                              "tamten plik bazą haseł, więc program za nim nie idzie. Nic nie "
+                              "zostało zmienione. Sprawdź to dowiązanie i usuń je albo poproś "
+                              "jego właściciela o sprawdzenie.");
+    case Cause::LinkNameNotUtf8:
+        return (error.text.isEmpty()
+                    ? QStringLiteral("Plik bazy haseł %1 jest dowiązaniem do pliku %2,")
+                          .arg(quotedPath(error.file), quotedPath(error.target))
+                    : QStringLiteral("Plik bazy haseł %1 prowadzi przez dowiązanie %2 do pliku "
+                                     "%3,")
+                          .arg(quotedPath(error.file), quotedPath(error.text),
+                               quotedPath(error.target))) +
+               QStringLiteral(" którego nazwa nie jest zapisana w kodowaniu UTF-8 (znak „�” "
+                              "stoi tu w miejscu bajtów spoza UTF-8). Program nie potrafi "
+                              "zapisać pliku o takiej nazwie i nie zapisze bazy pod inną. Nic "
+                              "nie zostało zmienione. Zmień nazwę folderu lub pliku, do którego "
+                              "prowadzi dowiązanie, i samo dowiązanie.");
+    case Cause::AttributesNotKept:
+        return QStringLiteral("Nie można zapisać bazy haseł tak, żeby plik %1 zachował swoje "
+                              "uprawnienia dodatkowe (listę dostępu) i atrybuty rozszerzone "
+                              "(%2: %3): ktoś, komu dają one dostęp do pliku, mógłby go stracić. "
+                              "Baza haseł na dysku nie została zmieniona. Poproś właściciela "
+                              "pliku o zapisanie tej zmiany.")
+            .arg(quoted(error.file),
+                 error.text.isEmpty() ? QStringLiteral("lista atrybutów") : error.text,
+                 reasonOf(error.fault.errorNumber));
+    case Cause::PlainMoved:
+    case Cause::PlainMovedByLoad:
+        return QStringLiteral("Baza haseł została %1, ale plik tymczasowy %2 w jej folderze %3 "
+                              "został w tym czasie przeniesiony pod inną nazwę (zrobił to inny "
+                              "program albo inny użytkownik tego folderu). Program opróżnił ten "
+                              "plik, więc pod żadną nazwą nie zostały w nim hasła bazy; pusty "
+                              "plik pod tamtą nazwą możesz usunąć. Sprawdź, kto jeszcze może "
+                              "zapisywać ten folder.")
+            .arg(error.cause == Cause::PlainMoved ? QStringLiteral("zapisana")
+                                                  : QStringLiteral("wczytana"),
+                 quoted(PlainName), quotedPath(error.folder));
+    case Cause::HardLinksSplit:
+        return QStringLiteral("Baza haseł została zapisana, ale jej plik %1 miał jeszcze %2 "
+                              "%3 (%4). Zapis zawsze tworzy nowy plik, więc "
+                              "pod tamtymi nazwami została poprzednia wersja bazy, której "
+                              "dalsze zmiany już nie dotyczą. Program dalej zapisuje plik %1; "
+                              "jeśli tamte nazwy mają pokazywać tę samą bazę, zastąp je "
+                              "dowiązaniami symbolicznymi do niego.")
+            .arg(quotedPath(error.file), number(error.size),
+                 error.size == 1 ? QStringLiteral("inną nazwę")
+                 : (error.size % 10 >= 2 && error.size % 10 <= 4 &&
+                    (error.size % 100 < 10 || error.size % 100 >= 20))
+                     ? QStringLiteral("inne nazwy")
+                     : QStringLiteral("innych nazw"),
+                 error.size == 1 ? QStringLiteral("dowiązanie twarde")
+                                 : QStringLiteral("dowiązania twarde"));
     case Cause::FolderNotSynced:
         return QStringLiteral(
                    "Baza haseł została zapisana, ale dysk nie potwierdził zapisu folderu "

@@ -45,6 +45,15 @@ enum class NewFileAccess {
 // Removes the name path, a link and not what it leads to.
 [[nodiscard]] int removeFile(const QString& path);
 
+// Cuts an open file to nothing through its handle, whatever name it bears by now.
+[[nodiscard]] int emptyFile(QFileDevice& file);
+
+// Whether path (not followed, if it is a link) still names the very file that is open.
+[[nodiscard]] bool namesSameFile(QFileDevice& file, const QString& path);
+
+// How many names a file has besides path (its hard links); 0 when it cannot be told.
+[[nodiscard]] qint64 otherNamesOf(const QString& path);
+
 // What it takes for written data to survive a power cut, on each system.
 
 // Pushes what the system holds of an open file's content to the disk.

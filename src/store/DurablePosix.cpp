@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace store {
@@ -93,6 +94,31 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
 
 int removeFile(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+}
+
+int emptyFile(QFileDevice& file) {
+    while (::ftruncate(file.handle(), 0) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+bool namesSameFile(QFileDevice& file, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(file.handle(), &open) == 0 &&
+           ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+qint64 otherNamesOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    return qint64(status.st_nlink) - 1;
 }
 
 int flushToDisk(QFileDevice& file) {

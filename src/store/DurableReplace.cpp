@@ -22,6 +22,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <vector>
@@ -91,6 +92,85 @@ int keepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+// The names of a file's extended attributes (its access list among them), or the error
+// number of the call that failed. A file system without them has none.
+int attributeNames(const QByteArray& path, QList<QByteArray>& names) {
+    names.clear();
+    for (;;) {
+        const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? 0 : errno;
+        }
+        QByteArray list(qsizetype(size), Qt::Uninitialized);
+        const ssize_t got =
+            size == 0 ? 0 : ::listxattr(path.constData(), list.data(), size_t(size));
+        if (got < 0) {
+            if (errno == ERANGE) {
+                continue; // one added meanwhile
+            }
+            return errno;
+        }
+        list.resize(got);
+        for (const QByteArray& name : list.split('\0')) {
+            if (!name.isEmpty()) {
+                names.append(name);
+            }
+        }
+        return 0;
+    }
+}
+
+// Gives the new file every extended attribute of the old one: its access list
+// (system.posix_acl_access, which also sets the mode's group bits to its mask, as they were on
+// the old file) and whatever else the user may read. An attribute the new file already has
+// with the same value (one the system gives every file) is no failure.
+std::optional<ReplaceFailure> keepAttributes(int fd, const QByteArray& oldPath, bool ownerKept) {
+    QList<QByteArray> names;
+    if (const int error = attributeNames(oldPath, names)) {
+        return ReplaceFailure{ReplaceFailure::Step::Attributes, {error}, {}};
+    }
+    for (const QByteArray& name : std::as_const(names)) {
+        const auto refuse = [&](int error) {
+            return ReplaceFailure{
+                ReplaceFailure::Step::Attributes, {error}, QString::fromLatin1(name)};
+        };
+        QByteArray value;
+        ssize_t got = 0;
+        do {
+            const ssize_t size = ::getxattr(oldPath.constData(), name.constData(), nullptr, 0);
+            if (size < 0) {
+                if (errno == ENODATA) {
+                    break; // removed meanwhile
+                }
+                return refuse(errno);
+            }
+            value.resize(qsizetype(size));
+            got = ::getxattr(oldPath.constData(), name.constData(), value.data(), size_t(size));
+        } while (got < 0 && errno == ERANGE);
+        if (got < 0) {
+            if (errno == ENODATA) {
+                continue;
+            }
+            return refuse(errno);
+        }
+        value.resize(got);
+        // The access list names the owner's rights as the owner's: given to another owner, the
+        // old one would keep them only by the group's mask, which the list sets anew.
+        if (!ownerKept && name == "system.posix_acl_access") {
+            return refuse(EPERM);
+        }
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0) {
+            const int error = errno;
+            QByteArray now(value.size() + 1, Qt::Uninitialized);
+            const ssize_t has = ::fgetxattr(fd, name.constData(), now.data(), size_t(now.size()));
+            if (has != got || now.left(has) != value) {
+                return refuse(error);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 #endif
 
 } // namespace
@@ -105,25 +185,104 @@ QString saveFileComputerTag() {
     return tag;
 }
 
+#ifdef Q_OS_WIN
+
 LinkEnd followLinks(const QString& path) {
     QString at = path;
     for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
         const QFileInfo info(at);
         if (!info.isSymbolicLink()) {
             const bool missing = at != path && !info.exists();
-            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached, at};
+            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached, at, {}, {}, {}};
         }
         at = info.symLinkTarget();
     }
-    return {LinkEnd::State::TooDeep, at};
+    return {LinkEnd::State::TooDeep, at, {}, {}, {}};
 }
+
+#else
+
+namespace {
+
+QString userName(uid_t user) {
+    if (const passwd* account = ::getpwuid(user)) {
+        return QString::fromLocal8Bit(account->pw_name);
+    }
+    return QString::number(user);
+}
+
+// A link may be followed when nobody but its owner, root or the user running the program could
+// have made it where it lies.
+bool linkTrusted(const struct stat& link, const QByteArray& folder) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) {
+        return true;
+    }
+    struct stat status {};
+    return ::stat(folder.constData(), &status) == 0 && (status.st_mode & 022) == 0;
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) {
+        return QByteArrayLiteral(".");
+    }
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+LinkEnd followLinks(const QString& path) {
+    const QByteArray start = QFile::encodeName(path);
+    QByteArray at = start;
+    for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
+        struct stat status {};
+        if (::lstat(at.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            const bool missing = at != start && ::access(at.constData(), F_OK) != 0;
+            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached,
+                    QFile::decodeName(at),
+                    {},
+                    {},
+                    {}};
+        }
+        const QByteArray folder = folderOf(at);
+        QByteArray target(qsizetype(status.st_size > 0 ? status.st_size : 255) + 1,
+                          Qt::Uninitialized);
+        ssize_t length = 0;
+        while ((length = ::readlink(at.constData(), target.data(), size_t(target.size()))) ==
+               ssize_t(target.size())) {
+            target.resize(target.size() * 2); // grown since it was looked at
+        }
+        if (length < 0) {
+            return {LinkEnd::State::Missing, QFile::decodeName(at), {}, {}, {}};
+        }
+        target.resize(length);
+        // Where a relative link leads is told from the folder it lies in, named in full.
+        const QByteArray base =
+            folder.startsWith('/') ? folder : QFile::encodeName(QDir::currentPath()) + '/' + folder;
+        const QByteArray next = target.startsWith('/') ? target : base + '/' + target;
+        const QString shown = QFile::decodeName(next);
+        if (!linkTrusted(status, folder)) {
+            return {LinkEnd::State::Foreign, shown, QFile::decodeName(at), userName(status.st_uid),
+                    QDir::cleanPath(shown)};
+        }
+        // Qt's file functions know a name by its text: one whose bytes the text does not give
+        // back would be another file.
+        if (QFile::encodeName(shown) != next) {
+            return {LinkEnd::State::NotUtf8, shown, QFile::decodeName(at), {}, shown};
+        }
+        at = QFile::encodeName(QDir::cleanPath(shown));
+    }
+    return {LinkEnd::State::TooDeep, QFile::decodeName(at), {}, {}, {}};
+}
+
+#endif
 
 std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
                                                  const std::function<int()>& faultBeforeRename,
                                                  const std::function<bool()>& stillCurrent) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
-        return ReplaceFailure{Step::NotRegular, {0, *found}};
+        return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
     }
     const QString folder = QFileInfo(path).path();
 #ifdef Q_OS_WIN
@@ -147,17 +306,18 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         const int error = createNewFile(temporary, name, access);
         created = error == 0;
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
-            return ReplaceFailure{Step::Create, {error}}; // not a name taken: the folder refuses
+            // Not a name taken: the folder refuses.
+            return ReplaceFailure{Step::Create, {error}, {}};
         }
     }
     if (!created) {
-        return ReplaceFailure{Step::Create, {EEXIST}};
+        return ReplaceFailure{Step::Create, {EEXIST}, {}};
     }
     const auto fail = [&](Step step, int errorNumber) {
         temporary.close();
         // One that stays is the save's own, which the next load under the lock clears.
         (void)removeFile(name);
-        return ReplaceFailure{step, {errorNumber}};
+        return ReplaceFailure{step, {errorNumber}, {}};
     };
     if (replacing) {
 #ifdef Q_OS_WIN
@@ -169,6 +329,13 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
             // What the system refused is the owner or the mode; any other error (a file gone
             // from under its name) is the save's.
             return fail(error == EPERM || error == EACCES ? Step::KeepOwner : Step::Write, error);
+        }
+        struct stat made {};
+        const bool ownerKept = ::fstat(temporary.handle(), &made) == 0 && made.st_uid == old.st_uid;
+        if (auto refused = keepAttributes(temporary.handle(), QFile::encodeName(path), ownerKept)) {
+            ReplaceFailure failure = fail(refused->step, refused->fault.errorNumber);
+            failure.attribute = refused->attribute;
+            return failure;
         }
 #endif
     }
@@ -189,7 +356,7 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         return fail(Step::Rename, error);
     }
     if (const int error = syncReplacement(path)) {
-        return ReplaceFailure{Step::FolderSync, {error}};
+        return ReplaceFailure{Step::FolderSync, {error}, {}};
     }
     return std::nullopt;
 }

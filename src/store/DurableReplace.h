@@ -14,16 +14,27 @@
 namespace store {
 
 // Where a name that may be a link really leads: link by link (each may be relative to its own
-// folder) to the file itself. A file is replaced there, and the links stay links.
+// folder) to the file itself. A file is replaced there, and the links stay links. Each link is
+// read as the bytes it holds. A link is followed only when it belongs to the user running the
+// program or to root, or when the folder it lies in can be written by its owner alone: any
+// other could have been put there by another user of the folder, to have this user's save
+// replace a file of this user's elsewhere.
 struct LinkEnd {
     static constexpr int MaxLinks = 40;
     enum class State {
         Reached, // path is the file itself, or the name given, at which nothing stands
         Missing, // the name is a link to a file that is not there; path is where it leads
         TooDeep, // still a link after MaxLinks steps
+        Foreign, // link is a link of another user's in a folder others may write
+        NotUtf8, // link leads to a name that is not UTF-8, which no QString keeps
     };
     State state;
     QString path;
+    // The link that was not followed (Foreign, NotUtf8), its owner's name (or
+    // number) and where it leads (bytes that are not UTF-8 shown as U+FFFD).
+    QString link;
+    QString owner;
+    QString target;
 };
 [[nodiscard]] LinkEnd followLinks(const QString& path);
 
@@ -37,14 +48,18 @@ struct [[nodiscard]] ReplaceFailure {
         Rename,     // the temporary file could not be put in the file's place
         FolderSync, // the file WAS replaced, but the disk did not confirm it (syncReplacement)
         Changed,    // the file was no longer the one the content was made from (stillCurrent)
+        Attributes, // the new file could not take the old one's access list or extended
+                    // attributes; attribute names the one refused
     };
     Step step;
     FileFault fault; // the system's error number, taken at the call that failed
+    QString attribute;
 };
 
 // The one way a database file is replaced, by the program's saves and by korvalen-kvx: the
 // content goes into a new temporary file of the save's own (EntryStore::SaveFilePrefix and
 // random letters or digits, beside the file), which takes the old file's owner, group and mode,
+// its access list and its other extended attributes before its first byte,
 // is flushed to the disk and put in the file's place in one step; then the folder is synced so
 // that the replacement itself lasts. Until then the old file is whole, and after any failure it
 // is exactly as before and no temporary file is left (but for FolderSync, which comes after

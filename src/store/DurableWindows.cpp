@@ -171,6 +171,57 @@ int removeFile(const QString& path) {
     return ::DeleteFileW(name.c_str()) ? 0 : lastWindowsError();
 }
 
+int emptyFile(QFileDevice& file) {
+    const HANDLE handle = osHandle(file);
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+        return lastWindowsError();
+    }
+    return 0;
+}
+
+namespace {
+
+// The volume and the number of the file a handle is open on, or of the file a name names (a
+// link itself, not what it leads to).
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info);
+}
+
+HANDLE openForInformation(const QString& path) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    return ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+} // namespace
+
+bool namesSameFile(QFileDevice& file, const QString& path) {
+    BY_HANDLE_FILE_INFORMATION open{};
+    BY_HANDLE_FILE_INFORMATION named{};
+    if (!identityOf(osHandle(file), open)) {
+        return false;
+    }
+    const HANDLE handle = openForInformation(path);
+    const bool known = identityOf(handle, named);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+    }
+    return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+}
+
+qint64 otherNamesOf(const QString& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = openForInformation(path);
+    const bool known = identityOf(handle, info);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+    }
+    return known && info.nNumberOfLinks > 1 ? qint64(info.nNumberOfLinks) - 1 : 0;
+}
+
 int flushToDisk(QFileDevice& file) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +94,19 @@ StoreError unreadable(const QString& fileName, FileFault fault) {
 }
 
 // A bare name of a file in the program folder: no folder part, no way out of it.
+// Whether the user is yet to be told, in this run of the program, that saving the file split
+// it from its other names. Asked once a file is split: true the first time only.
+bool firstSplitOf(const QString& path) {
+    static QMutex guard;
+    static QSet<QString> told;
+    const QMutexLocker locked(&guard);
+    if (told.contains(path)) {
+        return false;
+    }
+    told.insert(path);
+    return true;
+}
+
 bool isBareFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
@@ -141,6 +156,19 @@ std::optional<StoreError> EntryStore::locate() {
         StoreError error(StoreError::Cause::LinkToNothing);
         error.file = named;
         error.target = end.path;
+        return error;
+    }
+    case LinkEnd::State::Foreign:
+    case LinkEnd::State::NotUtf8: {
+        m_saveAllowed = false;
+        StoreError error(end.state == LinkEnd::State::Foreign ? StoreError::Cause::LinkNotTrusted
+                                                              : StoreError::Cause::LinkNameNotUtf8);
+        error.file = named;
+        if (end.link != named) {
+            error.text = end.link; // a link further on the way
+        }
+        error.user = end.owner;
+        error.target = end.target;
         return error;
     }
     case LinkEnd::State::TooDeep:
@@ -264,20 +292,40 @@ std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray&
     if (!m_lockHeld || writePlainFile(plain)) {
         return std::nullopt;
     }
-    if (const int error = removePlainFile()) {
+    bool moved = false;
+    if (const int error = removePlainFile(&moved)) {
         return leftover(StoreError::Cause::PlainFileLeftByLoad, error);
+    }
+    if (moved) {
+        return leftover(StoreError::Cause::PlainMovedByLoad, 0);
     }
     return std::nullopt;
 }
 
 void EntryStore::discardPlainFile() {
     if (m_plain) {
-        m_plain->close();
         // What a failed save leaves, and only then: the next load or save removes whatever
         // stands under its name before it makes its own, and a save that cannot says why.
-        (void)removeFile(m_plainPath);
-        m_plain.reset();
+        (void)emptyAndRemovePlainFile(nullptr);
     }
+}
+
+// The plain file is emptied through its own handle first, so that no copy of the entries
+// stays under whatever name it bears now; its name is then removed only while it still names
+// the file made, never another user's file put under it after this one was moved away.
+int EntryStore::emptyAndRemovePlainFile(bool* moved) {
+    const int emptied = emptyFile(*m_plain);
+    const bool same = namesSameFile(*m_plain, m_plainPath);
+    m_plain->close();
+    m_plain.reset();
+    if (!same) {
+        if (moved) {
+            *moved = true;
+        }
+        return emptied;
+    }
+    const int removed = removeFile(m_plainPath);
+    return removed == ENOENT ? 0 : removed;
 }
 
 StoreError EntryStore::cannotSave(int errorNumber) const {
@@ -612,6 +660,13 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         error.fault = failure->fault;
         return error;
     }
+    case ReplaceFailure::Step::Attributes: {
+        StoreError error(StoreError::Cause::AttributesNotKept);
+        error.file = m_placePath;
+        error.fault = failure->fault;
+        error.text = failure->attribute;
+        return error;
+    }
     case ReplaceFailure::Step::Changed: {
         StoreError error(StoreError::Cause::ChangedMeanwhile);
         error.file = m_placePath;
@@ -625,15 +680,14 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
     return cannotSave(failure->fault.errorNumber);
 }
 
-int EntryStore::removePlainFile() {
+int EntryStore::removePlainFile(bool* moved) {
     if (const int fault = injectedFault(FileStep::RemovePlain)) {
         return fault;
     }
-    const QString path = m_plain ? m_plainPath : plainPath();
     if (m_plain) {
-        m_plain->close();
-        m_plain.reset();
+        return emptyAndRemovePlainFile(moved);
     }
+    const QString path = plainPath();
     return QFileInfo(path).isFile() ? removeFile(path) : 0;
 }
 
@@ -651,14 +705,27 @@ std::optional<StoreError> EntryStore::save() {
         restore();
         return error;
     }
+    // The rename gives the database a new file: other names of the old one (hard links) keep
+    // showing the old one, which the user is told once a run.
+    const qint64 otherNames = otherNamesOf(m_placePath);
     if (auto error = Codefile()) {
         discardPlainFile();
         restore();
         return error;
     }
     restore();
-    if (const int error = removePlainFile()) {
+    bool moved = false;
+    if (const int error = removePlainFile(&moved)) {
         return leftover(StoreError::Cause::PlainFileLeft, error);
+    }
+    if (moved) {
+        return leftover(StoreError::Cause::PlainMoved, 0);
+    }
+    if (otherNames > 0 && firstSplitOf(m_placePath)) {
+        StoreError split(StoreError::Cause::HardLinksSplit);
+        split.file = m_placePath;
+        split.size = otherNames;
+        return split;
     }
     return std::nullopt;
 }

@@ -169,8 +169,11 @@ private:
     StoreError cannotSave(int errorNumber) const;
     StoreError leftover(StoreError::Cause cause, int errorNumber) const;
     [[nodiscard]] std::optional<StoreError> replaceDatabase(const QByteArray& content);
-    // 0, or the error number of the removal that failed.
-    [[nodiscard]] int removePlainFile();
+    // 0, or the error number of the removal that failed. moved, when given, is set when the
+    // plain file had been moved away under another name (it is emptied there, and the name
+    // now standing at hasla.xxx is left alone).
+    [[nodiscard]] int removePlainFile(bool* moved = nullptr);
+    [[nodiscard]] int emptyAndRemovePlainFile(bool* moved);
     void removeLeftoverSaveFiles() const;
 
     QString m_folder;

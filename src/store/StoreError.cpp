@@ -8,7 +8,8 @@ namespace store {
 StoreError::StoreError(Cause what)
     : cause(what)
     , kind(kindOf(what))
-    , databaseWritten(what == Cause::PlainFileLeft || what == Cause::FolderNotSynced) {}
+    , databaseWritten(what == Cause::PlainFileLeft || what == Cause::FolderNotSynced ||
+                      what == Cause::PlainMoved || what == Cause::HardLinksSplit) {}
 
 StoreError::Kind StoreError::kindOf(Cause cause) {
     switch (cause) {
@@ -29,12 +30,15 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
     case Cause::FileInTheWay:
     case Cause::NotRegular:
     case Cause::OwnerNotKept:
+    case Cause::AttributesNotKept:
     case Cause::PlainFileChanged:
         return Kind::WriteFailed;
     case Cause::NeverLoaded:
         return Kind::Refused;
     case Cause::PlainFileLeft:
     case Cause::PlainFileLeftByLoad:
+    case Cause::PlainMoved:
+    case Cause::PlainMovedByLoad:
         return Kind::Leftover;
     case Cause::FileTooLarge:
         return Kind::TooLarge;
@@ -44,6 +48,8 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
         return Kind::TooLong;
     case Cause::LinkToNothing:
     case Cause::LinkTooDeep:
+    case Cause::LinkNotTrusted:
+    case Cause::LinkNameNotUtf8:
         return Kind::BrokenLink;
     case Cause::FolderNotSynced:
         return Kind::Unconfirmed;
@@ -56,6 +62,8 @@ StoreError::Kind StoreError::kindOf(Cause cause) {
         return Kind::Conflict;
     case Cause::NoSharedLock:
         return Kind::Unshared;
+    case Cause::HardLinksSplit:
+        return Kind::Split;
     }
     return Kind::Unreadable;
 }

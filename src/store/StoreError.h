@@ -41,6 +41,7 @@ struct [[nodiscard]] StoreError {
         Unlockable,   // the database's folder cannot be locked
         Conflict,     // the database changed on the disk while a change was being saved
         Unshared,     // done, but no lock here can be shown to reach other computers
+        Split,        // saved, but the old file keeps other names, which still show it
     };
     // Which failure it is, one case for each thing the user is told, with the fields it fills.
     enum class Cause {
@@ -79,6 +80,19 @@ struct [[nodiscard]] StoreError {
         ChangedMeanwhile,    // Conflict: file; dane.kvx was no longer the version read when it
                              // was to be replaced
         NoSharedLock,        // Unshared: folder, text (the file system's type)
+        LinkNotTrusted,      // BrokenLink: file (dane.kvx), text (the link not followed, when
+                             // it is one further on the way), user (its owner), target; a
+                             // link another user could have planted
+        LinkNameNotUtf8,     // BrokenLink: file (dane.kvx), text (as above), target (with
+                             // U+FFFD for the bytes that are not UTF-8); a link to a name the
+                             // program cannot keep
+        AttributesNotKept,   // WriteFailed: file, fault, text (the extended attribute); the new
+                             // file could not take the old one's access list or attributes
+        PlainMoved,          // Leftover: folder; the save is done, but the plain file had been
+                             // moved away under another name, and was emptied there
+        PlainMovedByLoad,    // Leftover: folder; the same after a load
+        HardLinksSplit,      // Split: file, size (how many other names the old file has); the
+                             // save is done
     };
 
     explicit StoreError(Cause what);

@@ -427,6 +427,78 @@ private slots:
         QCOMPARE(int(saved.st_mode & 07777), 0660);
     }
 
+    // Another user of a folder that everyone may write moves dane.kvx away while root's
+    // program runs and puts a link of theirs to a file of root's in its place: root's next
+    // entry is refused with the link, its owner and its target named, and that file stays as
+    // it was. The link is given to nobody, which needs root.
+    void aLinkPlantedByAnotherUserIsNeverFollowed() {
+        if (::geteuid() != 0) {
+            KORVALEN_SKIP_WITHOUT_ROOT("giving a link to another user needs root");
+        }
+        QTemporaryDir rootsOwn;
+        const QString target = rootsOwn.filePath(QStringLiteral("empty.conf"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        startWithSample();
+        const QByteArray folder = QFile::encodeName(f->path("."));
+        QVERIFY(::chmod(folder.constData(), 0777) == 0);
+        QVERIFY(QFile::rename(f->path("dane.kvx"), f->path("stara.kvx")));
+        const QByteArray link = QFile::encodeName(f->path("dane.kvx"));
+        QVERIFY(::symlink(QFile::encodeName(target).constData(), link.constData()) == 0);
+        QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString text = f->messages.shown.first().text;
+        QVERIFY2(text.contains(QStringLiteral("„%1” jest dowiązaniem do pliku „%2”, ale należy do "
+                                              "użytkownika „nobody”")
+                                   .arg(f->path("dane.kvx"), target)) &&
+                     text.contains(QStringLiteral("Nic nie zostało zmienione")),
+                 qPrintable(text));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(QFileInfo(target).size(), 0);
+        QCOMPARE(
+            QDir(rootsOwn.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"empty.conf"});
+        QVERIFY(QFileInfo(f->path("dane.kvx")).isSymLink());
+    }
+
+    // A database with a second name (a hard link) is saved as ever, and the user is told once
+    // that the other name keeps the old file; the next entry says nothing more.
+    void aHardLinkedDatabaseIsToldOnceItIsSplit() {
+        startWithSample();
+        const QString other = f->path("kopia.kvx");
+        QVERIFY(::link(QFile::encodeName(f->path("dane.kvx")).constData(),
+                       QFile::encodeName(other).constData()) == 0);
+        const QByteArray before = f->databaseBytes();
+        fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        const QString text = f->messages.shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Baza haseł została zapisana, ale jej plik „%1” "
+                                                "miał jeszcze 1 inną nazwę")
+                                     .arg(f->path("dane.kvx"))),
+                 qPrintable(text));
+        expectClosedAfterSaving();
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QFile kept(other);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), before);
+
+        QVERIFY(QFile::remove(other));
+        QVERIFY(::link(QFile::encodeName(f->path("dane.kvx")).constData(),
+                       QFile::encodeName(other).constData()) == 0);
+        ui::mnuNowe(zor)->trigger();
+        fill(QStringLiteral("Odra"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
+        clickOk();
+        QCOMPARE(f->messages.shown.size(), 1);
+        expectClosedAfterSaving();
+        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 4);
+    }
+
     // The database is a link, and the file it leads to goes away while the program runs (its
     // disk unmounted): an entry added then is refused with where the link points, the link
     // stays a link, and once the file is back the same OK saves it there.

@@ -204,6 +204,21 @@ private slots:
         QCOMPARE(treeState(dir.path()), before);
     }
 
+    // The system names no folder of a program whose path is longer than it takes: the start
+    // is refused with words that say so, and nothing is made anywhere.
+    void aProgramFolderTheSystemDoesNotNameRefusesToStart() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const ProgramFolders f = prepareFolders({{}, false, {}, home, {}});
+        QVERIFY(f.fatal);
+        QVERIFY(f.data.isEmpty());
+        QVERIFY2(f.notice.contains(QStringLiteral("dłuższa, niż system pozwala")) &&
+                     f.notice.contains(QStringLiteral("krótszej ścieżce")),
+                 qPrintable(f.notice));
+        QVERIFY(!QFileInfo::exists(home));
+    }
+
     void installedCopyTellsWhenItsFolderCannotBeMade() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

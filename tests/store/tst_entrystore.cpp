@@ -8,6 +8,7 @@
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
+#include "support/NeedsRoot.h"
 
 #include "support/NonRegularFiles.h"
 
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -78,6 +83,19 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+#ifndef Q_OS_WIN
+// A file's access list as getfacl prints it, without the lines naming the file, its owner and
+// its group.
+QByteArray accessListOf(const QString& path) {
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), path});
+    if (!getfacl.waitForFinished() || getfacl.exitCode() != 0) {
+        return "<getfacl failed>";
+    }
+    return getfacl.readAllStandardOutput();
+}
+#endif
 
 QStringList entriesFile(int entries, int authors) {
     QStringList plain;
@@ -706,6 +724,420 @@ private slots:
             QDir(m_dir->path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"dane.kvx"});
+    }
+
+    // Each link followed from dane.kvx is followed only when nobody but the user, root or the
+    // link's owner could have put it where it lies: a link of another user's in a folder that
+    // others may write too is refused at the load and the save, naming the link, its owner and
+    // its target, and the file it leads to stays byte for byte. The links are given to nobody
+    // (65534), which needs root.
+    void aLinkAnotherUserCouldHavePlantedIsNotFollowed_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("byNobody");
+        QTest::addColumn<bool>("throughAHop");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("root's link, folder for all") << 0777 << false << false << true;
+        QTest::newRow("nobody's link, folder for all") << 0777 << true << false << false;
+        QTest::newRow("nobody's link, sticky folder for all") << 01777 << true << false << false;
+        QTest::newRow("nobody's link, folder for the group") << 0775 << true << false << false;
+        QTest::newRow("nobody's link, folder for its owner") << 0755 << true << false << true;
+        QTest::newRow("root's link to nobody's link, folder for all")
+            << 0777 << true << true << false;
+        QTest::newRow("root's link to nobody's link, folder for its owner")
+            << 0755 << true << true << true;
+    }
+
+    void aLinkAnotherUserCouldHavePlantedIsNotFollowed() {
+        QFETCH(int, folderMode);
+        QFETCH(bool, byNobody);
+        QFETCH(bool, throughAHop);
+        QFETCH(bool, followed);
+        if (::geteuid() != 0) {
+            KORVALEN_SKIP_WITHOUT_ROOT("giving a link to another user needs root");
+        }
+        const QDir top(m_dir->path());
+        QVERIFY(top.mkpath(QStringLiteral("wspolny")) && top.mkpath(QStringLiteral("R")) &&
+                top.mkpath(QStringLiteral("przez")));
+        const QString target = path("R/empty.conf");
+        writeBytes(target, "");
+        const QString shared = path("wspolny");
+        // A copy that runs meanwhile, with the database it read still in place.
+        EntryStore running(shared);
+        fillSample(running.tables());
+        QVERIFY(!running.save());
+        QVERIFY(!running.load());
+        QVERIFY(QFile::remove(path("wspolny/dane.kvx")));
+        const QString hop = path("przez/dowiazanie");
+        const QString last = throughAHop ? hop : path("wspolny/dane.kvx");
+        QVERIFY(QFile::link(QStringLiteral("../R/empty.conf"), last));
+        if (throughAHop) {
+            QVERIFY(QFile::link(QStringLiteral("../przez/dowiazanie"), path("wspolny/dane.kvx")));
+        }
+        if (byNobody) {
+            QVERIFY(::lchown(QFile::encodeName(last).constData(), 65534, 65534) == 0);
+        }
+        const QString linkFolder = QFileInfo(last).path();
+        QVERIFY(::chmod(QFile::encodeName(linkFolder).constData(), mode_t(folderMode)) == 0);
+
+        EntryStore store(shared);
+        const auto loaded = store.load();
+        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        const auto saved = store.save();
+        running.tables().removePhrase(1);
+        const auto savedByTheRunningCopy = running.save();
+        if (followed) {
+            QVERIFY2(!loaded && !saved, loaded ? qPrintable(model::messageOf(*loaded)) : "");
+            EntryStore reader(path("R"));
+            QVERIFY(QFile::rename(target, path("R/dane.kvx")));
+            QVERIFY(!reader.load());
+            QCOMPARE(reader.tables().PhraseCount, 1);
+            return;
+        }
+        // A store that never read the file refuses to save over it anyway.
+        QVERIFY(saved);
+        for (const auto& error : {loaded, savedByTheRunningCopy}) {
+            QVERIFY(error);
+            QCOMPARE(error->cause, StoreError::Cause::LinkNotTrusted);
+            const QString message = model::messageOf(*error);
+            QVERIFY2(message.contains(throughAHop
+                                          ? QStringLiteral("„%1” prowadzi przez dowiązanie „%2”")
+                                                .arg(path("wspolny/dane.kvx"), last)
+                                          : QStringLiteral("„%1” jest dowiązaniem").arg(last)) &&
+                         message.contains(QStringLiteral("„nobody”")) &&
+                         message.contains(QStringLiteral("„%1”").arg(target)) &&
+                         message.contains(QStringLiteral("Nic nie zostało zmienione")),
+                     qPrintable(message));
+        }
+        QCOMPARE(readBytes(target), QByteArray());
+        QCOMPARE(QDir(path("R")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"empty.conf"});
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"dane.kvx"});
+        QVERIFY(QFileInfo(path("wspolny/dane.kvx")).isSymLink());
+    }
+
+    // A link is read as its bytes: one into a folder whose name is not UTF-8 is refused with a
+    // message, and neither the file it leads to nor the one its name would become as text
+    // (with U+FFFD) is touched, nor anything made.
+    void aLinkToANameThatIsNotUtf8IsRefused() {
+        const QByteArray odd = QFile::encodeName(m_dir->path()) + "/Kat\xe9gorie";
+        QVERIFY(::mkdir(odd.constData(), 0755) == 0);
+        // Qt cannot name it to remove it with the temporary folder.
+        const auto removeOdd = qScopeGuard([&] {
+            ::unlink((odd + "/dane.kvx").constData());
+            ::rmdir(odd.constData());
+        });
+        const QByteArray database = scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""});
+        {
+            const int fd = ::open((odd + "/dane.kvx").constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, database.constData(), size_t(database.size())),
+                     ssize_t(database.size()));
+            ::close(fd);
+        }
+        const QString lossy = QFile::decodeName(odd);
+        QVERIFY(lossy.contains(QChar(0xFFFD)));
+        QVERIFY(QDir().mkpath(lossy));
+        writeBytes(lossy + QStringLiteral("/dane.kvx"), "inny plik");
+        QVERIFY(QDir().mkpath(path("program")));
+        QVERIFY(::symlink((odd + "/dane.kvx").constData(),
+                          QFile::encodeName(path("program/dane.kvx")).constData()) == 0);
+
+        EntryStore store(path("program"));
+        const auto loaded = store.load();
+        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(store.save());
+        // A copy that was running before the link was made refuses its save as well.
+        QVERIFY(QFile::rename(path("program/dane.kvx"), path("program/link")));
+        EntryStore running(path("program"));
+        QVERIFY(!running.load());
+        QVERIFY(running.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(QFile::rename(path("program/link"), path("program/dane.kvx")));
+        const auto saved = running.save();
+        for (const auto& error : {loaded, saved}) {
+            QVERIFY(error);
+            QCOMPARE(error->cause, StoreError::Cause::LinkNameNotUtf8);
+            const QString message = model::messageOf(*error);
+            QVERIFY2(message.contains(path("program/dane.kvx")) &&
+                         message.contains(QStringLiteral("Kat\uFFFDgorie")) &&
+                         message.contains(QStringLiteral("Nic nie zostało zmienione")),
+                     qPrintable(message));
+        }
+        QFile real;
+        {
+            const int fd = ::open((odd + "/dane.kvx").constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            QVERIFY(real.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        }
+        QCOMPARE(real.readAll(), database);
+        QCOMPARE(readBytes(lossy + QStringLiteral("/dane.kvx")), QByteArray("inny plik"));
+        QCOMPARE(QDir(lossy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"dane.kvx"});
+        QCOMPARE(
+            QDir(path("program")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"dane.kvx"});
+    }
+
+    // A save carries the old file's access list and extended attributes to the new one
+    // before its first byte: a named user's rights, a named group's with the mask, and an
+    // attribute of the user's own stay as they were.
+    void aSaveKeepsTheAccessListAndAttributes_data() {
+        QTest::addColumn<QString>("acl"); // given to setfacl -m, or empty
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::newRow("a named user") << QStringLiteral("user:nobody:rw-") << QByteArray();
+        QTest::newRow("a named group and a narrow mask")
+            << QStringLiteral("group:nogroup:r--,mask::r--") << QByteArray();
+        QTest::newRow("a user attribute") << QString() << QByteArray("user.korvalen.uwaga");
+        QTest::newRow("both") << QStringLiteral("user:nobody:r--")
+                              << QByteArray("user.korvalen.uwaga");
+    }
+
+    void aSaveKeepsTheAccessListAndAttributes() {
+        QFETCH(QString, acl);
+        QFETCH(QByteArray, attribute);
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        const QString database = path("dane.kvx");
+        const QByteArray name = QFile::encodeName(database);
+        QVERIFY(::chmod(name.constData(), 0640) == 0);
+        if (!acl.isEmpty()) {
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-m"), acl, database}),
+                0);
+        }
+        const QByteArray note("Nie ruszać. Ewa");
+        if (!attribute.isEmpty()) {
+            QVERIFY(::setxattr(name.constData(), attribute.constData(), note.constData(),
+                               size_t(note.size()), 0) == 0);
+        }
+        const QByteArray before = accessListOf(database);
+        struct stat old {};
+        QVERIFY(::stat(name.constData(), &old) == 0);
+
+        QVERIFY(!store.load());
+        store.tables().removePhrase(1);
+        const auto error = store.save();
+        QVERIFY2(!error, error ? qPrintable(model::messageOf(*error)) : "");
+        struct stat saved {};
+        QVERIFY(::stat(name.constData(), &saved) == 0);
+        QVERIFY(saved.st_ino != old.st_ino);
+        QCOMPARE(accessListOf(database), before);
+        QCOMPARE(int(saved.st_mode & 07777), int(old.st_mode & 07777));
+        if (!acl.isEmpty()) {
+            QVERIFY2(before.contains(acl.section(QLatin1Char(','), 0, 0).toLatin1()),
+                     before.constData());
+        }
+        if (!attribute.isEmpty()) {
+            QByteArray value(64, '\0');
+            const ssize_t got =
+                ::getxattr(name.constData(), attribute.constData(), value.data(), 64);
+            QCOMPARE(value.left(qsizetype(got)), note);
+        }
+    }
+
+    // Another user saving root's database in a folder for all cannot keep its owner. Without
+    // an access list the save goes on as before (the group keeps the owner's rights); with one,
+    // whose entries would then be another owner's, it is refused naming the list, and the
+    // database stays as it was, list and all. The save runs as nobody, which needs root.
+    void anAccessListThatCannotBeKeptRefusesTheSave_data() {
+        QTest::addColumn<bool>("withAcl");
+        QTest::newRow("no access list") << false;
+        QTest::newRow("an access list") << true;
+    }
+
+    void anAccessListThatCannotBeKeptRefusesTheSave() {
+        QFETCH(bool, withAcl);
+        if (::geteuid() != 0) {
+            KORVALEN_SKIP_WITHOUT_ROOT("saving as another user needs root");
+        }
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+        EntryStore first(m_dir->path());
+        fillSample(first.tables());
+        QVERIFY(!first.save());
+        const QString database = path("dane.kvx");
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), 0666) == 0);
+        if (withAcl) {
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral("setfacl"),
+                         {QStringLiteral("-m"), QStringLiteral("user:4321:rw-"), database}),
+                     0);
+        }
+        const QByteArray acl = accessListOf(database);
+        const QByteArray bytes = readBytes(database);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(100);
+            }
+            EntryStore store(m_dir->path());
+            if (store.load()) {
+                ::_exit(101);
+            }
+            store.tables().removePhrase(1);
+            const auto error = store.save();
+            ::_exit(!error ? 0
+                    : error->cause == StoreError::Cause::AttributesNotKept &&
+                            error->text == QLatin1String("system.posix_acl_access") &&
+                            model::messageOf(*error).contains(QStringLiteral("listę dostępu")) &&
+                            model::messageOf(*error).contains(QStringLiteral("nie została "
+                                                                             "zmieniona"))
+                        ? 1
+                        : 102);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), withAcl ? 1 : 0);
+        if (withAcl) {
+            QCOMPARE(readBytes(database), bytes);
+            QCOMPARE(accessListOf(database), acl);
+            QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+        } else {
+            QVERIFY(readBytes(database) != bytes);
+        }
+    }
+
+    // The rename of a save gives the database a new file, so its other names (hard links)
+    // keep the old one: the first save says how many, once a run for that file, and the
+    // user's file is saved all the same.
+    void aHardLinkedDatabaseIsSplitWithANotice_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one other name")
+            << QStringList{"kopia.kvx"} << QStringLiteral("1 inną nazwę");
+        QTest::newRow("three other names")
+            << QStringList{"a.kvx", "b.kvx", "c.kvx"} << QStringLiteral("3 inne nazwy");
+    }
+
+    void aHardLinkedDatabaseIsSplitWithANotice() {
+        QFETCH(QStringList, others);
+        QFETCH(QString, said);
+        // A folder of its own for each row: the notice is told once a run for each file.
+        const QString folder = path(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        EntryStore store(folder);
+        fillSample(store.tables());
+        QVERIFY(!store.save());
+        const QString database = folder + QStringLiteral("/dane.kvx");
+        const QByteArray old = readBytes(database);
+        for (const QString& other : others) {
+            QVERIFY(::link(QFile::encodeName(database).constData(),
+                           QFile::encodeName(folder + QLatin1Char('/') + other).constData()) == 0);
+        }
+        QVERIFY(!store.load());
+        store.tables().removePhrase(1);
+        const auto notice = store.save();
+        QVERIFY(notice);
+        QCOMPARE(notice->cause, StoreError::Cause::HardLinksSplit);
+        QVERIFY(notice->databaseWritten);
+        QVERIFY2(model::messageOf(*notice).contains(
+                     QStringLiteral("„%1” miał jeszcze %2").arg(database, said)),
+                 qPrintable(model::messageOf(*notice)));
+        EntryStore reader(folder);
+        QVERIFY(!reader.load());
+        QVERIFY(reader.tables() == store.tables());
+        for (const QString& other : others) {
+            QCOMPARE(readBytes(folder + QLatin1Char('/') + other), old);
+        }
+        // Told once: linked again, the next save says nothing.
+        QVERIFY(QFile::remove(folder + QLatin1Char('/') + others.first()));
+        QVERIFY(::link(QFile::encodeName(database).constData(),
+                       QFile::encodeName(folder + QLatin1Char('/') + others.first()).constData()) ==
+                0);
+        store.tables().removePhrase(1);
+        const auto again = store.save();
+        QVERIFY2(!again, again ? qPrintable(model::messageOf(*again)) : "");
+    }
+
+    // Another user of the folder renames the plain file away while a load or a save is under
+    // way (and may put another file under its name): the program empties its own file through
+    // the handle it still holds, so no unscrambled copy stays under any name, removes nothing
+    // that is not its own, and says so.
+    void aPlainMovedAwayIsEmptiedAndTold_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("load, moved away") << false << false;
+        QTest::newRow("load, another file in its place") << false << true;
+        QTest::newRow("save, moved away") << true << false;
+        QTest::newRow("save, another file in its place") << true << true;
+    }
+
+    void aPlainMovedAwayIsEmptiedAndTold() {
+        QFETCH(bool, saving);
+        QFETCH(bool, replaced);
+        EntryStore first(m_dir->path());
+        fillSample(first.tables());
+        QVERIFY(!first.save());
+        const QString plain = path("hasla.xxx");
+        const QString moved = path("zabrane.xxx");
+        EntryStore store(m_dir->path());
+        if (saving) {
+            QVERIFY(!store.load());
+            store.tables().removePhrase(1);
+        }
+        bool renamed = false;
+        store.setFaultForTesting([&](FileStep step) {
+            if (step == FileStep::RemovePlain) {
+                renamed = QFile::rename(plain, moved);
+                if (replaced) {
+                    writeBytes(plain, "cudzy plik");
+                }
+            }
+            return 0;
+        });
+        const auto notice = saving ? store.save() : store.load();
+        QVERIFY(renamed);
+        QVERIFY(notice);
+        QCOMPARE(notice->cause,
+                 saving ? StoreError::Cause::PlainMoved : StoreError::Cause::PlainMovedByLoad);
+        QCOMPARE(notice->kind, StoreError::Kind::Leftover);
+        const QString message = model::messageOf(*notice);
+        QVERIFY2(message.startsWith(saving ? QStringLiteral("Baza haseł została zapisana, ale")
+                                           : QStringLiteral("Baza haseł została wczytana, ale")) &&
+                     message.contains(QStringLiteral("przeniesiony")) &&
+                     message.contains(QStringLiteral("opróżnił")),
+                 qPrintable(message));
+        QCOMPARE(readBytes(moved), QByteArray());
+        QCOMPARE(readBytes(plain), replaced ? QByteArray("cudzy plik") : QByteArray("<missing>"));
+        EntryStore reader(m_dir->path());
+        store.setFaultForTesting({});
+        QVERIFY(QFile::remove(moved));
+        if (replaced) {
+            QVERIFY(QFile::remove(plain));
+        }
+        QVERIFY(!reader.load());
+        QVERIFY(reader.tables() == store.tables());
+    }
+
+    // In a folder whose path leaves no room for the save's own file names, a save is refused
+    // with words that say the path is too long and what to do, the reason before the long
+    // path; the database stays as it was.
+    void aPathTooLongForTheSaveIsSaidSo() {
+        QString folder = m_dir->path();
+        while (QFile::encodeName(folder).size() < 4070 - 201) {
+            folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+        }
+        folder += QLatin1Char('/') +
+                  QString(4070 - 1 - QFile::encodeName(folder).size(), QLatin1Char('e'));
+        QCOMPARE(QFile::encodeName(folder).size(), 4070);
+        QVERIFY(QDir().mkpath(folder));
+        EntryStore first(folder);
+        fillSample(first.tables());
+        // The first save makes the database itself, the name of which still fits.
+        const auto made = first.save();
+        QVERIFY(made);
+        QCOMPARE(made->fault.errorNumber, ENAMETOOLONG);
+        const QString message = model::messageOf(*made);
+        QVERIFY2(message.startsWith(QStringLiteral("Nie można zapisać bazy haseł: ścieżka jej "
+                                                   "folderu jest za długa (ma 4\u00A0070 "
+                                                   "bajtów)")) &&
+                     message.contains(QStringLiteral("krótszej ścieżce")) &&
+                     message.contains(QStringLiteral("nie została zmieniona")) &&
+                     !message.contains(QStringLiteral("Spróbuj ponownie")),
+                 qPrintable(message));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/dane.kvx")));
     }
 #endif
 

@@ -946,6 +946,61 @@ private slots:
         QCOMPARE(after.st_gid, before.st_gid);
         QVERIFY(after.st_ino != before.st_ino); // a new file, put in place whole
     }
+
+    // encode follows a link as the program does: not one of another user's in a folder that
+    // others may write (the link is given to nobody, which needs root), nor one to a name that
+    // is not UTF-8; it says why, and the file the link leads to stays as it was.
+    void encodeFollowsOnlyLinksItMayTrust_data() {
+        QTest::addColumn<bool>("nobodysLink");
+        QTest::addColumn<QByteArray>("targetFolder");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nobody's link in a folder for all")
+            << true << QByteArray("R") << QStringLiteral("należy do użytkownika „nobody”");
+        QTest::newRow("a link to a name that is not UTF-8") << false << QByteArray("Kat\xe9gorie")
+                                                            << QStringLiteral("nie jest zapisana w "
+                                                                              "kodowaniu UTF-8");
+    }
+
+    void encodeFollowsOnlyLinksItMayTrust() {
+        QFETCH(bool, nobodysLink);
+        QFETCH(QByteArray, targetFolder);
+        QFETCH(QString, said);
+        if (nobodysLink && ::geteuid() != 0) {
+            KORVALEN_SKIP_WITHOUT_ROOT("giving a link to another user needs root");
+        }
+        const QTemporaryDir folder;
+        const QByteArray top = QFile::encodeName(folder.path());
+        const QByteArray targetDir = top + '/' + targetFolder;
+        QVERIFY(::mkdir(targetDir.constData(), 0755) == 0);
+        const auto removeTarget = qScopeGuard([&] {
+            ::unlink((targetDir + "/empty.conf").constData());
+            ::rmdir(targetDir.constData());
+        });
+        const int fd = ::open((targetDir + "/empty.conf").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(::mkdir((top + "/wspolny").constData(), 0777) == 0);
+        QVERIFY(::chmod((top + "/wspolny").constData(), 0777) == 0);
+        const QByteArray link = top + "/wspolny/dane.kvx";
+        QVERIFY(::symlink((targetDir + "/empty.conf").constData(), link.constData()) == 0);
+        if (nobodysLink) {
+            QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+        }
+        writeText(folder.filePath("tekst.txt"), Sample);
+
+        const Run r = kvxIn(folder.path(), {"encode", "tekst.txt", "wspolny/dane.kvx"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(said) &&
+                     r.err.contains(QStringLiteral("dowiązanie „wspolny/dane.kvx”")) &&
+                     r.err.contains(QStringLiteral("Nic nie zostało zapisane")),
+                 qPrintable(r.err));
+        struct stat target {};
+        QVERIFY(::stat((targetDir + "/empty.conf").constData(), &target) == 0);
+        QCOMPARE(target.st_size, off_t(0));
+        QCOMPARE(QDir(folder.filePath("wspolny"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"dane.kvx"});
+    }
 #endif
 };
 

@@ -330,6 +330,23 @@ Target targetOf(const FileName& name) {
                                          "ten plik albo usuń dowiązanie i spróbuj ponownie. Nic "
                                          "nie zostało zapisane.")
                               .arg(quoted(end.path))};
+    case store::LinkEnd::State::Foreign:
+        return {{},
+                refused + QStringLiteral("dowiązanie %1 należy do użytkownika %2, a leży w "
+                                         "folderze, który mogą zapisywać także inni, więc mógł "
+                                         "je tam podłożyć ktoś inny, żeby zastąpić plik %3. "
+                                         "Program nie idzie za takim dowiązaniem. Sprawdź je i "
+                                         "usuń albo podaj nazwę samego pliku. Nic nie zostało "
+                                         "zapisane.")
+                              .arg(quoted(end.link), quoted(end.owner), quoted(end.target))};
+    case store::LinkEnd::State::NotUtf8:
+        return {{},
+                refused + QStringLiteral("dowiązanie %1 prowadzi do pliku %2, którego nazwa nie "
+                                         "jest zapisana w kodowaniu UTF-8 (znak „�” stoi tu w "
+                                         "miejscu bajtów spoza UTF-8), a korvalen-kvx zapisuje "
+                                         "tylko pliki o nazwach w UTF-8. Nic nie zostało "
+                                         "zapisane.")
+                              .arg(quoted(end.link), quoted(end.target))};
     case store::LinkEnd::State::TooDeep:
         break;
     }
@@ -386,6 +403,16 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "zostało zmienione. Poproś właściciela pliku o jego zapisanie "
                                   "albo o dodanie cię do grupy pliku.")
                        .arg(file, polishReason(failure->fault.errorNumber)));
+        return 1;
+    case store::ReplaceFailure::Step::Attributes:
+        printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
+                                  "swoje uprawnienia dodatkowe (listę dostępu) i atrybuty "
+                                  "rozszerzone (%2: %3). Nic nie zostało zmienione. Poproś "
+                                  "właściciela pliku o jego zapisanie.")
+                       .arg(file,
+                            failure->attribute.isEmpty() ? QStringLiteral("lista atrybutów")
+                                                         : failure->attribute,
+                            polishReason(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::FolderSync:
         // Written and whole, but not known to outlast a power cut: not reported as done.

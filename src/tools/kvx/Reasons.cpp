@@ -69,6 +69,8 @@ QString polishReason(int errorNumber) {
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("plik jest zajęty przez inny program");
+    case ENAMETOOLONG:
+        return QStringLiteral("ścieżka do pliku jest dłuższa, niż system pozwala");
     case 0:
         return QStringLiteral("nieznany błąd systemu plików");
     default:
