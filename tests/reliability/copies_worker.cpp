@@ -12,11 +12,12 @@
 //       "M<ID>-<n>", deletes or corrects one of its own "M" entries, imports a file of its own,
 //       or undoes its last change. Each is announced with "ack" and what it did once saved
 //       (an undo says what it undid: "ack undo add M1-4"), or "nack" and what it tried.
-//   copies_worker FOLDER synced ID COUNT SEED SETTLE_MS   on a folder a sync program keeps equal
-//       to another: COUNT adds of "S<ID>-<n>" and deletions of its own, a little apart, each
+//   copies_worker FOLDER synced ID COUNT SEED STOP   on a folder a sync program keeps equal to
+//       another: COUNT adds of "S<ID>-<n>" and deletions of its own, a little apart, each
 //       announced as above; whatever the disk loses of them is put back at once, as a user
-//       answering Tak would, and told as "restored N". Then it goes on looking at the disk for
-//       SETTLE_MS, putting back what is lost, and ends.
+//       answering Tak would, and told as "restored N". Then it says "settling" and goes on
+//       looking at the disk, putting back what is lost, until the file STOP is there (a minute
+//       at the most), and ends.
 //   copies_worker FOLDER load                   loads the database once and prints "count N"
 //       (or "failed REASON").
 //   copies_worker FOLDER add HEADWORD           adds one entry and prints "ack" or "nack", then
@@ -174,7 +175,7 @@ int mixed(model::EntryDatabase& m, int id, int count, quint32 seed) {
     return 0;
 }
 
-int synced(model::EntryDatabase& m, int id, int count, quint32 seed, int settleMs) {
+int synced(model::EntryDatabase& m, int id, int count, quint32 seed, const QString& stop) {
     QObject::connect(&m, &model::EntryDatabase::changesLost, &m,
                      [&m](const QList<model::LostChange>& lost) {
                          const model::Outcome outcome = m.restoreLostChanges(lost);
@@ -197,9 +198,10 @@ int synced(model::EntryDatabase& m, int id, int count, quint32 seed, int settleM
         }
         QThread::msleep(20 + random.bounded(40));
     }
+    say(QStringLiteral("settling"));
     QElapsedTimer settling;
     settling.start();
-    while (settling.elapsed() < settleMs) {
+    while (!QFile::exists(stop) && settling.elapsed() < 60000) {
         (void)m.refresh();
         QThread::msleep(50);
     }
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
         return grow(m, args[3].toInt());
     }
     if (args[2] == QLatin1String("synced") && args.size() == 7) {
-        return synced(m, args[3].toInt(), args[4].toInt(), args[5].toUInt(), args[6].toInt());
+        return synced(m, args[3].toInt(), args[4].toInt(), args[5].toUInt(), args[6]);
     }
     if (args[2] == QLatin1String("mixed") && args.size() == 6) {
         return mixed(m, args[3].toInt(), args[4].toInt(), args[5].toUInt());

@@ -305,21 +305,42 @@ private slots:
         QVERIFY(!before.load());
         const State sample = entriesOf(before.tables());
 
+        // The copies go on putting back what they lost until both folders have been equal and
+        // unchanged for a while after both made their changes; only then are they told to stop.
+        // A copy that ended sooner could not put back what the other's file took from it.
+        const QString stop = dir.filePath(QStringLiteral("stop"));
         QProcess copies[2];
+        QByteArray said[2];
         for (int i = 0; i < 2; ++i) {
             copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
             copies[i].start(QStringLiteral(COPIES_WORKER),
                             {folders[i], QStringLiteral("synced"), QString::number(i + 1),
-                             QStringLiteral("40"), QString::number(seed * 2 + quint32(i)),
-                             QStringLiteral("4000")});
+                             QStringLiteral("40"), QString::number(seed * 2 + quint32(i)), stop});
         }
+        const auto bytesOf = [](const QString& folder) {
+            QFile file(folder + QStringLiteral("/dane.kvx"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
         QElapsedTimer clock;
         clock.start();
+        QElapsedTimer still;
+        QByteArray last;
         while ((copies[0].state() != QProcess::NotRunning ||
                 copies[1].state() != QProcess::NotRunning) &&
-               clock.elapsed() < 120000) {
+               clock.elapsed() < 180000) {
             syncOnce(folders[0], folders[1]);
             QTest::qWait(150);
+            for (int i = 0; i < 2; ++i) {
+                said[i] += copies[i].readAllStandardOutput();
+            }
+            const QByteArray now[2] = {bytesOf(folders[0]), bytesOf(folders[1])};
+            const bool settling = said[0].contains("settling\n") && said[1].contains("settling\n");
+            if (!settling || now[0] != now[1] || now[0] != last) {
+                still.start();
+                last = now[0];
+            } else if (still.elapsed() > 3000) {
+                QFile(stop).open(QIODevice::WriteOnly);
+            }
         }
         for (int i = 0; i < 4; ++i) {
             syncOnce(folders[0], folders[1]);
@@ -329,7 +350,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(copies[i].state(), QProcess::NotRunning);
             QCOMPARE(copies[i].exitCode(), 0);
-            for (const QByteArray& line : copies[i].readAllStandardOutput().split('\n')) {
+            said[i] += copies[i].readAllStandardOutput();
+            for (const QByteArray& line : said[i].split('\n')) {
                 replays[i].take(QString::fromUtf8(line));
                 restorations += line.startsWith("restored ") ? 1 : 0;
             }
