@@ -41,7 +41,8 @@ test-asan: setup
 		ctest --output-on-failure -j $(JOBS) -LE 'e2e|package'
 
 # The Windows build in build-windows/, cross-built with mingw-w64 against a Qt that
-# scripts/build-qt-windows builds once into the cache; its tests run under wine64. It ends
+# scripts/build-qt-windows builds once into the cache, with the word forms from a libhunspell
+# that scripts/build-hunspell-windows builds once into it too; its tests run under wine64. It ends
 # with the downloads: korvalen-<version>-win64.zip (the portable folder) and the installer
 # korvalen-<version>-setup.exe.
 WINDOWS_BUILD ?= build-windows
@@ -53,12 +54,13 @@ WINDOWS_TARGET ?= all
 windows:
 	@scripts/setup-windows
 	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
+	hunspell=$$(scripts/build-hunspell-windows | tail -n 1) && \
 	fresh=--fresh && \
 	if grep -qxF "Qt6Core_DIR:PATH=$$qt/lib/cmake/Qt6Core" $(WINDOWS_BUILD)/CMakeCache.txt \
 		2>/dev/null; then fresh=; fi && \
 	cmake $$fresh -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr \
+		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr -DKORVALEN_HUNSPELL_PREFIX=$$hunspell \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" \
 		-DKORVALEN_LINUX_KVX=$(CURDIR)/$(BUILD)/korvalen/korvalen-kvx >/dev/null

@@ -4,6 +4,7 @@
 #include "model/WordForms.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,10 @@
 
 #ifdef KORVALEN_HUNSPELL
 #include <hunspell/hunspell.hxx>
+#endif
+
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace model {
@@ -63,6 +68,30 @@ QString fromLatin2(const std::string& bytes) {
     }
     return out;
 }
+
+// The file's name as Hunspell opens it (fopen, in the system's 8-bit code page on Windows). A
+// Windows path with a letter that code page lacks (a user folder named in another script) is
+// given by its short name, which is ASCII, where the volume keeps short names.
+std::string hunspellPath(const QString& path) {
+#ifdef Q_OS_WIN
+    const QByteArray local = path.toLocal8Bit();
+    if (QString::fromLocal8Bit(local) != path) {
+        const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+        const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+        if (size > 0) {
+            std::wstring shortName(size, L'\0');
+            const DWORD written = GetShortPathNameW(wide.c_str(), shortName.data(), size);
+            if (written > 0 && written < size) {
+                shortName.resize(written);
+                return QString::fromStdWString(shortName).toLocal8Bit().toStdString();
+            }
+        }
+    }
+    return local.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
 #endif
 
 } // namespace
@@ -71,8 +100,8 @@ QString fromLatin2(const std::string& bytes) {
 class WordForms::Dictionary {
 public:
     Dictionary(const QString& folder)
-        : m_hunspell(QFile::encodeName(folder + QLatin1Char('/') + AffixFile).constData(),
-                     QFile::encodeName(folder + QLatin1Char('/') + WordFile).constData())
+        : m_hunspell(hunspellPath(folder + QLatin1Char('/') + AffixFile).c_str(),
+                     hunspellPath(folder + QLatin1Char('/') + WordFile).c_str())
         , m_utf8(m_hunspell.get_dict_encoding() == "UTF-8") {}
 
     QStringList stems(const QString& word) {

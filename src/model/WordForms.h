@@ -32,7 +32,7 @@ public:
     // in slowniki), then the system's Hunspell folder.
     static QStringList standardFolders(const QString& programFolder);
 
-    // Whether this build reads Hunspell dictionaries at all (the Windows build does not yet).
+    // Whether this build reads Hunspell dictionaries at all (the Linux and Windows builds do).
     static bool builtWithHunspell();
     // Whether a dictionary was found (reads it when it has not been read yet).
     bool available() const;

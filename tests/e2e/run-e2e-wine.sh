@@ -294,7 +294,8 @@ check_licences() {
     local dir=$1 f missing=""
     for f in Korvalen LGPL-3 GPL-3 Qt-kod-zrodlowy gcc-mingw-w64-x86-64-posix-runtime \
         mingw-w64-x86-64-dev Qt-freetype Qt-harfbuzz-ng Qt-libpng Qt-libjpeg Qt-pcre2 Qt-zlib \
-        Qt-doubleconversion Qt-tinycbor Qt-icc-sRGB-color-profile Qt-webgradients; do
+        Qt-doubleconversion Qt-tinycbor Qt-icc-sRGB-color-profile Qt-webgradients Hunspell \
+        Hunspell-MPL-1.1 Hunspell-GPL-2 Hunspell-LGPL-2.1 hunspell-pl; do
         [ -s "$dir/$f.txt" ] || missing="$missing $f.txt"
     done
     if [ -n "$missing" ]; then
@@ -312,6 +313,21 @@ check_licences() {
         pass "portable: Qt-kod-zrodlowy.txt names the source package, the options, the toolchain and an address"
     else
         fail "portable: Qt-kod-zrodlowy.txt is incomplete"
+    fi
+    f=$dir/Hunspell.txt
+    if grep -q 'apt-get source hunspell=' "$f" && grep -q 'HUNSPELL_STATIC' "$f" &&
+        grep -q 'MPL 1.1/GPL 2.0/LGPL 2.1' "$f" && grep -q 'Kevin Hendricks' "$f" &&
+        grep -q 'Mozilla Public License' "$dir/Hunspell-MPL-1.1.txt" &&
+        grep -q 'Version 2.1' "$dir/Hunspell-LGPL-2.1.txt" &&
+        grep -q 'Version 2, June 1991' "$dir/Hunspell-GPL-2.txt"; then
+        pass "portable: Hunspell.txt names the source package and the build, with Hunspell's and MySpell's licence and the three texts"
+    else
+        fail "portable: Hunspell's notices are incomplete"
+    fi
+    if cmp -s <(tr -d '\r' <"$dir/hunspell-pl.txt") /usr/share/doc/hunspell-pl/copyright; then
+        pass "portable: hunspell-pl.txt is the dictionary's copyright file"
+    else
+        fail "portable: hunspell-pl.txt is not the dictionary's copyright file"
     fi
     if grep -q 'winpthreads' "$dir/mingw-w64-x86-64-dev.txt" &&
         grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$dir/gcc-mingw-w64-x86-64-posix-runtime.txt"; then
@@ -405,6 +421,13 @@ run_portable() {
     if [ -e "$dir/installed" ]; then
         fail "portable: the ZIP carries the installed marker"
     fi
+    for f in pl_PL.aff pl_PL.dic; do
+        if cmp -s "$dir/slowniki/$f" "/usr/share/hunspell/$f"; then
+            pass "portable: slowniki\\$f is the system's Polish dictionary"
+        else
+            fail "portable: the ZIP has no slowniki\\$f equal to /usr/share/hunspell/$f"
+        fi
+    done
     check_licences "$dir/licencje"
     check_resources "$dir"
     # The sample database, written by korvalen-kvx.exe during the build.

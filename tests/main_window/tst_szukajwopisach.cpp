@@ -562,7 +562,7 @@ private slots:
              {"Polska", "Wawel"},
              "Kraj <b>nad</b> <b>Wisłą</b>."},
         };
-        // A build without Hunspell (the Windows one) searches by beginnings with it too.
+        // A build without Hunspell searches by beginnings with it too.
         const bool hunspell = model::WordForms::builtWithHunspell();
         for (const auto& row : rows) {
             QTest::addRow("%s, with the dictionary", row.query)

@@ -144,7 +144,7 @@ private slots:
             {"a form, another headword alike", "Polska", "Polsce", "Polska", ""},
             {"no headword", "Kraków", "Miasto", "", ""},
         };
-        // A build without Hunspell (the Windows one) looks up as without the dictionary.
+        // A build without Hunspell looks up as without the dictionary.
         const bool forms = model::WordForms::builtWithHunspell();
         for (const auto& row : rows) {
             for (const bool keyboard : {false, true}) {
