@@ -706,39 +706,26 @@ Outcome EntryDatabase::restoreLostChanges(const QList<LostChange>& lost) {
             store::EntryTables& tables = m_store.tables();
             const store::EntryTables snapshot = tables;
             const QList<LostChange> restored = m_saved.restore(tables, lost);
-            // What could not be put back (its headword taken meanwhile, no room) is not asked
-            // about again; anything else lost meanwhile is.
-            QList<LostChange> still = m_saved.lostIn(tables);
-            still.removeIf([&](const LostChange& change) { return lost.contains(change); });
-            m_saved.forget(lost);
-            for (const LostChange& change : restored) {
-                m_saved.forget({change});
-                switch (change.kind) {
-                case LostChange::Kind::Added: {
-                    Change add{Change::Kind::Add};
-                    add.entry = change.entry;
-                    m_saved.saved(add);
-                    break;
-                }
-                case LostChange::Kind::Deleted: {
-                    Change removal{Change::Kind::Delete};
-                    removal.entry = change.entry;
-                    m_saved.saved(removal);
-                    break;
-                }
-                case LostChange::Kind::Corrected: {
-                    Change correction{Change::Kind::Correct};
-                    correction.entry = change.entry;
-                    correction.before = change.before;
-                    m_saved.saved(correction);
-                    break;
-                }
-                }
-            }
+            const auto sameChange = [](const LostChange& a, const LostChange& b) {
+                return a.kind == b.kind && a.entry.headword == b.entry.headword;
+            };
+            const auto among = [&](const QList<LostChange>& changes, const LostChange& change) {
+                return std::any_of(changes.begin(), changes.end(),
+                                   [&](const LostChange& c) { return sameChange(c, change); });
+            };
             Outcome outcome = restored.isEmpty() ? Outcome{} : save(snapshot);
             if (!outcome.ok()) {
-                return outcome;
+                return outcome; // nothing saved: the losses are looked for again at the next
+                                // reading
             }
+            // What was put back stays as this copy saved it. What could not be (its headword
+            // taken meanwhile, no room) is not asked about again; anything else lost meanwhile
+            // is.
+            QList<LostChange> notRestored = lost;
+            notRestored.removeIf([&](const LostChange& change) { return among(restored, change); });
+            m_saved.forget(notRestored);
+            QList<LostChange> still = m_saved.lostIn(tables);
+            still.removeIf([&](const LostChange& change) { return among(lost, change); });
             if (!restored.isEmpty()) {
                 changedBy({DatabaseChange::Kind::Refreshed});
             }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QSysInfo>
 
 #ifdef Q_OS_WIN
@@ -97,12 +98,28 @@ QString oneLine(QString text) {
 } // namespace
 
 LockHolder LockHolder::thisProcess() {
-    LockHolder holder;
-    holder.host = QSysInfo::machineHostName();
-    holder.machine = QString::fromLatin1(QSysInfo::machineUniqueId());
-    holder.process = thisProcessNumber();
-    holder.started = startedText(holder.process);
-    holder.user = userName();
+    // Asked of the system once for each process and user (a user's name may come from a
+    // directory server), and again in a child made by fork or a process that became another
+    // user, so that its lock names it and not its parent.
+    static QMutex guard;
+    static LockHolder self;
+    static qint64 selfUser = -1;
+    const QMutexLocker locked(&guard);
+#ifdef Q_OS_WIN
+    const qint64 user = 0;
+#else
+    const qint64 user = qint64(::geteuid());
+#endif
+    const qint64 process = thisProcessNumber();
+    if (self.process != process || selfUser != user) {
+        self.host = QSysInfo::machineHostName();
+        self.machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+        self.process = process;
+        self.started = startedText(process);
+        self.user = userName();
+        selfUser = user;
+    }
+    LockHolder holder = self;
     holder.sinceMs = QDateTime::currentMSecsSinceEpoch();
     return holder;
 }
@@ -154,11 +171,11 @@ std::optional<LockHolder> LockHolder::fromText(const QByteArray& text) {
 }
 
 bool LockHolder::onThisComputer() const {
-    const QString here = QString::fromLatin1(QSysInfo::machineUniqueId());
-    if (!machine.isEmpty() && !here.isEmpty()) {
-        return machine == here && host == QSysInfo::machineHostName();
+    const LockHolder here = thisProcess();
+    if (!machine.isEmpty() && !here.machine.isEmpty()) {
+        return machine == here.machine && host == here.host;
     }
-    return host == QSysInfo::machineHostName();
+    return host == here.host;
 }
 
 bool LockHolder::processGone() const {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using model::EntryDatabase;
 using model::LostChange;
 
@@ -189,6 +191,43 @@ private slots:
                 QVERIFY2(!keptAsItIs.contains(change), qPrintable(nameOf(change)));
             }
         }
+    }
+
+    // A putting back whose save fails forgets nothing: the next reading finds the loss again.
+    void aFailedPuttingBackIsAskedAgain() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
+        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        QFile older(database);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        const QByteArray kept = older.readAll();
+        older.close();
+        EntryDatabase a(dir.path());
+        QVERIFY(a.load().ok());
+        QList<QList<LostChange>> told;
+        connect(&a, &EntryDatabase::changesLost, this,
+                [&](const QList<LostChange>& changes) { told.append(changes); });
+        QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
+        const auto putBack = [&] {
+            QFile file(database + QStringLiteral(".sync"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
+            file.close();
+            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+        };
+        putBack();
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        a.setFaultForTesting([](store::FileStep step) {
+            return step == store::FileStep::WriteDatabase ? ENOSPC : 0;
+        });
+        QVERIFY(!a.restoreLostChanges(told.first()).ok());
+        a.setFaultForTesting({});
+        told.clear();
+        putBack();
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(nameOf(told.first().value(0)), QStringLiteral("added Klon"));
     }
 };
 
