@@ -146,10 +146,7 @@ std::optional<StoreError> EntryStore::locate() {
     case LinkEnd::State::Reached:
         m_placePath = end.path;
         m_placeFolder = QFileInfo(end.path).absolutePath();
-        if (m_fileSystemFolder != m_placeFolder) {
-            m_fileSystem = fileSystemOf(m_placeFolder);
-            m_fileSystemFolder = m_placeFolder;
-        }
+        m_fileSystem = fileSystemOf(m_placeFolder);
         return std::nullopt;
     case LinkEnd::State::Missing: {
         m_saveAllowed = false;

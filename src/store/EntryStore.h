@@ -185,7 +185,6 @@ private:
     bool m_saveAllowed = true;
     bool m_lockHeld = true;
     FileSystemInfo m_fileSystem;
-    QString m_fileSystemFolder; // the folder m_fileSystem is of
     // What Wpisz wrote into the plain file, which Codefile must read back unchanged.
     QByteArray m_plainWritten;
     FileStamp m_synced; // dane.kvx as last loaded or saved
