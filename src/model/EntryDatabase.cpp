@@ -705,25 +705,23 @@ Outcome EntryDatabase::restoreLostChanges(const QList<LostChange>& lost) {
             }
             store::EntryTables& tables = m_store.tables();
             const store::EntryTables snapshot = tables;
-            const QList<LostChange> restored = m_saved.restore(tables, lost);
-            const auto sameChange = [](const LostChange& a, const LostChange& b) {
-                return a.kind == b.kind && a.entry.headword == b.entry.headword;
-            };
-            const auto among = [&](const QList<LostChange>& changes, const LostChange& change) {
-                return std::any_of(changes.begin(), changes.end(),
-                                   [&](const LostChange& c) { return sameChange(c, change); });
+            const SavedChanges::Restoring restoring = m_saved.restore(tables, lost);
+            const QList<LostChange>& restored = restoring.restored;
+            const auto among = [](const QList<LostChange>& changes, const LostChange& change) {
+                return std::any_of(changes.begin(), changes.end(), [&](const LostChange& c) {
+                    return c.kind == change.kind && c.entry.headword == change.entry.headword;
+                });
             };
             Outcome outcome = restored.isEmpty() ? Outcome{} : save(snapshot);
             if (!outcome.ok()) {
                 return outcome; // nothing saved: the losses are looked for again at the next
                                 // reading
             }
-            // What was put back stays as this copy saved it. What could not be (its headword
-            // taken meanwhile, no room) is not asked about again; anything else lost meanwhile
-            // is.
-            QList<LostChange> notRestored = lost;
-            notRestored.removeIf([&](const LostChange& change) { return among(restored, change); });
-            m_saved.forget(notRestored);
+            // What was put back stays as this copy saved it, and so does what the disk holds
+            // again by another way (a later sync may take it once more). What could not be put
+            // back (its headword taken meanwhile, no room) is not asked about again; anything
+            // else lost meanwhile is.
+            m_saved.forget(restoring.impossible);
             QList<LostChange> still = m_saved.lostIn(tables);
             still.removeIf([&](const LostChange& change) { return among(lost, change); });
             if (!restored.isEmpty()) {

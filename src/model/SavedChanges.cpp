@@ -111,10 +111,10 @@ void SavedChanges::forget(const QList<LostChange>& lost) {
     }
 }
 
-QList<LostChange> SavedChanges::restore(store::EntryTables& tables,
-                                        const QList<LostChange>& lost) const {
+SavedChanges::Restoring SavedChanges::restore(store::EntryTables& tables,
+                                              const QList<LostChange>& lost) const {
     const QList<LostChange> still = lostIn(tables);
-    QList<LostChange> restored;
+    Restoring out;
     for (const LostChange& change : lost) {
         const auto now = std::find_if(still.begin(), still.end(), [&](const LostChange& s) {
             return s.kind == change.kind && s.entry.headword == change.entry.headword;
@@ -122,17 +122,16 @@ QList<LostChange> SavedChanges::restore(store::EntryTables& tables,
         if (now == still.end()) {
             continue; // no longer lost: back by another way, or changed since
         }
+        bool putBack = false;
         switch (now->kind) {
         case LostChange::Kind::Added:
-            if (tables.findPhraseIgnoringCase(now->entry.headword) == 0 &&
-                tables.appendPhrase(now->entry.headword, now->entry.description)) {
-                restored.append(*now);
-            }
+            putBack = tables.findPhraseIgnoringCase(now->entry.headword) == 0 &&
+                      tables.appendPhrase(now->entry.headword, now->entry.description);
             break;
         case LostChange::Kind::Deleted:
             if (const int slot = slotWith(tables, now->entry.headword, now->entry.description)) {
                 tables.removePhrase(slot);
-                restored.append(*now);
+                putBack = true;
             }
             break;
         case LostChange::Kind::Corrected:
@@ -141,12 +140,13 @@ QList<LostChange> SavedChanges::restore(store::EntryTables& tables,
                               tables.findPhraseIgnoringCase(now->entry.headword, slot) == 0)) {
                 tables.PhraseNames[slot] = now->entry.headword;
                 tables.PhraseTexts[slot] = now->entry.description;
-                restored.append(*now);
+                putBack = true;
             }
             break;
         }
+        (putBack ? out.restored : out.impossible).append(*now);
     }
-    return restored;
+    return out;
 }
 
 } // namespace model

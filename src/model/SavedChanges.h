@@ -43,8 +43,13 @@ public:
     // The user keeps the database as it is: these are no longer looked for.
     void forget(const QList<LostChange>& lost);
     // Puts what was lost back into the tables, each only as long as the tables still show the
-    // loss and have room; the ones put back.
-    QList<LostChange> restore(store::EntryTables& tables, const QList<LostChange>& lost) const;
+    // loss. A loss the tables no longer show (mended meanwhile, or changed since) is neither put
+    // back nor impossible: it is still looked for.
+    struct Restoring {
+        QList<LostChange> restored;   // put back
+        QList<LostChange> impossible; // still lost, but its headword is taken or there is no room
+    };
+    Restoring restore(store::EntryTables& tables, const QList<LostChange>& lost) const;
 
 private:
     struct Expected {

@@ -229,6 +229,55 @@ private slots:
         QCOMPARE(told.size(), 1);
         QCOMPARE(nameOf(told.first().value(0)), QStringLiteral("added Klon"));
     }
+
+    // A loss the disk mends by itself before it is put back (the sync brings this copy's newer
+    // file back) is still looked for: the older file coming once more takes it again.
+    void aLossMendedMeanwhileIsStillLookedFor() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
+        writeDatabaseFile(database,
+                          {"Anna Kowal", "", "Dąb", "Drzewo.", "", "Jesion", "Drzewo.", ""});
+        const auto bytesOf = [&] {
+            QFile file(database);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto putBack = [&](const QByteArray& bytes) {
+            QFile file(database + QStringLiteral(".sync"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+        };
+        const QByteArray older = bytesOf();
+        EntryDatabase a(dir.path());
+        QVERIFY(a.load().ok());
+        QList<QList<LostChange>> told;
+        connect(&a, &EntryDatabase::changesLost, this,
+                [&](const QList<LostChange>& changes) { told.append(changes); });
+        QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
+        QVERIFY(a.deleteEntry(QStringLiteral("Jesion")).ok());
+        const QByteArray newer = bytesOf();
+
+        putBack(older);
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().size(), 2);
+        putBack(newer); // mended before the user answered
+        QVERIFY(a.restoreLostChanges(told.first()).ok());
+        QCOMPARE(entriesOnDisk(dir.path()),
+                 (QStringList{QStringLiteral("Dąb=Drzewo."), QStringLiteral("Klon=Nowe.")}));
+
+        told.clear();
+        putBack(older);
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        QStringList found;
+        for (const LostChange& change : told.first()) {
+            found << nameOf(change);
+        }
+        QCOMPARE(found,
+                 (QStringList{QStringLiteral("deleted Jesion"), QStringLiteral("added Klon")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSavedChanges)
