@@ -89,7 +89,7 @@ dist:
 	@scripts/dist $(DIST_DIR)
 
 # Two builds of the package and of the Windows downloads from two clones of HEAD at different
-# paths and times, compared byte for byte; see docs/manual.md, "Reproducible builds".
+# paths and times, compared byte for byte; see docs/user/manual.md, "Reproducible builds".
 reproducible: setup
 	@scripts/setup-windows
 	@scripts/check-reproducible
