@@ -4,16 +4,16 @@
 
 """Checks every #include and every link of src/ against the layer order.
 
-    check-layers.py SRC_DIR DESIGN_MD QTCORE_INCLUDE_DIR
+    check-layers.py SRC_DIR ARCHITECTURE_MD QTCORE_INCLUDE_DIR
 
-The order is read from the "Layout" section of the design notes (DESIGN_MD):
+The order is read from the section "## Layers" of docs/dev/architecture.md (ARCHITECTURE_MD):
 
     store ← model ← toolkit, music ← windows (main_window, editing, info) ← app
 
 A library includes the headers of its own folder and of the layers to the left of its own,
 never of another library of its own layer (a window never includes another window's header)
 and never of a layer to its right. The windows reach the store only through the model. The
-libraries the notes say link QtCore only include no header of another Qt module; a tool that
+libraries that section says link QtCore only include no header of another Qt module; a tool that
 links named libraries only (src/tools/kvx) includes those alone. Each library's CMakeLists.txt
 links by the same rules. An #include "../x" is refused everywhere in src/, as it steps around
 the include folders the build gives each library.
@@ -29,14 +29,6 @@ import pathlib
 import re
 import sys
 import tempfile
-
-# The lines of the design notes' "Layout" that the rules come from. A source package carries
-# no design notes; there this copy stands in for them, so it must say what they say.
-LAYOUT_COPY = """\
-src/tools/kvx/      korvalen-kvx: decode, encode and check .kvx files (links src/store only)
-so the build holds them: store ← model ← toolkit, music ← windows (main_window, editing, info) ← app;
-store and model link QtCore only. A CTest `layering` reads this order and fails on an include against it.
-"""
 
 # The group of the order that holds the windows, and what they reach only through the model.
 WINDOWS = "windows"
@@ -132,12 +124,12 @@ class Rules:
         return f"{used} stands above {own} in the order"
 
 
-def layout_section(design):
-    """The "Layout" section of the design notes."""
-    text = design.read_text(encoding="utf-8")
-    section = re.search(r"^## Layout\b.*?(?=^## |\Z)", text, re.M | re.S)
+def layers_section(architecture):
+    """The section "## Layers" of the architecture document."""
+    text = architecture.read_text(encoding="utf-8")
+    section = re.search(r"^## Layers\b.*?(?=^## |\Z)", text, re.M | re.S)
     if not section:
-        raise OrderError(f"{design} has no section \"## Layout\"")
+        raise OrderError(f"{architecture} has no section \"## Layers\"")
     return section.group(0)
 
 
@@ -225,10 +217,10 @@ def self_test(rules):
         "model/All.h": "#include <QtWidgets>\n",
         "model/Lower.h": "#include <qwidget.h>\n",
         "editing/Reach.cpp": '#include "store/EntryStore.h"\n',
-        "main_window/Sibling.cpp": '  #  include "editing/NoweHaslo.h"\n',
+        "main_window/Sibling.cpp": '  #  include "editing/NewEntryDialog.h"\n',
         "toolkit/Up.cpp": "#include <app/Program.h>\n",
         "toolkit/Sibling.cpp": '#include "music/MidiPlayer.h"\n',
-        "music/Up.cpp": '#include "main_window/Zor.h"\n',
+        "music/Up.cpp": '#include "main_window/MainWindow.h"\n',
         "music/CMakeLists.txt": "target_link_libraries(korvalen_music PUBLIC korvalen_app)\n",
         "tools/kvx/Up.cpp": '#include "model/EntryDatabase.h"\n',
         "info/Around.cpp": '#include "../store/EntryStore.h"\n',
@@ -264,29 +256,20 @@ def main(argv):
     if len(argv) != 4:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
-    src, design, qtcore = (pathlib.Path(arg) for arg in argv[1:])
+    src, architecture, qtcore = (pathlib.Path(arg) for arg in argv[1:])
     if not (qtcore / "QString").is_file():
         print(f"FAIL: {qtcore} is not QtCore's include folder", file=sys.stderr)
         return 2
     try:
-        if design.is_file():
-            layout, origin = layout_section(design), str(design)
-        else:
-            layout, origin = LAYOUT_COPY, "the copy in this script (no design notes here)"
-        rules = Rules(layout)
-    except OrderError as error:
+        rules = Rules(layers_section(architecture))
+    except (OSError, OrderError) as error:
         print(f"FAIL: the layer order cannot be read: {error}", file=sys.stderr)
         return 2
     faults = []
-    if design.is_file():
-        copy = Rules(LAYOUT_COPY)
-        if vars(copy) != vars(rules):
-            faults.append("the copy of the order in this script differs from the design notes; "
-                          "copy their lines into LAYOUT_COPY")
     names = {tuple(libs): group for group, libs in rules.groups.items()}
     order = " ← ".join(f"{names[tuple(layer)]} ({', '.join(layer)})" if tuple(layer) in names
                        else ", ".join(layer) for layer in rules.layers)
-    print(f"order from {origin}: {order}")
+    print(f"order from {architecture}: {order}")
 
     faults += self_test(rules)
     checked, files, includes = check(rules, src, qtcore)

@@ -4,8 +4,8 @@
 #pragma once
 
 // The windows' controls, found as a user-level test finds them: by their object names, which
-// are the control names of the windows' descriptions. A control that is not there fails the
-// test at once.
+// are the old control names (docs/dev/architecture.md, "Names"). A control that is not there
+// fails the test at once.
 
 #include "app/ZorStart.h"
 #include "editing/ImportDialog.h"
