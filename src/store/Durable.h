@@ -24,7 +24,8 @@ enum class NewFileAccess {
 
 // Makes a new file for reading and writing at path and opens it in file. Never opens what
 // already stands there, a link included (nothing is followed, truncated or written through).
-// The file is open on the new file's handle and does not keep its name: the caller knows it.
+// The file is open on the new file's handle, with path as its fileName(); a later read or
+// write goes through the handle, never through that name.
 [[nodiscard]] int createNewFile(QFile& file, const QString& path, NewFileAccess access);
 
 // Reads and writes go to the file's handle itself, past Qt's buffers, so that what the system

@@ -28,8 +28,9 @@ namespace store {
 // The file operations a test may make fail, as the system would.
 enum class FileStep { ReadDatabase, ReadImport, WritePlain, ReadPlain, WriteDatabase, RemovePlain };
 
-// Owns the tables and moves them between memory and the program folder:
-// "dane.kvx" (scrambled) by way of the short-lived plain file "hasla.xxx".
+// Owns the tables and moves them between memory and the program folder's "dane.kvx"
+// (scrambled). A save goes by way of the short-lived plain file "hasla.xxx"; a load reads in
+// memory and writes that file only as a hand-over, removed again at once.
 class EntryStore {
 public:
     static inline const QString DatabaseName = QStringLiteral("dane.kvx");
@@ -64,11 +65,12 @@ public:
     void endOperation() { m_placeKept = false; }
     QString databaseFolder() const { return m_placeFolder; }
 
-    // Replaces the tables with the database: dane.kvx → hasla.xxx → tables, then removes
-    // hasla.xxx. A missing dane.kvx is an empty database. On failure the tables stay as they
-    // were and saving is refused until a load succeeds, so an unreadable file is never
-    // overwritten. PlainFileLeftByLoad is no failure: the database is loaded, but hasla.xxx
-    // could not be removed.
+    // Replaces the tables with the database: dane.kvx is unscrambled in memory and its
+    // records become the tables; the plain text is also written to hasla.xxx (under the lock,
+    // where the folder takes it) and removed again. A missing dane.kvx is an empty database. On
+    // failure the tables stay as they were and saving is refused until a load succeeds, so an
+    // unreadable file is never overwritten. PlainFileLeftByLoad is no failure: the database is
+    // loaded, but hasla.xxx could not be removed.
     [[nodiscard]] std::optional<StoreError> load();
 
     // The save sequence's file steps: tables → hasla.xxx → dane.kvx → remove hasla.xxx.

@@ -218,7 +218,7 @@ run_windows 1024x768 openbox dialogs
 run_windows 1600x1200 none main
 run_windows 1600x1200 openbox main
 run_windows 1600x1200 none main QT_SCALE_FACTOR=2
-# The smallest screen taken, at 96 dpi: the layout fits it and keeps every size of the design.
+# The smallest screen taken, at 96 dpi: the layout fits it and keeps every size in twips as given.
 run_windows 800x600 openbox dialogs
 # Screens the layout does not fit at their DPI: it is laid out smaller, and still centred.
 run_windows 1366x768 openbox main QT_FONT_DPI=144
