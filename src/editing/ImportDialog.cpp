@@ -11,6 +11,8 @@
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Outline.h"
 
+namespace editing {
+
 namespace {
 
 const QString Title = QStringLiteral("Z pliku");
@@ -101,3 +103,5 @@ void ImportDialog::Label2_Click() {
 void ImportDialog::Label1_Click() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
+
+} // namespace editing

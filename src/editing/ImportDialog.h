@@ -16,6 +16,8 @@ class MessageBoxes;
 class Outline;
 } // namespace toolkit
 
+namespace editing {
+
 // The import dialog ("Message"): merges another database file of the program folder into the
 // database, through the model, which saves the result and reads the database anew.
 class ImportDialog : public toolkit::BorderlessDialog {
@@ -40,3 +42,5 @@ private:
     toolkit::LabelButton* m_cancel; // "Label1"
     toolkit::Outline* Shape1;
 };
+
+} // namespace editing

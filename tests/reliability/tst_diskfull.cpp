@@ -4,8 +4,8 @@
 // A program folder on a small filesystem that fills up during a save, and on one that is
 // read-only: every save fails with a Polish message, dane.kvx stays byte-identical and the
 // screen shows what the disk holds.
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/NeedsRoot.h"
@@ -106,9 +106,9 @@ private:
     }
 
     void addThroughTheDialog(ProgramFixture& f) {
-        Zor& zor = f.zor();
-        ui::mnuNowe(zor)->trigger();
-        NoweHaslo& dialog = f.program().noweHaslo();
+        main_window::MainWindow& mainWindow = f.mainWindow();
+        ui::mnuNowe(mainWindow)->trigger();
+        editing::NewEntryDialog& dialog = f.program().newEntryDialog();
         ui::Text(dialog)->setText(QStringLiteral("Źródło"));
         ui::Opis(dialog)->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
         ui::Autorzy(dialog)->setText(QStringLiteral("Nowy Autor"));
@@ -132,10 +132,10 @@ private:
         QCOMPARE(f.databaseBytes(), before);
         const auto onDisk = tablesOnDisk(m_mountPoint.path());
         QVERIFY(tablesOf(f.program().model()) == onDisk);
-        QCOMPARE(listItems(f.zor()).size(), onDisk.PhraseCount);
-        QVERIFY(!listItems(f.zor()).contains(QStringLiteral("Źródło")));
-        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
-        QVERIFY(f.program().noweHaslo().isVisible()); // what was typed is still there
+        QCOMPARE(listItems(f.mainWindow()).size(), onDisk.PhraseCount);
+        QVERIFY(!listItems(f.mainWindow()).contains(QStringLiteral("Źródło")));
+        QCOMPARE(ui::LblHasel(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
+        QVERIFY(f.program().newEntryDialog().isVisible()); // what was typed is still there
     }
 
 private slots:
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(run(QStringLiteral("mount"),
                     {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_mountPoint.path()}));
         QVERIFY(f.start()); // reading works without being able to write anything
-        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::LblHasel(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
         const QByteArray before = f.databaseBytes();
         addThroughTheDialog(f);
         expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"),

@@ -7,16 +7,16 @@
 // are the control names of the windows' descriptions. A control that is not there fails the
 // test at once.
 
-#include "app/ZorStart.h"
+#include "app/SplashWindow.h"
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/CaptionLabel.h"
-#include "info/Info.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "info/AuthorsDialog.h"
+#include "info/CreditsDialog.h"
+#include "info/UpdateDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
@@ -51,93 +51,93 @@ template <typename T> T* find(const QObject* window, const char* name) {
         return find<Type>(&window, #Name);                                                         \
     }
 
-KORVALEN_CONTROL(ZorStart, QLabel, Img)
-KORVALEN_CONTROL(ZorStart, QTimer, Timer)
+KORVALEN_CONTROL(app::SplashWindow, QLabel, Img)
+KORVALEN_CONTROL(app::SplashWindow, QTimer, Timer)
 
-KORVALEN_CONTROL(Zor, QWidget, form)
-KORVALEN_CONTROL(Zor, QTimer, Timer)
-KORVALEN_CONTROL(Zor, toolkit::SimpleComboBox, List)
-KORVALEN_CONTROL(Zor, QPlainTextEdit, Text)
-KORVALEN_CONTROL(Zor, QLabel, ImgPrawo2)
-KORVALEN_CONTROL(Zor, QLabel, ImgPrawo1)
-KORVALEN_CONTROL(Zor, QLabel, ImgLewo2)
-KORVALEN_CONTROL(Zor, QLabel, ImgLewo1)
-KORVALEN_CONTROL(Zor, QLabel, LblHasel)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgPrawo)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgLewo)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgBanner)
-KORVALEN_CONTROL(Zor, toolkit::Outline, Shape2)
-KORVALEN_CONTROL(Zor, toolkit::Outline, Shape1)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, Image1)
-KORVALEN_CONTROL(Zor, QMenu, mnuPlik)
-KORVALEN_CONTROL(Zor, QMenu, mnuHaslo)
-KORVALEN_CONTROL(Zor, QAction, mnuNowe)
-KORVALEN_CONTROL(Zor, QAction, mnuZpliku)
-KORVALEN_CONTROL(Zor, QAction, mnuUsun)
-KORVALEN_CONTROL(Zor, QAction, mnuMuzyka)
-KORVALEN_CONTROL(Zor, QAction, mnuKrecha1)
-KORVALEN_CONTROL(Zor, QAction, mnuWyjscie)
-KORVALEN_CONTROL(Zor, QMenu, mnuOprogramie)
-KORVALEN_CONTROL(Zor, QAction, mnuAutorzyhasel)
-KORVALEN_CONTROL(Zor, QAction, mnuAktualizacja)
-KORVALEN_CONTROL(Zor, QAction, mnuInfo)
-KORVALEN_CONTROL(Zor, QAction, mnuKrecha2)
-KORVALEN_CONTROL(Zor, QAction, mnuSzukaj)
-KORVALEN_CONTROL(Zor, QAction, mnuPopraw)
-KORVALEN_CONTROL(Zor, QAction, mnuCofnij)
-KORVALEN_CONTROL(Zor, QAction, mnuPonow)
-KORVALEN_CONTROL(Zor, QMenu, mnuWidok)
-KORVALEN_CONTROL(Zor, QAction, mnuWstecz)
-KORVALEN_CONTROL(Zor, QAction, mnuDalej)
-KORVALEN_CONTROL(Zor, QAction, mnuPowieksz)
-KORVALEN_CONTROL(Zor, QAction, mnuPomniejsz)
-KORVALEN_CONTROL(Zor, QAction, mnuZwyklyRozmiar)
-KORVALEN_CONTROL(Zor, QLabel, LblStan)
+KORVALEN_CONTROL(main_window::MainWindow, QWidget, form)
+KORVALEN_CONTROL(main_window::MainWindow, QTimer, Timer)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::SimpleComboBox, List)
+KORVALEN_CONTROL(main_window::MainWindow, QPlainTextEdit, Text)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, ImgPrawo2)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, ImgPrawo1)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, ImgLewo2)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, ImgLewo1)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, LblHasel)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, ImgPrawo)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, ImgLewo)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, ImgBanner)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::Outline, Shape2)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, Image1)
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, mnuPlik)
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, mnuHaslo)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuNowe)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuZpliku)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuUsun)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuMuzyka)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuKrecha1)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuWyjscie)
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, mnuOprogramie)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuAutorzyhasel)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuAktualizacja)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuInfo)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuKrecha2)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuSzukaj)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuPopraw)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuCofnij)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuPonow)
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, mnuWidok)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuWstecz)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuDalej)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuPowieksz)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuPomniejsz)
+KORVALEN_CONTROL(main_window::MainWindow, QAction, mnuZwyklyRozmiar)
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, LblStan)
 
-KORVALEN_CONTROL(SzukajWOpisach, QLabel, Label1)
-KORVALEN_CONTROL(SzukajWOpisach, QLineEdit, Szukaj)
-KORVALEN_CONTROL(SzukajWOpisach, QListView, Wyniki)
-KORVALEN_CONTROL(SzukajWOpisach, QLabel, LblZnalezione)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblAnuluj)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(main_window::SearchDialog, QLabel, Label1)
+KORVALEN_CONTROL(main_window::SearchDialog, QLineEdit, Szukaj)
+KORVALEN_CONTROL(main_window::SearchDialog, QListView, Wyniki)
+KORVALEN_CONTROL(main_window::SearchDialog, QLabel, LblZnalezione)
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, lblAnuluj)
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::Outline, Shape1)
 
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label1)
-KORVALEN_CONTROL(NoweHaslo, QLineEdit, Text)
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label2)
-KORVALEN_CONTROL(NoweHaslo, QPlainTextEdit, Opis)
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label3)
-KORVALEN_CONTROL(NoweHaslo, toolkit::SimpleComboBox, Autorzy)
-KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblAnuluj)
-KORVALEN_CONTROL(NoweHaslo, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, Label1)
+KORVALEN_CONTROL(editing::NewEntryDialog, QLineEdit, Text)
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, Label2)
+KORVALEN_CONTROL(editing::NewEntryDialog, QPlainTextEdit, Opis)
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, Label3)
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::SimpleComboBox, Autorzy)
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::LabelButton, lblAnuluj)
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::Outline, Shape1)
 
-KORVALEN_CONTROL(PoprawHaslo, QLabel, Label1)
-KORVALEN_CONTROL(PoprawHaslo, QLineEdit, Text)
-KORVALEN_CONTROL(PoprawHaslo, QPlainTextEdit, Opis)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::SimpleComboBox, Autorzy)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblAnuluj)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QLabel, Label1)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QLineEdit, Text)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QPlainTextEdit, Opis)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::SimpleComboBox, Autorzy)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::LabelButton, lblAnuluj)
 
-KORVALEN_CONTROL(ImportDialog, toolkit::FileListBox, File)
-KORVALEN_CONTROL(ImportDialog, toolkit::LabelButton, Label2)
-KORVALEN_CONTROL(ImportDialog, toolkit::LabelButton, Label1)
-KORVALEN_CONTROL(ImportDialog, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::FileListBox, File)
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::LabelButton, Label2)
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::LabelButton, Label1)
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::Outline, Shape1)
 
-KORVALEN_CONTROL(::Autorzy, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Autorzy, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Autorzy, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(::info::AuthorsDialog, toolkit::CaptionLabel, Label)
+KORVALEN_CONTROL(::info::AuthorsDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(::info::AuthorsDialog, toolkit::Outline, Shape1)
 
-KORVALEN_CONTROL(::Aktualizacja, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::LabelButton, Adres1)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(::info::UpdateDialog, toolkit::CaptionLabel, Label)
+KORVALEN_CONTROL(::info::UpdateDialog, toolkit::LabelButton, Adres1)
+KORVALEN_CONTROL(::info::UpdateDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(::info::UpdateDialog, toolkit::Outline, Shape1)
 
-KORVALEN_CONTROL(::Info, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, Adres1)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, Adres2)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Info, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(::info::CreditsDialog, toolkit::CaptionLabel, Label)
+KORVALEN_CONTROL(::info::CreditsDialog, toolkit::LabelButton, Adres1)
+KORVALEN_CONTROL(::info::CreditsDialog, toolkit::LabelButton, Adres2)
+KORVALEN_CONTROL(::info::CreditsDialog, toolkit::LabelButton, lblOK)
+KORVALEN_CONTROL(::info::CreditsDialog, toolkit::Outline, Shape1)
 
 #undef KORVALEN_CONTROL
 

@@ -34,19 +34,21 @@ class Outline;
 class SimpleComboBox;
 } // namespace toolkit
 
+namespace main_window {
+
 // The main window: the sorted headwords, the chosen description, the entry count, the two
 // arrows that step through the list, the menus and the background music.
 //
 // It reads the entries from the model and follows the model's changes. What it cannot do on
 // its own (the dialogs, the deletion, the end of the program) it asks for through its signals.
-class Zor : public QMainWindow, public toolkit::MainWindowAccess {
+class MainWindow : public QMainWindow, public toolkit::MainWindowAccess {
     Q_OBJECT
 
 public:
-    Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-        toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-        QString musicFolder, const model::WordForms& forms);
-    ~Zor() override;
+    MainWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+               toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
+               QString musicFolder, const model::WordForms& forms);
+    ~MainWindow() override;
 
     // The publisher's site, opened by the banner.
     static const QString PublisherAddress;
@@ -251,3 +253,5 @@ private:
     bool m_steppingThroughHistory = false;
     int m_textSize = 100;
 };
+
+} // namespace main_window

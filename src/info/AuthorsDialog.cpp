@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "info/Autorzy.h"
+#include "info/AuthorsDialog.h"
 
-#include "info/CaptionLabel.h"
 #include "model/EntryDatabase.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
-Autorzy::Autorzy(const model::EntryDatabase& model)
+namespace info {
+
+AuthorsDialog::AuthorsDialog(const model::EntryDatabase& model)
     : BorderlessDialog(4575, 5430)
     , m_model(model) {
     setObjectName(QStringLiteral("Autorzy"));
     setAccessibleName(QStringLiteral("Autorzy haseł"));
     // The list starts at the top and whatever does not fit is cut off below.
-    Label = new info::CaptionLabel(this);
+    Label = new toolkit::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(120, 120, 4335, 4695));
     Label->setFont(toolkit::formFont(9.75));
@@ -33,12 +35,12 @@ Autorzy::Autorzy(const model::EntryDatabase& model)
     setKeyButtons(lblOK, nullptr);
     setFirstFocus(lblOK);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &Autorzy::lblOK_Click);
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &AuthorsDialog::lblOK_Click);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &Autorzy::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &AuthorsDialog::lblOK_Click);
 }
 
-void Autorzy::fillList() {
+void AuthorsDialog::fillList() {
     const QString lineBreak = QStringLiteral("\n\r"); // LF then CR, as the list was always made
     QString names;
     for (const QString& author : m_model.authors()) {
@@ -48,6 +50,8 @@ void Autorzy::fillList() {
                    names);
 }
 
-void Autorzy::lblOK_Click() {
+void AuthorsDialog::lblOK_Click() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
+
+} // namespace info

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/PoprawHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/CorrectEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -34,28 +34,28 @@ class TestPoprawHaslo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
-    PoprawHaslo* dialog = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
+    editing::CorrectEntryDialog* dialog = nullptr;
 
     QString folder() const { return f->path(QStringLiteral(".")); }
 
     void start() {
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(Sample, Authors));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     // Chooses the headword in the main list and asks for its correction with Ctrl+E.
     void openFor(const QString& headword) {
-        const int row = int(listItems(*zor).indexOf(headword));
+        const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(zor)->setListIndex(row));
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
-        dialog = &f->program().poprawHaslo();
+        QVERIFY(ui::List(mainWindow)->setListIndex(row));
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
+        dialog = &f->program().correctEntryDialog();
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
     }
@@ -71,29 +71,29 @@ private:
 
     void expectClosed() {
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
     }
 
     void expectStillOpenWith(const QString& headword, const QString& description) {
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), headword);
         QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
     }
 
     // The main list's current item and the description it shows.
     void expectChosen(const QString& headword, const QString& description) {
-        const int current = ui::List(zor)->ListIndex();
+        const int current = ui::List(mainWindow)->ListIndex();
         QVERIFY(current >= 0);
-        QCOMPARE(ui::List(zor)->List(current), headword);
-        QCOMPARE(ui::Text(zor)->toPlainText(), description);
+        QCOMPARE(ui::List(mainWindow)->List(current), headword);
+        QCOMPARE(ui::Text(mainWindow)->toPlainText(), description);
     }
 
 private slots:
     void cleanup() {
         dialog = nullptr;
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -137,10 +137,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         expectClosed();
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(ui::mnuCofnij(zor)->isEnabled(), false);
+        QCOMPARE(ui::mnuCofnij(mainWindow)->isEnabled(), false);
     }
 
     void corrections_data() {
@@ -217,7 +217,7 @@ private slots:
             QVERIFY(f->messages.shown.isEmpty());
             expectClosed();
             expectChosen(headword, description);
-            QVERIFY(ui::mnuCofnij(zor)->isEnabled());
+            QVERIFY(ui::mnuCofnij(mainWindow)->isEnabled());
         } else {
             QCOMPARE(f->messages.shown.size(), 1);
             const auto& box = f->messages.shown.first();
@@ -233,10 +233,10 @@ private slots:
             QCOMPARE(ui::Autorzy(dialog)->text(), author);
             QCOMPARE(f->databaseBytes(), file);
         }
-        QCOMPARE(listItems(*zor), list);
+        QCOMPARE(listItems(*mainWindow), list);
         QCOMPARE(entriesOnDisk(folder()), entries);
         QCOMPARE(authorsOnDisk(folder()), authors);
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
     }
 
     // A correction pasted in decomposed form is stored composed and shown so in the list.
@@ -272,9 +272,9 @@ private slots:
         f = std::make_unique<ProgramFixture>();
         QVERIFY(writeTables(folder(), tables(*pair, false)));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         const QByteArray file = f->databaseBytes();
         openFor(QStringLiteral("Pierwsze"));
         fill(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."), QString());
@@ -301,17 +301,17 @@ private slots:
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(ui::List(mainWindow)->ListIndex(), -1);
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
         QCOMPARE(box.text, QStringLiteral("Nie wybrano hasła do poprawienia!"));
         QCOMPARE(box.icon, MessageIcon::Error);
         QCOMPARE(box.buttons, MessageButtons::Ok);
-        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(zor));
-        QVERIFY(!f->program().poprawHaslo().isVisible());
-        QVERIFY(zor->isEnabled());
+        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(mainWindow));
+        QVERIFY(!f->program().correctEntryDialog().isVisible());
+        QVERIFY(mainWindow->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -340,7 +340,7 @@ private slots:
         expectClosed();
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Mewa", "Żubr"}));
     }
 
     // Both descriptions are in the question whole, however long. Tak saves mine; Nie leaves
@@ -430,4 +430,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPoprawHaslo)
-#include "tst_poprawhaslo.moc"
+#include "tst_correctentrydialog.moc"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "app/ZorStart.h"
+#include "app/SplashWindow.h"
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
 #include "toolkit/MessageBoxes.h"
@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace app {
+
 namespace {
 
 constexpr int ZorWidthTwips = 12000;
@@ -23,8 +25,9 @@ constexpr int NoPaintWaitMs = 500;
 
 } // namespace
 
-ZorStart::ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-                   std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen)
+SplashWindow::SplashWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+                           std::function<main_window::MainWindow&()> mainWindow,
+                           std::function<toolkit::ScreenMetrics()> screen)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_model(model)
     , m_messages(messages)
@@ -45,18 +48,18 @@ ZorStart::ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     // One tick, which the splash's first paint brings forward to right after that paint.
     Timer->setSingleShot(true);
     Timer->setInterval(NoPaintWaitMs);
-    connect(Timer, &QTimer::timeout, this, &ZorStart::Timer_Timer);
+    connect(Timer, &QTimer::timeout, this, &SplashWindow::Timer_Timer);
 }
 
 // The main window is made later, in the tick, while the splash is on the screen: the user
 // sees the same order (splash, then the main window), and the splash comes sooner. The
 // screen is checked against the width the main window gets.
-void ZorStart::Form_Load() {
+void SplashWindow::Form_Load() {
     // The windows are laid out smaller where they would not fit the screen (toolkit::layoutDpi):
     // only a screen narrower than the main window's 800 pixels at 96 dpi is refused, whatever
     // its DPI.
     if (m_screen().widthPixels < toolkit::twipsToPixels(ZorWidthTwips, 96.0)) {
-        m_messages.tell(nullptr, Zor::Title,
+        m_messages.tell(nullptr, main_window::MainWindow::Title,
                         QStringLiteral("Ten program wymaga rozdzielczości 800x600."));
         emit refused();
         return;
@@ -71,7 +74,7 @@ void ZorStart::Form_Load() {
     show();
 }
 
-void ZorStart::paintEvent(QPaintEvent* event) {
+void SplashWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     // The load runs once the splash is on the screen: the tick comes after this paint.
     if (!m_painted && Timer->isActive()) {
@@ -80,23 +83,27 @@ void ZorStart::paintEvent(QPaintEvent* event) {
     }
 }
 
-void ZorStart::Timer_Timer() {
+void SplashWindow::Timer_Timer() {
     Timer->stop();
-    Zor& zor = m_mainWindow(); // the first touch creates the main window and runs its Load
+    main_window::MainWindow& mainWindow =
+        m_mainWindow(); // the first touch creates the main window and runs its Load
     const model::Outcome outcome = m_model.load();
     if (!outcome.ok()) {
-        m_messages.refuse(nullptr, zor.windowTitle(), model::startRefusalOf(*outcome.refusal));
+        m_messages.refuse(nullptr, mainWindow.windowTitle(),
+                          model::startRefusalOf(*outcome.refusal));
         emit refused();
         return;
     }
     if (outcome.notice) {
-        m_messages.tell(nullptr, zor.windowTitle(), model::messageOf(*outcome.notice));
+        m_messages.tell(nullptr, mainWindow.windowTitle(), model::messageOf(*outcome.notice));
     }
     emit loaded();
     hide();
 }
 
-void ZorStart::shutDown() {
+void SplashWindow::shutDown() {
     Timer->stop();
     hide();
 }
+
+} // namespace app

@@ -25,6 +25,8 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace main_window {
+
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
 // or description holds all the typed words as word beginnings (as model::EntrySearch finds
 // them: letter case ignored, a letter typed without marks standing for it with any), the
@@ -37,13 +39,13 @@ class Outline;
 // The hits follow the entries: a change of the database while the dialog is open (made by
 // another copy of the program, which the dialog looks for on the disk every second) searches
 // again, the chosen hit kept where it is still there.
-class SzukajWOpisach : public toolkit::BorderlessDialog {
+class SearchDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
     // forms: the words' dictionary forms, which the search matches too.
-    SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms);
-    ~SzukajWOpisach() override;
+    SearchDialog(model::EntryDatabase& model, const model::WordForms& forms);
+    ~SearchDialog() override;
 
     // What the list says when no entry holds the typed words, and while the descriptions are
     // first indexed.
@@ -102,3 +104,5 @@ private:
     toolkit::LabelButton* lblAnuluj;
     toolkit::Outline* Shape1;
 };
+
+} // namespace main_window

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "info/Info.h"
+#include "info/CreditsDialog.h"
 
-#include "info/CaptionLabel.h"
 #include "toolkit/AddressOpener.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
 #include <QStringList>
+
+namespace info {
 
 namespace {
 
@@ -20,7 +22,7 @@ QString person(const QString& name) {
 
 } // namespace
 
-QString Info::credits() {
+QString CreditsDialog::credits() {
     const QString blank = QStringLiteral(" ");
     return QStringList{
         QString(),
@@ -52,12 +54,12 @@ QString Info::credits() {
         .join(QStringLiteral("\r\n"));
 }
 
-Info::Info(toolkit::AddressOpener& opener)
+CreditsDialog::CreditsDialog(toolkit::AddressOpener& opener)
     : BorderlessDialog(4110, 7590)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Info"));
     setAccessibleName(QStringLiteral("Info: twórcy programu"));
-    Label = new info::CaptionLabel(this);
+    Label = new toolkit::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 3615, 6495));
     Label->setFont(toolkit::formFont(9.75, true));
@@ -93,26 +95,28 @@ Info::Info(toolkit::AddressOpener& opener)
     setKeyButtons(lblOK, nullptr);
     setFirstFocus(lblOK);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &Info::lblOK_Click);
-    connect(Adres1, &toolkit::LabelButton::clicked, this, &Info::Adres1_Click);
-    connect(Adres2, &toolkit::LabelButton::clicked, this, &Info::Adres2_Click);
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &CreditsDialog::lblOK_Click);
+    connect(Adres1, &toolkit::LabelButton::clicked, this, &CreditsDialog::Adres1_Click);
+    connect(Adres2, &toolkit::LabelButton::clicked, this, &CreditsDialog::Adres2_Click);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &Info::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &CreditsDialog::lblOK_Click);
 }
 
-void Info::lblOK_Click() {
+void CreditsDialog::lblOK_Click() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void Info::Adres1_Click() {
+void CreditsDialog::Adres1_Click() {
     writeTo(Adres1);
 }
 
-void Info::Adres2_Click() {
+void CreditsDialog::Adres2_Click() {
     writeTo(Adres2);
 }
 
-void Info::writeTo(const toolkit::LabelButton* link) {
+void CreditsDialog::writeTo(const toolkit::LabelButton* link) {
     m_opener.open(this, QStringLiteral("mailto:") + link->text());
     lblOK_Click();
 }
+
+} // namespace info

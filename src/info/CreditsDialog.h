@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
+#include "toolkit/CaptionLabel.h"
 
 namespace toolkit {
 class AddressOpener;
@@ -12,12 +12,14 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace info {
+
 // The credits, with two e-mail addresses as links.
-class Info : public toolkit::BorderlessDialog {
+class CreditsDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Info(toolkit::AddressOpener& opener);
+    explicit CreditsDialog(toolkit::AddressOpener& opener);
 
     // The credits as the label holds them: lines joined by CR LF, none after the last.
     static QString credits();
@@ -30,9 +32,11 @@ private:
     void writeTo(const toolkit::LabelButton* link);
 
     toolkit::AddressOpener& m_opener;
-    info::CaptionLabel* Label;
+    toolkit::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* Adres2;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
 };
+
+} // namespace info

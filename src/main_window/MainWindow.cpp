@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 
 #include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
@@ -40,11 +40,13 @@
 
 #include <algorithm>
 
+namespace main_window {
+
 using music::MidiCommand;
 using toolkit::blackAndWhite;
 
-const QString Zor::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
-const QString Zor::Title = QStringLiteral("Korvalen 1.0");
+const QString MainWindow::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
+const QString MainWindow::Title = QStringLiteral("Korvalen 1.0");
 using toolkit::formFont;
 
 namespace {
@@ -71,9 +73,9 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 
 } // namespace
 
-Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-         QString musicFolder, const model::WordForms& forms)
+MainWindow::MainWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+                       toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
+                       QString musicFolder, const model::WordForms& forms)
     : m_model(model)
     , m_forms(forms)
     , m_headwords(new model::HeadwordList(model, this))
@@ -96,29 +98,29 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     setFixedSize(sizeHint());
     Sound = std::move(player);
 
-    connect(&m_model, &model::EntryDatabase::changed, this, &Zor::follow);
-    connect(&m_model, &model::EntryDatabase::historyChanged, this, &Zor::showUndoCaption);
+    connect(&m_model, &model::EntryDatabase::changed, this, &MainWindow::follow);
+    connect(&m_model, &model::EntryDatabase::historyChanged, this, &MainWindow::showUndoCaption);
     showUndoCaption();
 
     m_diskWatch = new QTimer(this);
     m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &Zor::lookAtTheDisk);
+    connect(m_diskWatch, &QTimer::timeout, this, &MainWindow::lookAtTheDisk);
     m_diskWatch->start();
 }
 
-Zor::~Zor() = default;
+MainWindow::~MainWindow() = default;
 
-QRect Zor::place(int left, int top, int width, int height) const {
+QRect MainWindow::place(int left, int top, int width, int height) const {
     return toolkit::twipsRect(left, top, width, height, m_dpi);
 }
 
-void Zor::buildControls() {
+void MainWindow::buildControls() {
     setObjectName(QStringLiteral("Zor"));
     m_form->setObjectName(QStringLiteral("form"));
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(2000);
-    connect(Timer, &QTimer::timeout, this, &Zor::Timer_Timer);
+    connect(Timer, &QTimer::timeout, this, &MainWindow::Timer_Timer);
     Timer->start();
 
     List = new toolkit::SimpleComboBox(m_form);
@@ -135,8 +137,8 @@ void Zor::buildControls() {
     List->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
     List->listBox()->setAccessibleName(QStringLiteral("Hasła"));
     List->editField()->installEventFilter(this);
-    connect(List, &toolkit::SimpleComboBox::Click, this, &Zor::List_Click);
-    connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
+    connect(List, &toolkit::SimpleComboBox::Click, this, &MainWindow::List_Click);
+    connect(List, &toolkit::SimpleComboBox::Change, this, &MainWindow::List_Change);
 
     Text = new QPlainTextEdit(m_form);
     Text->setObjectName(QStringLiteral("Text"));
@@ -176,9 +178,9 @@ void Zor::buildControls() {
     ImgPrawo->setMouseTracking(true);
     ImgPrawo->setKind(toolkit::LabelButton::Kind::Button);
     ImgPrawo->setAccessibleName(QStringLiteral("Następne hasło"));
-    connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &Zor::ImgPrawo_Click);
-    connect(ImgPrawo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgPrawo_DblClick);
-    connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgPrawo_MouseMove);
+    connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &MainWindow::ImgPrawo_Click);
+    connect(ImgPrawo, &toolkit::LabelButton::doubleClicked, this, &MainWindow::ImgPrawo_DblClick);
+    connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &MainWindow::ImgPrawo_MouseMove);
 
     ImgLewo = new toolkit::LabelButton(m_form);
     ImgLewo->setObjectName(QStringLiteral("ImgLewo"));
@@ -186,9 +188,9 @@ void Zor::buildControls() {
     ImgLewo->setMouseTracking(true);
     ImgLewo->setKind(toolkit::LabelButton::Kind::Button);
     ImgLewo->setAccessibleName(QStringLiteral("Poprzednie hasło"));
-    connect(ImgLewo, &toolkit::LabelButton::clicked, this, &Zor::ImgLewo_Click);
-    connect(ImgLewo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgLewo_DblClick);
-    connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgLewo_MouseMove);
+    connect(ImgLewo, &toolkit::LabelButton::clicked, this, &MainWindow::ImgLewo_Click);
+    connect(ImgLewo, &toolkit::LabelButton::doubleClicked, this, &MainWindow::ImgLewo_DblClick);
+    connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &MainWindow::ImgLewo_MouseMove);
 
     ImgBanner = new toolkit::LabelButton(m_form);
     ImgBanner->setObjectName(QStringLiteral("ImgBanner"));
@@ -199,7 +201,7 @@ void Zor::buildControls() {
     ImgBanner->setKind(toolkit::LabelButton::Kind::Link);
     ImgBanner->setAccessibleName(QStringLiteral("Strona wydawcy"));
     ImgBanner->setAccessibleDescription(PublisherAddress);
-    connect(ImgBanner, &toolkit::LabelButton::clicked, this, &Zor::ImgBanner_Click);
+    connect(ImgBanner, &toolkit::LabelButton::clicked, this, &MainWindow::ImgBanner_Click);
 
     Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
     Shape2->setObjectName(QStringLiteral("Shape2"));
@@ -239,7 +241,7 @@ void Zor::buildControls() {
     }
 }
 
-void Zor::buildMenus() {
+void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(formFont(9.0));
     toolkit::readableMenuBar(bar);
@@ -248,124 +250,130 @@ void Zor::buildMenus() {
     // of its parent (the bar when it has none); an item without a caption is a separator. An
     // item's shortcut belongs to the window, so it works while no menu is open.
     struct Row {
-        QMenu* Zor::*parent = nullptr;
-        QMenu* Zor::*menu = nullptr;
-        QAction* Zor::*item = nullptr;
+        QMenu* MainWindow::*parent = nullptr;
+        QMenu* MainWindow::*menu = nullptr;
+        QAction* MainWindow::*item = nullptr;
         const char* caption = nullptr;
         QKeyCombination shortcut = Qt::Key_unknown;
         const char* name = nullptr;
         const char* menuActionName = nullptr; // a menu's own entry in its parent
-        void (Zor::*slot)() = nullptr;
+        void (MainWindow::*slot)() = nullptr;
         bool mark = false; // a check mark, on at the start
     };
     static constexpr Row Rows[] = {
-        {.menu = &Zor::mnuPlik,
+        {.menu = &MainWindow::mnuPlik,
          .caption = "&Plik",
          .name = "mnuPlik",
          .menuActionName = "mnuPlikAction"},
-        {.parent = &Zor::mnuPlik, .menu = &Zor::mnuHaslo, .caption = "&Hasło", .name = "mnuHaslo"},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuNowe,
+        {.parent = &MainWindow::mnuPlik,
+         .menu = &MainWindow::mnuHaslo,
+         .caption = "&Hasło",
+         .name = "mnuHaslo"},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuNowe,
          .caption = "&Nowe",
          .shortcut = Qt::CTRL | Qt::Key_N,
          .name = "mnuNowe",
-         .slot = &Zor::mnuNowe_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuZpliku,
+         .slot = &MainWindow::mnuNowe_Click},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuZpliku,
          .caption = "Z &pliku",
          .shortcut = Qt::CTRL | Qt::Key_P,
          .name = "mnuZpliku",
-         .slot = &Zor::mnuZpliku_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuUsun,
+         .slot = &MainWindow::mnuZpliku_Click},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuUsun,
          .caption = "&Usuń",
          .shortcut = Qt::CTRL | Qt::Key_D,
          .name = "mnuUsun",
-         .slot = &Zor::mnuUsun_Click},
-        {.parent = &Zor::mnuHaslo, .item = &Zor::mnuKrecha2, .name = "mnuKrecha2"},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuSzukaj,
+         .slot = &MainWindow::mnuUsun_Click},
+        {.parent = &MainWindow::mnuHaslo, .item = &MainWindow::mnuKrecha2, .name = "mnuKrecha2"},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuSzukaj,
          .caption = "&Szukaj w opisach",
          .shortcut = Qt::CTRL | Qt::Key_F,
          .name = "mnuSzukaj",
-         .slot = &Zor::mnuSzukaj_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuPopraw,
+         .slot = &MainWindow::mnuSzukaj_Click},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuPopraw,
          .caption = "P&opraw hasło",
          .shortcut = Qt::CTRL | Qt::Key_E,
          .name = "mnuPopraw",
-         .slot = &Zor::mnuPopraw_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuCofnij,
+         .slot = &MainWindow::mnuPopraw_Click},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuCofnij,
          .caption = "&Cofnij",
          .shortcut = Qt::CTRL | Qt::Key_Z,
          .name = "mnuCofnij",
-         .slot = &Zor::mnuCofnij_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuPonow,
+         .slot = &MainWindow::mnuCofnij_Click},
+        {.parent = &MainWindow::mnuHaslo,
+         .item = &MainWindow::mnuPonow,
          .caption = "Ponó&w",
          .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
          .name = "mnuPonow",
-         .slot = &Zor::mnuPonow_Click},
-        {.parent = &Zor::mnuPlik,
-         .item = &Zor::mnuMuzyka,
+         .slot = &MainWindow::mnuPonow_Click},
+        {.parent = &MainWindow::mnuPlik,
+         .item = &MainWindow::mnuMuzyka,
          .caption = "&Muzyka",
          .shortcut = Qt::CTRL | Qt::Key_M,
          .name = "mnuMuzyka",
-         .slot = &Zor::mnuMuzyka_Click,
+         .slot = &MainWindow::mnuMuzyka_Click,
          .mark = true},
-        {.parent = &Zor::mnuPlik, .item = &Zor::mnuKrecha1, .name = "mnuKrecha1"},
-        {.parent = &Zor::mnuPlik,
-         .item = &Zor::mnuWyjscie,
+        {.parent = &MainWindow::mnuPlik, .item = &MainWindow::mnuKrecha1, .name = "mnuKrecha1"},
+        {.parent = &MainWindow::mnuPlik,
+         .item = &MainWindow::mnuWyjscie,
          .caption = "&Wyjście",
          .shortcut = Qt::CTRL | Qt::Key_Q,
          .name = "mnuWyjscie",
-         .slot = &Zor::mnuWyjscie_Click},
-        {.menu = &Zor::mnuOprogramie, .caption = "&O programie", .name = "mnuOprogramie"},
-        {.parent = &Zor::mnuOprogramie,
-         .item = &Zor::mnuAutorzyhasel,
+         .slot = &MainWindow::mnuWyjscie_Click},
+        {.menu = &MainWindow::mnuOprogramie, .caption = "&O programie", .name = "mnuOprogramie"},
+        {.parent = &MainWindow::mnuOprogramie,
+         .item = &MainWindow::mnuAutorzyhasel,
          .caption = "A&utorzy haseł",
          .name = "mnuAutorzyhasel",
-         .slot = &Zor::mnuAutorzyhasel_Click},
-        {.parent = &Zor::mnuOprogramie,
-         .item = &Zor::mnuAktualizacja,
+         .slot = &MainWindow::mnuAutorzyhasel_Click},
+        {.parent = &MainWindow::mnuOprogramie,
+         .item = &MainWindow::mnuAktualizacja,
          .caption = "A&ktualizacja",
          .name = "mnuAktualizacja",
-         .slot = &Zor::mnuAktualizacja_Click},
-        {.item = &Zor::mnuInfo, .caption = "&Info", .name = "mnuInfo", .slot = &Zor::mnuInfo_Click},
+         .slot = &MainWindow::mnuAktualizacja_Click},
+        {.item = &MainWindow::mnuInfo,
+         .caption = "&Info",
+         .name = "mnuInfo",
+         .slot = &MainWindow::mnuInfo_Click},
         // What this program adds: the history and the text size.
-        {.menu = &Zor::mnuWidok, .caption = "&Widok", .name = "mnuWidok"},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuWstecz,
+        {.menu = &MainWindow::mnuWidok, .caption = "&Widok", .name = "mnuWidok"},
+        {.parent = &MainWindow::mnuWidok,
+         .item = &MainWindow::mnuWstecz,
          .caption = "&Wstecz",
          .shortcut = Qt::ALT | Qt::Key_Left,
          .name = "mnuWstecz",
-         .slot = &Zor::mnuWstecz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuDalej,
+         .slot = &MainWindow::mnuWstecz_Click},
+        {.parent = &MainWindow::mnuWidok,
+         .item = &MainWindow::mnuDalej,
          .caption = "&Dalej",
          .shortcut = Qt::ALT | Qt::Key_Right,
          .name = "mnuDalej",
-         .slot = &Zor::mnuDalej_Click},
-        {.parent = &Zor::mnuWidok, .item = &Zor::mnuKrecha3, .name = "mnuKrecha3"},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuPowieksz,
+         .slot = &MainWindow::mnuDalej_Click},
+        {.parent = &MainWindow::mnuWidok, .item = &MainWindow::mnuKrecha3, .name = "mnuKrecha3"},
+        {.parent = &MainWindow::mnuWidok,
+         .item = &MainWindow::mnuPowieksz,
          .caption = "&Większy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Plus,
          .name = "mnuPowieksz",
-         .slot = &Zor::mnuPowieksz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuPomniejsz,
+         .slot = &MainWindow::mnuPowieksz_Click},
+        {.parent = &MainWindow::mnuWidok,
+         .item = &MainWindow::mnuPomniejsz,
          .caption = "&Mniejszy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Minus,
          .name = "mnuPomniejsz",
-         .slot = &Zor::mnuPomniejsz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuZwyklyRozmiar,
+         .slot = &MainWindow::mnuPomniejsz_Click},
+        {.parent = &MainWindow::mnuWidok,
+         .item = &MainWindow::mnuZwyklyRozmiar,
          .caption = "&Zwykły tekst",
          .shortcut = Qt::CTRL | Qt::Key_0,
          .name = "mnuZwyklyRozmiar",
-         .slot = &Zor::mnuZwyklyRozmiar_Click},
+         .slot = &MainWindow::mnuZwyklyRozmiar_Click},
     };
 
     for (const Row& row : Rows) {
@@ -418,7 +426,7 @@ void Zor::buildMenus() {
     showHistoryState();
 }
 
-void Zor::Form_Load() {
+void MainWindow::Form_Load() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
     Sound->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
@@ -426,7 +434,7 @@ void Zor::Form_Load() {
     Sound->setCommand(MidiCommand::Play);
 }
 
-void Zor::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_ending) {
         event->accept();
         return;
@@ -443,12 +451,12 @@ void Zor::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool Zor::askToLeave() {
+bool MainWindow::askToLeave() {
     return m_messages.ask(this, QStringLiteral("Wyjście"),
                           QStringLiteral("Na pewno chcesz wyjść z programu?"));
 }
 
-void Zor::Form_Unload(bool& cancel) {
+void MainWindow::Form_Unload(bool& cancel) {
     if (askToLeave()) {
         emit exitConfirmed();
     } else {
@@ -456,13 +464,13 @@ void Zor::Form_Unload(bool& cancel) {
     }
 }
 
-void Zor::mnuWyjscie_Click() {
+void MainWindow::mnuWyjscie_Click() {
     if (askToLeave()) {
         emit exitConfirmed();
     }
 }
 
-bool Zor::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_form && event->type() == QEvent::MouseMove && isEnabled()) {
         Form_MouseMove();
     }
@@ -534,7 +542,7 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Zor::fieldTakes(const QKeySequence& pressed) const {
+bool MainWindow::fieldTakes(const QKeySequence& pressed) const {
     const QLineEdit* field = List->editField();
     if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
         return field->isUndoAvailable();
@@ -546,7 +554,7 @@ bool Zor::fieldTakes(const QKeySequence& pressed) const {
     return false;
 }
 
-void Zor::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shownBefore) {
         m_shownBefore = true;
         m_awaitingFrame = true;
@@ -572,7 +580,7 @@ void Zor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-bool Zor::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
     // A window manager that frames the window moves it: centred again at once, not at the
     // next look.
@@ -586,7 +594,7 @@ bool Zor::event(QEvent* event) {
 // and may place it by its own rule; while the frame settles, the window framed is centred
 // again. A few times at most, so as never to fight a window manager that insists. Without a
 // window manager no frame ever comes, and the waiting ends.
-void Zor::keepCentredOnceFramed() {
+void MainWindow::keepCentredOnceFramed() {
     if (!m_awaitingFrame || m_recentrings >= MaxRecentrings) {
         return;
     }
@@ -610,7 +618,7 @@ void Zor::keepCentredOnceFramed() {
     }
 }
 
-void Zor::centreOnScreen() {
+void MainWindow::centreOnScreen() {
     const QScreen* onScreen = screen();
     if (!onScreen) {
         return;
@@ -620,22 +628,22 @@ void Zor::centreOnScreen() {
     move(frame.topLeft());
 }
 
-void Zor::Form_MouseMove() {
+void MainWindow::Form_MouseMove() {
     ImgLewo->setPixmap(ImgLewo1->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
 }
 
-void Zor::ImgLewo_MouseMove() {
+void MainWindow::ImgLewo_MouseMove() {
     ImgLewo->setPixmap(ImgLewo2->pixmap());
     ImgPrawo->setPixmap(ImgPrawo1->pixmap());
 }
 
-void Zor::ImgPrawo_MouseMove() {
+void MainWindow::ImgPrawo_MouseMove() {
     ImgPrawo->setPixmap(ImgPrawo2->pixmap());
     ImgLewo->setPixmap(ImgLewo1->pixmap());
 }
 
-void Zor::List_Click() {
+void MainWindow::List_Click() {
     // The row's description (that of the first entry with exactly its headword); with no
     // row chosen the text stays as it was.
     const QVariant description =
@@ -647,36 +655,36 @@ void Zor::List_Click() {
 }
 
 // A description shown anew, without the marks of a search.
-void Zor::showDescription(const QString& description) {
+void MainWindow::showDescription(const QString& description) {
     Text->setExtraSelections({});
     Text->setPlainText(description);
 }
 
-void Zor::List_Change() {
+void MainWindow::List_Change() {
     List->update();
 }
 
-void Zor::ImgLewo_Click() {
+void MainWindow::ImgLewo_Click() {
     const int i = List->ListIndex();
     if (i > 0) {
         List->setListIndex(i - 1);
     }
 }
 
-void Zor::ImgLewo_DblClick() {
+void MainWindow::ImgLewo_DblClick() {
     ImgLewo_Click();
 }
 
-void Zor::ImgPrawo_Click() {
+void MainWindow::ImgPrawo_Click() {
     // The list refuses an index past its last item; then nothing happens.
     List->setListIndex(List->ListIndex() + 1);
 }
 
-void Zor::ImgPrawo_DblClick() {
+void MainWindow::ImgPrawo_DblClick() {
     ImgPrawo_Click();
 }
 
-void Zor::mnuMuzyka_Click() {
+void MainWindow::mnuMuzyka_Click() {
     if (mnuMuzyka->isChecked()) {
         mnuMuzyka->setChecked(false);
         Sound->setCommand(MidiCommand::Pause);
@@ -686,7 +694,7 @@ void Zor::mnuMuzyka_Click() {
     }
 }
 
-void Zor::Timer_Timer() {
+void MainWindow::Timer_Timer() {
     const qint32 position = Sound->position();
     const qint32 length = Sound->length();
     if (position == length) {
@@ -695,39 +703,39 @@ void Zor::Timer_Timer() {
     }
 }
 
-void Zor::mnuNowe_Click() {
+void MainWindow::mnuNowe_Click() {
     emit newEntryRequested();
 }
 
-void Zor::mnuZpliku_Click() {
+void MainWindow::mnuZpliku_Click() {
     emit importRequested();
 }
 
-void Zor::mnuSzukaj_Click() {
+void MainWindow::mnuSzukaj_Click() {
     emit searchRequested();
 }
 
-void Zor::mnuPopraw_Click() {
+void MainWindow::mnuPopraw_Click() {
     const int current = List->ListIndex();
     emit correctionRequested(current >= 0 ? List->List(current) : QString());
 }
 
-void Zor::mnuCofnij_Click() {
+void MainWindow::mnuCofnij_Click() {
     emit undoRequested();
 }
 
-void Zor::mnuPonow_Click() {
+void MainWindow::mnuPonow_Click() {
     emit redoRequested();
 }
 
-void Zor::chooseEntry(int slot) {
+void MainWindow::chooseEntry(int slot) {
     const int row = m_headwords->rowOfSlot(slot);
     if (row >= 0) {
         List->setListIndex(row);
     }
 }
 
-void Zor::showFound(int slot, const QString& query) {
+void MainWindow::showFound(int slot, const QString& query) {
     // The history notes the entry itself, not the row's first entry on the way to it.
     const bool stepping = m_steppingThroughHistory;
     m_steppingThroughHistory = true;
@@ -760,7 +768,7 @@ void Zor::showFound(int slot, const QString& query) {
     Text->centerCursor();
 }
 
-void Zor::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
+void MainWindow::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
     // The entry corrected is the current item: it stays chosen, under its new headword at its
     // place in the order, with its new description shown. What was typed above stays, but
     // for the old headword itself, which gives way to the new one.
@@ -770,7 +778,7 @@ void Zor::entryCorrected(int slot, const QString& oldHeadword, const QString& ne
     showCount();
 }
 
-void Zor::undone(int slot) {
+void MainWindow::undone(int slot) {
     // What the undo brought back or put back is chosen and shown; after the undo of an add or
     // an import the choice stays where it still can.
     if (slot > 0) {
@@ -823,12 +831,12 @@ void caption(QAction* item, const QString& command, const std::optional<model::C
 
 } // namespace
 
-void Zor::showUndoCaption() {
+void MainWindow::showUndoCaption() {
     caption(mnuCofnij, QStringLiteral("&Cofnij"), m_model.lastChange());
     caption(mnuPonow, QStringLiteral("Ponó&w"), m_model.nextRedo());
 }
 
-void Zor::tellTakenBack(const model::DatabaseChange& change) {
+void MainWindow::tellTakenBack(const model::DatabaseChange& change) {
     QString text;
     if (change.kind == model::DatabaseChange::Kind::Undone) {
         text = QStringLiteral("Cofnięto %1. Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).")
@@ -846,31 +854,31 @@ void Zor::tellTakenBack(const model::DatabaseChange& change) {
     QAccessible::updateAccessibility(&told);
 }
 
-void Zor::mnuUsun_Click() {
+void MainWindow::mnuUsun_Click() {
     const int current = List->ListIndex();
     emit deletionRequested(current >= 0 ? List->List(current) : QString());
 }
 
-void Zor::mnuAutorzyhasel_Click() {
+void MainWindow::mnuAutorzyhasel_Click() {
     emit authorsRequested();
 }
 
-void Zor::mnuAktualizacja_Click() {
+void MainWindow::mnuAktualizacja_Click() {
     emit updateRequested();
 }
 
-void Zor::mnuInfo_Click() {
+void MainWindow::mnuInfo_Click() {
     emit creditsRequested();
 }
 
-void Zor::ImgBanner_Click() {
+void MainWindow::ImgBanner_Click() {
     m_opener.open(this, PublisherAddress);
 }
 
 // The list's rows follow the model by themselves (m_headwords is made before these slots are
 // connected, so it has followed each change when they run).
 
-void Zor::follow(const model::DatabaseChange& change) {
+void MainWindow::follow(const model::DatabaseChange& change) {
     switch (change.kind) {
     case model::DatabaseChange::Kind::Loaded:
         reloaded();
@@ -906,26 +914,26 @@ void Zor::follow(const model::DatabaseChange& change) {
     showHistoryState();
 }
 
-void Zor::entryAdded() {
+void MainWindow::entryAdded() {
     // The new row takes its place in the order; the current item and the description stay.
     showCount();
 }
 
-void Zor::entryRemoved() {
+void MainWindow::entryRemoved() {
     // The deletion asked about the current item, and no other item is made current after
     // it. The description box keeps its text.
     List->setListIndex(-1);
     showCount();
 }
 
-void Zor::reloaded() {
+void MainWindow::reloaded() {
     // Read anew in full: nothing is chosen, typed or shown.
     List->setText(QString());
     showDescription(QString());
     showCount();
 }
 
-void Zor::refreshed() {
+void MainWindow::refreshed() {
     // Another copy's change read in: the chosen headword stays chosen when it is still
     // there, its description shown anew, and what was typed above the list stays.
     const int row = List->ListIndex();
@@ -938,7 +946,7 @@ void Zor::refreshed() {
     showHistoryState(); // an entry of the history may have gone with another copy's change
 }
 
-void Zor::lookAtTheDisk() {
+void MainWindow::lookAtTheDisk() {
     if (isVisible() && isEnabled() && m_model.diskChanged()) {
         // What a look at the disk meets is told when the user next changes the database: a
         // file that cannot be read refuses the change with its reason, a busy one is looked
@@ -947,21 +955,21 @@ void Zor::lookAtTheDisk() {
     }
 }
 
-void Zor::showCount() {
+void MainWindow::showCount() {
     LblHasel->setText(model::entryCountText(m_model.count()));
 }
 
-void Zor::setMainEnabled(bool enabled) {
+void MainWindow::setMainEnabled(bool enabled) {
     setEnabled(enabled);
 }
 
-void Zor::showMain() {
+void MainWindow::showMain() {
     show();
     raise();
     activateWindow();
 }
 
-void Zor::shutDown() {
+void MainWindow::shutDown() {
     m_ending = true;
     m_diskWatch->stop();
     Timer->stop();
@@ -973,7 +981,7 @@ void Zor::shutDown() {
 
 // The word at a place of the description, the place at its start, in it or just after it;
 // false when there is none there.
-bool Zor::lookUpAt(int position) {
+bool MainWindow::lookUpAt(int position) {
     const QString text = Text->toPlainText();
     for (const model::WordSpan& word : model::EntrySearch::words(text)) {
         if (word.start <= position && position <= word.end()) {
@@ -987,7 +995,7 @@ bool Zor::lookUpAt(int position) {
 // The entry whose headword is the word, letter case aside, else the first in the list's order
 // whose headword is one of the word's dictionary forms; without either the search is asked
 // for, the word typed.
-void Zor::lookUp(const QString& word) {
+void MainWindow::lookUp(const QString& word) {
     const QStringList forms = m_forms.stems(word);
     int formRow = -1;
     for (int row = 0; row < m_headwords->rowCount(); ++row) {
@@ -1009,7 +1017,7 @@ void Zor::lookUp(const QString& word) {
 
 // The history.
 
-void Zor::noteShown(const model::Entry& entry) {
+void MainWindow::noteShown(const model::Entry& entry) {
     if (m_steppingThroughHistory ||
         (m_shownAt >= 0 && m_shownAt < m_shown.size() && m_shown[m_shownAt] == entry)) {
         return;
@@ -1023,7 +1031,7 @@ void Zor::noteShown(const model::Entry& entry) {
     showHistoryState();
 }
 
-void Zor::noteRowShown() {
+void MainWindow::noteRowShown() {
     const int row = List->ListIndex();
     if (row < 0) {
         return;
@@ -1033,7 +1041,7 @@ void Zor::noteRowShown() {
 }
 
 // The slot of the entry of the history, 0 when the database no longer holds it.
-int Zor::slotOfShown(int at) const {
+int MainWindow::slotOfShown(int at) const {
     const model::Entry& wanted = m_shown[at];
     const QList<model::Entry> entries = m_model.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -1045,7 +1053,7 @@ int Zor::slotOfShown(int at) const {
     return 0;
 }
 
-void Zor::stepThroughHistory(int direction) {
+void MainWindow::stepThroughHistory(int direction) {
     for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
         const int slot = slotOfShown(at);
         if (slot > 0) {
@@ -1059,7 +1067,7 @@ void Zor::stepThroughHistory(int direction) {
     showHistoryState();
 }
 
-void Zor::showHistoryState() {
+void MainWindow::showHistoryState() {
     const auto anyLeft = [this](int direction) {
         for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
             if (slotOfShown(at) > 0) {
@@ -1072,17 +1080,17 @@ void Zor::showHistoryState() {
     mnuDalej->setEnabled(anyLeft(+1));
 }
 
-void Zor::mnuWstecz_Click() {
+void MainWindow::mnuWstecz_Click() {
     stepThroughHistory(-1);
 }
 
-void Zor::mnuDalej_Click() {
+void MainWindow::mnuDalej_Click() {
     stepThroughHistory(+1);
 }
 
 // The text size.
 
-void Zor::setTextSize(int percent) {
+void MainWindow::setTextSize(int percent) {
     m_textSize = std::clamp(percent, MinTextSize, MaxTextSize);
     const QFont font = formFont(9.75 * m_textSize / 100.0);
     Text->setFont(font);
@@ -1091,7 +1099,7 @@ void Zor::setTextSize(int percent) {
     mnuPomniejsz->setEnabled(m_textSize > MinTextSize);
 }
 
-void Zor::changeTextSize(int percent) {
+void MainWindow::changeTextSize(int percent) {
     const int before = m_textSize;
     setTextSize(percent);
     if (m_textSize != before) {
@@ -1099,14 +1107,16 @@ void Zor::changeTextSize(int percent) {
     }
 }
 
-void Zor::mnuPowieksz_Click() {
+void MainWindow::mnuPowieksz_Click() {
     changeTextSize(m_textSize + TextSizeStep);
 }
 
-void Zor::mnuPomniejsz_Click() {
+void MainWindow::mnuPomniejsz_Click() {
     changeTextSize(m_textSize - TextSizeStep);
 }
 
-void Zor::mnuZwyklyRozmiar_Click() {
+void MainWindow::mnuZwyklyRozmiar_Click() {
     changeTextSize(100);
 }
+
+} // namespace main_window

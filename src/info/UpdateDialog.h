@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
+#include "toolkit/CaptionLabel.h"
 
 namespace toolkit {
 class AddressOpener;
@@ -12,12 +12,14 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace info {
+
 // Tells where a newer version and update files can be got, with the address as a link.
-class Aktualizacja : public toolkit::BorderlessDialog {
+class UpdateDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Aktualizacja(toolkit::AddressOpener& opener);
+    explicit UpdateDialog(toolkit::AddressOpener& opener);
 
     // The page with the newest version and the update files.
     static const QString UpdateAddress;
@@ -27,8 +29,10 @@ private:
     void Adres1_Click();
 
     toolkit::AddressOpener& m_opener;
-    info::CaptionLabel* Label;
+    toolkit::CaptionLabel* Label;
     toolkit::LabelButton* Adres1;
     toolkit::LabelButton* lblOK;
     toolkit::Outline* Shape1;
 };
+
+} // namespace info

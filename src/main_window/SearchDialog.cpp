@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SzukajWOpisach.h"
+#include "main_window/SearchDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "toolkit/LabelButton.h"
@@ -24,6 +24,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace main_window {
 
 namespace {
 
@@ -90,7 +92,7 @@ public:
 
 // The hits of the last search. A row's texts are made when the list first asks for them,
 // which it does for the rows it shows. With no hit for a query that has words, one row says so.
-class SzukajWOpisach::Hits : public QAbstractListModel {
+class SearchDialog::Hits : public QAbstractListModel {
 public:
     Hits(const model::EntrySearch& search, QObject* parent)
         : QAbstractListModel(parent)
@@ -168,10 +170,10 @@ private:
     QString m_says; // what the one row says when there are no hits to show
 };
 
-const QString SzukajWOpisach::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
-const QString SzukajWOpisach::Indexing = QStringLiteral("Przeglądam opisy…");
+const QString SearchDialog::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
+const QString SearchDialog::Indexing = QStringLiteral("Przeglądam opisy…");
 
-QString SzukajWOpisach::hitCountText(int hits) {
+QString SearchDialog::hitCountText(int hits) {
     const int tens = hits % 100;
     const bool few = hits % 10 >= 2 && hits % 10 <= 4 && (tens < 12 || tens > 14);
     const QString noun = hits == 1 ? QStringLiteral("hasło")
@@ -180,7 +182,7 @@ QString SzukajWOpisach::hitCountText(int hits) {
     return QStringLiteral("Znaleziono %1 %2").arg(hits).arg(noun);
 }
 
-SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms)
+SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& forms)
     : BorderlessDialog(7500, 6300)
     , m_model(model)
     , m_forms(forms)
@@ -251,27 +253,27 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model, const model::WordFor
     setKeyButtons(lblOK, lblAnuluj);
     setFirstFocus(Szukaj);
 
-    connect(Szukaj, &QLineEdit::textEdited, this, &SzukajWOpisach::Szukaj_Change);
-    connect(Wyniki, &QAbstractItemView::doubleClicked, this, &SzukajWOpisach::Wyniki_DblClick);
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblOK_Click);
-    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblAnuluj_Click);
+    connect(Szukaj, &QLineEdit::textEdited, this, &SearchDialog::Szukaj_Change);
+    connect(Wyniki, &QAbstractItemView::doubleClicked, this, &SearchDialog::Wyniki_DblClick);
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &SearchDialog::lblOK_Click);
+    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &SearchDialog::lblAnuluj_Click);
     // No close box: a close request from the window system is taken as Anuluj.
-    connect(this, &BorderlessDialog::closeRequested, this, &SzukajWOpisach::lblAnuluj_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &SearchDialog::lblAnuluj_Click);
 
     // Every kind of change: the hits are found again in the entries as they are now.
-    connect(&m_model, &model::EntryDatabase::changed, this, &SzukajWOpisach::entriesChanged);
+    connect(&m_model, &model::EntryDatabase::changed, this, &SearchDialog::entriesChanged);
     // The main window stops looking at the disk while a dialog is open; this one goes on.
     m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &SzukajWOpisach::lookAtTheDisk);
+    connect(m_diskWatch, &QTimer::timeout, this, &SearchDialog::lookAtTheDisk);
 }
 
-SzukajWOpisach::~SzukajWOpisach() {
+SearchDialog::~SearchDialog() {
     if (m_indexer.joinable()) {
         m_indexer.join();
     }
 }
 
-void SzukajWOpisach::showEvent(QShowEvent* event) {
+void SearchDialog::showEvent(QShowEvent* event) {
     // Each opening starts afresh, the index brought up to the entries whatever changed them
     // while the dialog was closed (which costs only the descriptions that changed).
     m_indexStale = true;
@@ -281,12 +283,12 @@ void SzukajWOpisach::showEvent(QShowEvent* event) {
     BorderlessDialog::showEvent(event);
 }
 
-void SzukajWOpisach::hideEvent(QHideEvent* event) {
+void SearchDialog::hideEvent(QHideEvent* event) {
     m_diskWatch->stop();
     BorderlessDialog::hideEvent(event);
 }
 
-bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     // Up, Down, Page Up and Page Down in the field step through the hits as in the list.
     if (watched == Szukaj && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -303,7 +305,7 @@ bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
 
 // Searches for what the field holds; the hit to keep current is found by its slot and
 // headword, else by its headword, else the first hit is current.
-void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
+void SearchDialog::search(int keepSlot, const QString& keepHeadword) {
     followTheEntries();
     m_hits->show(Szukaj->text(), !m_indexing);
     LblZnalezione->setText(m_indexing || model::EntrySearch::queryWords(Szukaj->text()).isEmpty()
@@ -342,7 +344,7 @@ void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
 // which after the first time are few; the first index of a large database, which takes a
 // while on a slow computer, is made on other threads while the dialog is open, and what is
 // typed meanwhile is looked for once it is there.
-void SzukajWOpisach::followTheEntries() {
+void SearchDialog::followTheEntries() {
     if (!m_indexStale || m_indexing) {
         return;
     }
@@ -361,11 +363,11 @@ void SzukajWOpisach::followTheEntries() {
     m_built = std::make_unique<model::EntrySearch>(&m_forms);
     m_indexer = std::thread([this, built = m_built.get(), entries] {
         built->setEntries(entries);
-        QMetaObject::invokeMethod(this, &SzukajWOpisach::indexBuilt, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SearchDialog::indexBuilt, Qt::QueuedConnection);
     });
 }
 
-void SzukajWOpisach::indexBuilt() {
+void SearchDialog::indexBuilt() {
     m_indexer.join();
     m_search = std::move(*m_built);
     m_built.reset();
@@ -374,16 +376,16 @@ void SzukajWOpisach::indexBuilt() {
     search(0, QString());
 }
 
-void SzukajWOpisach::Szukaj_Change() {
+void SearchDialog::Szukaj_Change() {
     search(0, QString());
 }
 
-void SzukajWOpisach::lookFor(const QString& query) {
+void SearchDialog::lookFor(const QString& query) {
     Szukaj->setText(query);
     Szukaj_Change();
 }
 
-void SzukajWOpisach::entriesChanged() {
+void SearchDialog::entriesChanged() {
     m_indexStale = true;
     if (!isVisible()) {
         return; // indexed again when next shown
@@ -393,14 +395,14 @@ void SzukajWOpisach::entriesChanged() {
     search(kept.slot, kept.headword);
 }
 
-void SzukajWOpisach::lookAtTheDisk() {
+void SearchDialog::lookAtTheDisk() {
     if (isVisible() && m_model.diskChanged()) {
         // As the main window's look: what it meets is told at the user's next change.
         (void)m_model.refresh();
     }
 }
 
-void SzukajWOpisach::choose(int row) {
+void SearchDialog::choose(int row) {
     const model::SearchHit* hit = m_hits->hit(row);
     if (!hit) {
         return; // no hit to choose: the dialog stays open
@@ -410,14 +412,16 @@ void SzukajWOpisach::choose(int row) {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void SzukajWOpisach::Wyniki_DblClick(const QModelIndex& index) {
+void SearchDialog::Wyniki_DblClick(const QModelIndex& index) {
     choose(index.row());
 }
 
-void SzukajWOpisach::lblOK_Click() {
+void SearchDialog::lblOK_Click() {
     choose(Wyniki->currentIndex().row());
 }
 
-void SzukajWOpisach::lblAnuluj_Click() {
+void SearchDialog::lblAnuluj_Click() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
+
+} // namespace main_window

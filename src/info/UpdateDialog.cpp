@@ -1,25 +1,27 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "info/Aktualizacja.h"
+#include "info/UpdateDialog.h"
 
-#include "info/CaptionLabel.h"
 #include "toolkit/AddressOpener.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Look.h"
 #include "toolkit/Outline.h"
 
 #include <QStringList>
 
-const QString Aktualizacja::UpdateAddress =
+namespace info {
+
+const QString UpdateDialog::UpdateAddress =
     QStringLiteral("https://www.korvalen.example/aktualizacja/");
 
-Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
+UpdateDialog::UpdateDialog(toolkit::AddressOpener& opener)
     : BorderlessDialog(5310, 3210)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Aktualizacja"));
     setAccessibleName(QStringLiteral("Aktualizacja"));
-    Label = new info::CaptionLabel(this);
+    Label = new toolkit::CaptionLabel(this);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(place(240, 240, 4815, 2295));
     Label->setFont(toolkit::formFont(9.75, true));
@@ -53,18 +55,20 @@ Aktualizacja::Aktualizacja(toolkit::AddressOpener& opener)
     setKeyButtons(lblOK, nullptr);
     setFirstFocus(lblOK);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &Aktualizacja::lblOK_Click);
-    connect(Adres1, &toolkit::LabelButton::clicked, this, &Aktualizacja::Adres1_Click);
+    connect(lblOK, &toolkit::LabelButton::clicked, this, &UpdateDialog::lblOK_Click);
+    connect(Adres1, &toolkit::LabelButton::clicked, this, &UpdateDialog::Adres1_Click);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &Aktualizacja::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &UpdateDialog::lblOK_Click);
 }
 
-void Aktualizacja::lblOK_Click() {
+void UpdateDialog::lblOK_Click() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 
-void Aktualizacja::Adres1_Click() {
+void UpdateDialog::Adres1_Click() {
     // The browser comes up in front; the main window is enabled again but not brought back.
     m_opener.open(this, Adres1->text());
     closeInOrder({Step::EnableMain, Step::HideDialog});
 }
+
+} // namespace info

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
@@ -129,7 +129,7 @@ class TestSzukajWOpisach : public QObject {
 private:
     std::unique_ptr<ProgramFixture> f;
     std::unique_ptr<model::WordForms> forms; // outlives the dialog
-    std::unique_ptr<SzukajWOpisach> dialog;
+    std::unique_ptr<main_window::SearchDialog> dialog;
     std::unique_ptr<QSignalSpy> chosen;
 
     // dictionaryFolders: where the Polish dictionary of word forms is; none by default.
@@ -139,10 +139,11 @@ private:
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(dictionaryFolders);
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
-        dialog->setMainWindow(&f->zor());
-        dialog->setOwner(&f->zor());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        dialog->setMainWindow(&f->mainWindow());
+        dialog->setOwner(&f->mainWindow());
+        chosen =
+            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
         open();
     }
 
@@ -150,7 +151,7 @@ private:
         dialog->open();
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QVERIFY(!f->zor().isEnabled());
+        QVERIFY(!f->mainWindow().isEnabled());
         QVERIFY(ui::Szukaj(*dialog)->hasFocus());
     }
 
@@ -178,15 +179,15 @@ private:
         dialog.reset();
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        activate(&f->zor());
-        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         QVERIFY(search.isVisible());
         activate(&search);
         typeInto(ui::Szukaj(search), query);
         QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
-        QVERIFY(f->zor().isEnabled());
+        QVERIFY(f->mainWindow().isEnabled());
     }
 
     int currentRow() const { return ui::Wyniki(*dialog)->currentIndex().row(); }
@@ -194,8 +195,8 @@ private:
     void verifyClosedWith(const QList<QVariantList>& chosenSlots) {
         QCOMPARE(QList<QVariantList>(*chosen), chosenSlots);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(f->zor().isEnabled());
-        QVERIFY(f->zor().isVisible());
+        QVERIFY(f->mainWindow().isEnabled());
+        QVERIFY(f->mainWindow().isVisible());
     }
 
 private slots:
@@ -245,7 +246,8 @@ private slots:
         QTest::newRow("several words, headword and description")
             << "1580 zamo"
             << QStringList{"Zamość — Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."};
-        QTest::newRow("word beginnings only") << "amek" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("word beginnings only")
+            << "amek" << QStringList{main_window::SearchDialog::NoHit};
         QTest::newRow("in the main list's order")
             << "grod"
             << QStringList{"Gród — Osada obronna pod Wzgórzem Zamkowym.",
@@ -260,7 +262,7 @@ private slots:
             << "góra" << QStringList{"Morskie Oko — Jezioro w górach."};
         QTest::newRow("no mark typed matches both")
             << "gora" << QStringList{"Morskie Oko — Jezioro w górach.", "Upał — Gorąca pora roku."};
-        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{main_window::SearchDialog::NoHit};
         QTest::newRow("separators only") << " ,;" << QStringList{};
     }
     void eachKeystrokeSearches() {
@@ -277,10 +279,11 @@ private slots:
             }
             // The count below the list, for a query with words.
             QCOMPARE(ui::LblZnalezione(*dialog)->text(),
-                     wordsOf(sofar).isEmpty() ? QString()
-                                              : SzukajWOpisach::hitCountText(int(expected.size())));
+                     wordsOf(sofar).isEmpty()
+                         ? QString()
+                         : main_window::SearchDialog::hitCountText(int(expected.size())));
             if (expected.isEmpty() && !wordsOf(sofar).isEmpty()) {
-                expected << SzukajWOpisach::NoHit;
+                expected << main_window::SearchDialog::NoHit;
             }
             headwords.sort();
             expected.sort();
@@ -288,7 +291,7 @@ private slots:
         }
         QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
         QListView* list = ui::Wyniki(*dialog);
-        if (listed == QStringList{SzukajWOpisach::NoHit}) {
+        if (listed == QStringList{main_window::SearchDialog::NoHit}) {
             // The row only says so: it cannot be chosen.
             QCOMPARE(list->model()->flags(list->model()->index(0, 0)), Qt::NoItemFlags);
             QCOMPARE(currentRow(), -1);
@@ -352,7 +355,7 @@ private slots:
     void theCountIsPolish() {
         QFETCH(int, hits);
         QFETCH(QString, text);
-        QCOMPARE(SzukajWOpisach::hitCountText(hits), text);
+        QCOMPARE(main_window::SearchDialog::hitCountText(hits), text);
     }
 
     // The list holds whole rows only, at the top of the list and scrolled to its end, and the
@@ -392,8 +395,8 @@ private slots:
         QVERIFY(count->geometry().top() > list->geometry().bottom());
         QVERIFY(count->geometry().bottom() < ui::lblOK(*dialog)->geometry().top());
         QVERIFY(dialog->rect().contains(count->geometry()));
-        QVERIFY(count->fontMetrics().horizontalAdvance(SzukajWOpisach::hitCountText(1000)) <=
-                count->contentsRect().width());
+        QVERIFY(count->fontMetrics().horizontalAdvance(main_window::SearchDialog::hitCountText(
+                    1000)) <= count->contentsRect().width());
     }
 
     // The hint in the empty field can be read: it is drawn in letters brighter than the
@@ -501,9 +504,9 @@ private slots:
                             {"Szlak", "Gorąca góra, górski szlak."},
                             {"Długi", longDescription()}},
                            query);
-        Zor& zor = f->zor();
-        QCOMPARE(ui::List(zor)->ListIndex(), row);
-        QPlainTextEdit* text = ui::Text(zor);
+        main_window::MainWindow& mainWindow = f->mainWindow();
+        QCOMPARE(ui::List(mainWindow)->ListIndex(), row);
+        QPlainTextEdit* text = ui::Text(mainWindow);
         QCOMPARE(text->toPlainText(), shown);
         QStringList marks;
         for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) {
@@ -520,7 +523,7 @@ private slots:
         }
 
         // Another entry chosen: the description its row shows, no marks.
-        QListView* list = ui::List(zor)->listBox();
+        QListView* list = ui::List(mainWindow)->listBox();
         list->setFocus();
         QTest::keyClick(list, row == 0 ? Qt::Key_Down : Qt::Key_Up);
         QVERIFY(text->extraSelections().isEmpty());
@@ -601,11 +604,11 @@ private slots:
             found << headwordOf(row);
         }
         if (headwords.isEmpty()) {
-            QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+            QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::NoHit});
         } else {
             QCOMPARE(found, headwords);
             QCOMPARE(ui::LblZnalezione(*dialog)->text(),
-                     SzukajWOpisach::hitCountText(int(headwords.size())));
+                     main_window::SearchDialog::hitCountText(int(headwords.size())));
         }
         if (!marked.isEmpty()) {
             QStringList html;
@@ -626,14 +629,14 @@ private slots:
                 {"Anna Kowal"}),
             QString(), QStringList{ProgramFixture::SystemDictionaries});
         QVERIFY(f->start());
-        activate(&f->zor());
-        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
         typeInto(ui::Szukaj(search), QStringLiteral("wiśle"));
         if (!model::WordForms::builtWithHunspell()) {
             // No forms in this build: "wiśle" begins no word of these entries.
-            QCOMPARE(rows(ui::Wyniki(search)), QStringList{SzukajWOpisach::NoHit});
+            QCOMPARE(rows(ui::Wyniki(search)), QStringList{main_window::SearchDialog::NoHit});
             return;
         }
         QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(1)), QStringLiteral("Wawel"));
@@ -641,7 +644,7 @@ private slots:
         QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
         QStringList marks;
-        for (const QTextEdit::ExtraSelection& mark : ui::Text(f->zor())->extraSelections()) {
+        for (const QTextEdit::ExtraSelection& mark : ui::Text(f->mainWindow())->extraSelections()) {
             marks << mark.cursor.selectedText();
         }
         QCOMPARE(marks, (QStringList{"Wisłą", "Wisła"}));
@@ -669,16 +672,16 @@ private slots:
             {"Ödön", "Imię."},  {"Zebra", "Koń w paski."}, {"Żółw", "Gad."}};
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        Zor& zor = f->zor();
-        activate(&zor);
-        QLineEdit* field = ui::List(zor)->editField();
+        main_window::MainWindow& mainWindow = f->mainWindow();
+        activate(&mainWindow);
+        QLineEdit* field = ui::List(mainWindow)->editField();
         field->setFocus();
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListIndex()), found);
+        QCOMPARE(ui::List(mainWindow)->List(ui::List(mainWindow)->ListIndex()), found);
 
-        QTest::keyClick(&zor, Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        QTest::keyClick(&mainWindow, Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
         typeInto(ui::Szukaj(search), typed);
         QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(0)), found);
@@ -712,8 +715,8 @@ private slots:
         doubleClick(ui::Wyniki(*dialog), 0);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
-        QVERIFY(!f->zor().isEnabled());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+        QVERIFY(!f->mainWindow().isEnabled());
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::NoHit});
     }
 
     void eachOpeningStartsEmpty() {
@@ -829,30 +832,31 @@ private slots:
             characters += entry.second.size();
         }
         if (dictionary) {
-            QVERIFY(characters > SzukajWOpisach::IndexedAtOnceWithForms);
-            QVERIFY(characters <= SzukajWOpisach::IndexedAtOnce);
+            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnceWithForms);
+            QVERIFY(characters <= main_window::SearchDialog::IndexedAtOnce);
         } else {
-            QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnce);
         }
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(
             dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
         QVERIFY(forms->available() == dictionary);
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
-        dialog->setMainWindow(&f->zor());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        dialog->setMainWindow(&f->mainWindow());
+        chosen =
+            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
         dialog->open();
         QVERIFY(dialog->isVisible());
         type(QStringLiteral("morsk"));
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::Indexing});
+        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::Indexing});
         QCOMPARE(ui::LblZnalezione(*dialog)->text(), QString());
         QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
 
         QTRY_COMPARE(headwordOf(rows(ui::Wyniki(*dialog)).value(0)), QStringLiteral("Hasło 42"));
-        QCOMPARE(ui::LblZnalezione(*dialog)->text(), SzukajWOpisach::hitCountText(1));
+        QCOMPARE(ui::LblZnalezione(*dialog)->text(), main_window::SearchDialog::hitCountText(1));
         QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
         QCOMPARE(QList<QVariantList>(*chosen),
                  (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));
@@ -890,7 +894,7 @@ private slots:
         }
         QCOMPARE(headwords.size(), 100);
         // The main list holds them in the same order.
-        toolkit::SimpleComboBox* list = ui::List(f->zor());
+        toolkit::SimpleComboBox* list = ui::List(f->mainWindow());
         QStringList inTheList;
         for (int row = 0; row < list->ListCount(); ++row) {
             if (headwords.contains(list->List(row))) {
@@ -902,4 +906,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSzukajWOpisach)
-#include "tst_szukajwopisach.moc"
+#include "tst_searchdialog.moc"

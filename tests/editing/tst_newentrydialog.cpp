@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
@@ -43,16 +43,16 @@ class TestNoweHaslo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
-    NoweHaslo* dialog = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
+    editing::NewEntryDialog* dialog = nullptr;
 
     void startWith(const QStringList& plain) {
         f = std::make_unique<ProgramFixture>(plain);
         QVERIFY(f->start());
-        zor = &f->zor();
-        dialog = &f->program().noweHaslo();
-        ui::mnuNowe(zor)->trigger();
-        QVERIFY(!zor->isEnabled());
+        mainWindow = &f->mainWindow();
+        dialog = &f->program().newEntryDialog();
+        ui::mnuNowe(mainWindow)->trigger();
+        QVERIFY(!mainWindow->isEnabled());
         QVERIFY(dialog->isVisible());
     }
 
@@ -80,8 +80,8 @@ private:
 
     void expectClosedAfterSaving() {
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
         QVERIFY(ui::Text(dialog)->text().isEmpty());
         QVERIFY(ui::Opis(dialog)->toPlainText().isEmpty());
         QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
@@ -90,7 +90,7 @@ private:
 private slots:
     void cleanup() {
         dialog = nullptr;
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -229,12 +229,12 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         if (outcome == QLatin1String("cancelled")) {
             QVERIFY(!dialog->isVisible());
-            QVERIFY(zor->isEnabled());
+            QVERIFY(mainWindow->isEnabled());
             QVERIFY(ui::Text(dialog)->text().isEmpty());
             return;
         }
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
         QCOMPARE(ui::Opis(dialog)->toPlainText(), outcome == QLatin1String("new line")
                                                       ? QStringLiteral("Rzeka\n")
@@ -278,8 +278,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, stored);
         startWithSample();
-        ui::List(zor)->setListIndex(0);
-        const QString shown = ui::Text(zor)->toPlainText();
+        ui::List(mainWindow)->setListIndex(0);
+        const QString shown = ui::Text(mainWindow)->toPlainText();
         fill(headword, description, QStringLiteral("Anna Kowal"));
         clickOk();
 
@@ -291,11 +291,12 @@ private slots:
         QCOMPARE(tables.AuthorCount, 2); // a known author is not added again
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
-        QVERIFY(listItems(*zor).contains(headword));
-        QCOMPARE(listItems(*zor).size(), 3);
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  3"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), shown); // the description box is untouched
-        QCOMPARE(ui::List(zor)->ListIndex(), listItems(*zor).indexOf(QStringLiteral("Dąb")));
+        QVERIFY(listItems(*mainWindow).contains(headword));
+        QCOMPARE(listItems(*mainWindow).size(), 3);
+        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  3"));
+        QCOMPARE(ui::Text(mainWindow)->toPlainText(), shown); // the description box is untouched
+        QCOMPARE(ui::List(mainWindow)->ListIndex(),
+                 listItems(*mainWindow).indexOf(QStringLiteral("Dąb")));
         expectClosedAfterSaving();
     }
 
@@ -352,7 +353,7 @@ private slots:
         QCOMPARE(onDisk.PhraseNames[3], parts[0]);
         QCOMPARE(onDisk.PhraseTexts[3], parts[1]);
         QVERIFY(onDisk.findAuthor(parts[2]) != 0);
-        QVERIFY(listItems(*zor).contains(parts[0]));
+        QVERIFY(listItems(*mainWindow).contains(parts[0]));
         expectClosedAfterSaving();
     }
 
@@ -395,12 +396,12 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Pole „Opis”: tekst ma 32\u00A0767 znaków, a baza haseł "
                                           "mieści w tym polu najwyżej 32\u00A0766 znaków."));
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Trawa"));
         QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
         QCOMPARE(ui::Autorzy(dialog)->text(), QStringLiteral("Anna Kowal"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -491,7 +492,7 @@ private slots:
         QVERIFY(QFile::remove(other));
         QVERIFY(::link(QFile::encodeName(f->path("dane.kvx")).constData(),
                        QFile::encodeName(other).constData()) == 0);
-        ui::mnuNowe(zor)->trigger();
+        ui::mnuNowe(mainWindow)->trigger();
         fill(QStringLiteral("Odra"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
         clickOk();
         QCOMPARE(f->messages.shown.size(), 1);
@@ -510,10 +511,10 @@ private slots:
         QVERIFY(QFile::remove(f->path("dane.kvx")));
         QVERIFY(QFile::link(real, f->path("dane.kvx")));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QCOMPARE(listItems(*zor), QStringList{"Dąb"});
-        dialog = &f->program().noweHaslo();
-        ui::mnuNowe(zor)->trigger();
+        mainWindow = &f->mainWindow();
+        QCOMPARE(listItems(*mainWindow), QStringList{"Dąb"});
+        dialog = &f->program().newEntryDialog();
+        ui::mnuNowe(mainWindow)->trigger();
         QVERIFY(dialog->isVisible());
 
         QVERIFY(QFile::rename(real, real + QStringLiteral(".odłączony")));
@@ -565,7 +566,7 @@ private slots:
         clickOk();
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), headword);
         QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
         QCOMPARE(ui::Autorzy(dialog)->text(), author);
@@ -633,11 +634,11 @@ private slots:
             QVERIFY2(c.isPrint() || c == QLatin1Char(' '), qPrintable(box.text));
         }
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::Text(dialog)->text(), headword);
         QCOMPARE(ui::Autorzy(dialog)->text(), author);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -664,7 +665,7 @@ private slots:
         QTest::mouseClick(ok ? ui::lblOK(dialog) : ui::lblAnuluj(dialog), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
 
-        ui::mnuNowe(zor)->trigger();
+        ui::mnuNowe(mainWindow)->trigger();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
@@ -717,7 +718,7 @@ private slots:
         expectClosedAfterSaving();
         QCOMPARE(f->databaseBytes(), file);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        ui::mnuNowe(zor)->trigger();
+        ui::mnuNowe(mainWindow)->trigger();
         QVERIFY(ui::Text(dialog)->text().isEmpty()); // opens empty next time
     }
 
@@ -791,8 +792,8 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
-        QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Żubr"}));
+        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  2"));
         // The dialog stays open with what was typed, so nothing is lost.
         QVERIFY(dialog->isVisible());
         QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
@@ -807,4 +808,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNoweHaslo)
-#include "tst_nowehaslo.moc"
+#include "tst_newentrydialog.moc"
