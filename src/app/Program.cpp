@@ -111,7 +111,7 @@ SplashWindow& Program::splashWindow() {
         });
         QObject::connect(m_splashWindow.get(), &SplashWindow::refused, m_splashWindow.get(),
                          [this] { end(1); });
-        m_splashWindow->Form_Load();
+        m_splashWindow->start();
     }
     return *m_splashWindow;
 }
@@ -122,7 +122,7 @@ main_window::MainWindow& Program::mainWindow() {
             m_model, *m_services.messages, *m_services.opener, m_services.makePlayer(),
             musicFolder(), m_wordForms);
         connectMainWindow(*m_mainWindow);
-        m_mainWindow->Form_Load();
+        m_mainWindow->startPicturesAndMusic();
     }
     return *m_mainWindow;
 }
@@ -149,7 +149,7 @@ void Program::connectMainWindow(main_window::MainWindow& main) {
                      [this] { importDialog().open(); });
     QObject::connect(
         &main, &main_window::MainWindow::deletionRequested, &main,
-        [this](const QString& chosen) { m_deletion.mnuUsun_Click(m_mainWindow.get(), chosen); });
+        [this](const QString& chosen) { m_deletion.deleteChosen(m_mainWindow.get(), chosen); });
     QObject::connect(&main, &main_window::MainWindow::authorsRequested, &main, [this] {
         info::AuthorsDialog& dialog = authorsDialog();
         dialog.fillList();
@@ -192,9 +192,9 @@ void Program::connectMainWindow(main_window::MainWindow& main) {
                          correctEntryDialog().openFor(m_mainWindow.get(), chosen);
                      });
     QObject::connect(&main, &main_window::MainWindow::undoRequested, &main,
-                     [this] { m_undo.mnuCofnij_Click(m_mainWindow.get()); });
+                     [this] { m_undo.undoLast(m_mainWindow.get()); });
     QObject::connect(&main, &main_window::MainWindow::redoRequested, &main,
-                     [this] { m_undo.mnuPonow_Click(m_mainWindow.get()); });
+                     [this] { m_undo.redoLast(m_mainWindow.get()); });
 }
 
 // Made hidden on first use, and told which window they are opened from, which is also the

@@ -37,7 +37,7 @@ public:
     // Refuses a screen too narrow for the main window, and shows the splash. Its one tick,
     // after the first paint, makes and sizes the main window, loads the database and hands
     // over to the main window.
-    void Form_Load();
+    void start();
 
     // Stops the timer and hides the window for the program's end.
     void shutDown();
@@ -53,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Timer_Timer();
+    void loadAndHandOver();
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
@@ -61,8 +61,8 @@ private:
     std::function<toolkit::ScreenMetrics()> m_screen;
     bool m_painted = false;
 
-    QLabel* Img;
-    QTimer* Timer;
+    QLabel* m_picture;
+    QTimer* m_timer;
 };
 
 } // namespace app

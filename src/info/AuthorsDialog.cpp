@@ -17,27 +17,27 @@ AuthorsDialog::AuthorsDialog(const model::EntryDatabase& model)
     setObjectName(QStringLiteral("Autorzy"));
     setAccessibleName(QStringLiteral("Autorzy haseł"));
     // The list starts at the top and whatever does not fit is cut off below.
-    Label = new toolkit::CaptionLabel(this);
-    Label->setObjectName(QStringLiteral("Label"));
-    Label->setGeometry(place(120, 120, 4335, 4695));
-    Label->setFont(toolkit::formFont(9.75));
-    Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label->setFrameShape(QFrame::Box);
-    toolkit::blackAndWhite(Label);
+    m_caption = new toolkit::CaptionLabel(this);
+    m_caption->setObjectName(QStringLiteral("Label"));
+    m_caption->setGeometry(place(120, 120, 4335, 4695));
+    m_caption->setFont(toolkit::formFont(9.75));
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_caption->setFrameShape(QFrame::Box);
+    toolkit::blackAndWhite(m_caption);
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(1620, 4920, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 4575, 5415));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(1620, 4920, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 4575, 5415));
     // OK has the keyboard; Enter and Esc press it too.
-    setKeyButtons(lblOK, nullptr);
-    setFirstFocus(lblOK);
+    setKeyButtons(m_okButton, nullptr);
+    setFirstFocus(m_okButton);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &AuthorsDialog::lblOK_Click);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &AuthorsDialog::dismiss);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &AuthorsDialog::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &AuthorsDialog::dismiss);
 }
 
 void AuthorsDialog::fillList() {
@@ -46,11 +46,11 @@ void AuthorsDialog::fillList() {
     for (const QString& author : m_model.authors()) {
         names += author + lineBreak;
     }
-    Label->setText(lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak +
-                   names);
+    m_caption->setText(lineBreak + QStringLiteral("Autorami haseł są:") + lineBreak + lineBreak +
+                       names);
 }
 
-void AuthorsDialog::lblOK_Click() {
+void AuthorsDialog::dismiss() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 

@@ -28,12 +28,12 @@ public:
     void fillList();
 
 private:
-    void lblOK_Click();
+    void dismiss();
 
     const model::EntryDatabase& m_model;
-    toolkit::CaptionLabel* Label;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
 
 } // namespace info

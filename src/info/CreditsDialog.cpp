@@ -59,64 +59,64 @@ CreditsDialog::CreditsDialog(toolkit::AddressOpener& opener)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Info"));
     setAccessibleName(QStringLiteral("Info: twórcy programu"));
-    Label = new toolkit::CaptionLabel(this);
-    Label->setObjectName(QStringLiteral("Label"));
-    Label->setGeometry(place(240, 240, 3615, 6495));
-    Label->setFont(toolkit::formFont(9.75, true));
-    Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label->setFrameShape(QFrame::Box);
-    toolkit::blackAndWhite(Label);
-    Label->setText(credits());
+    m_caption = new toolkit::CaptionLabel(this);
+    m_caption->setObjectName(QStringLiteral("Label"));
+    m_caption->setGeometry(place(240, 240, 3615, 6495));
+    m_caption->setFont(toolkit::formFont(9.75, true));
+    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_caption->setFrameShape(QFrame::Box);
+    toolkit::blackAndWhite(m_caption);
+    m_caption->setText(credits());
 
     // Each address stands on the blank lines under its person's name.
-    Adres1 = toolkit::makeLinkLabel(QStringLiteral("ewa.j@korvalen.example"), this);
-    Adres1->setObjectName(QStringLiteral("Adres1"));
-    Adres1->setGeometry(place(840, 1560, 2895, 255));
-    Adres1->raise();
-    Adres2 = toolkit::makeLinkLabel(QStringLiteral("tomek.w@korvalen.example"), this);
-    Adres2->setObjectName(QStringLiteral("Adres2"));
-    Adres2->setGeometry(place(840, 2760, 2895, 255));
-    Adres2->raise();
+    m_firstAddress = toolkit::makeLinkLabel(QStringLiteral("ewa.j@korvalen.example"), this);
+    m_firstAddress->setObjectName(QStringLiteral("Adres1"));
+    m_firstAddress->setGeometry(place(840, 1560, 2895, 255));
+    m_firstAddress->raise();
+    m_secondAddress = toolkit::makeLinkLabel(QStringLiteral("tomek.w@korvalen.example"), this);
+    m_secondAddress->setObjectName(QStringLiteral("Adres2"));
+    m_secondAddress->setGeometry(place(840, 2760, 2895, 255));
+    m_secondAddress->raise();
     // A screen reader says whom a link writes to.
-    Adres1->setAccessibleName(QStringLiteral("Napisz e-mail do Ewy Jarzębskiej"));
-    Adres1->setAccessibleDescription(Adres1->text());
-    Adres2->setAccessibleName(QStringLiteral("Napisz e-mail do Tomasza Wierzbickiego"));
-    Adres2->setAccessibleDescription(Adres2->text());
+    m_firstAddress->setAccessibleName(QStringLiteral("Napisz e-mail do Ewy Jarzębskiej"));
+    m_firstAddress->setAccessibleDescription(m_firstAddress->text());
+    m_secondAddress->setAccessibleName(QStringLiteral("Napisz e-mail do Tomasza Wierzbickiego"));
+    m_secondAddress->setAccessibleDescription(m_secondAddress->text());
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(1440, 6960, 1215, 375));
-    Shape1 = new toolkit::Outline(QColor(0xE0, 0xE0, 0xE0), 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 4095, 7575));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(1440, 6960, 1215, 375));
+    m_outline = new toolkit::Outline(QColor(0xE0, 0xE0, 0xE0), 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 4095, 7575));
     // OK has the keyboard when the dialog opens, Enter and Esc press it; Tab reaches the links.
-    setTabOrder(Adres1, Adres2);
-    setTabOrder(Adres2, lblOK);
-    setKeyButtons(lblOK, nullptr);
-    setFirstFocus(lblOK);
+    setTabOrder(m_firstAddress, m_secondAddress);
+    setTabOrder(m_secondAddress, m_okButton);
+    setKeyButtons(m_okButton, nullptr);
+    setFirstFocus(m_okButton);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &CreditsDialog::lblOK_Click);
-    connect(Adres1, &toolkit::LabelButton::clicked, this, &CreditsDialog::Adres1_Click);
-    connect(Adres2, &toolkit::LabelButton::clicked, this, &CreditsDialog::Adres2_Click);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &CreditsDialog::dismiss);
+    connect(m_firstAddress, &toolkit::LabelButton::clicked, this, &CreditsDialog::writeToFirst);
+    connect(m_secondAddress, &toolkit::LabelButton::clicked, this, &CreditsDialog::writeToSecond);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &CreditsDialog::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &CreditsDialog::dismiss);
 }
 
-void CreditsDialog::lblOK_Click() {
+void CreditsDialog::dismiss() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void CreditsDialog::Adres1_Click() {
-    writeTo(Adres1);
+void CreditsDialog::writeToFirst() {
+    writeTo(m_firstAddress);
 }
 
-void CreditsDialog::Adres2_Click() {
-    writeTo(Adres2);
+void CreditsDialog::writeToSecond() {
+    writeTo(m_secondAddress);
 }
 
 void CreditsDialog::writeTo(const toolkit::LabelButton* link) {
     m_opener.open(this, QStringLiteral("mailto:") + link->text());
-    lblOK_Click();
+    dismiss();
 }
 
 } // namespace info

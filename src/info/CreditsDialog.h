@@ -25,18 +25,18 @@ public:
     static QString credits();
 
 private:
-    void lblOK_Click();
-    void Adres1_Click();
-    void Adres2_Click();
+    void dismiss();
+    void writeToFirst();
+    void writeToSecond();
     // Hands "mailto:" and the link's caption to the mail program, then closes like OK.
     void writeTo(const toolkit::LabelButton* link);
 
     toolkit::AddressOpener& m_opener;
-    toolkit::CaptionLabel* Label;
-    toolkit::LabelButton* Adres1;
-    toolkit::LabelButton* Adres2;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_firstAddress;
+    toolkit::LabelButton* m_secondAddress;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
 
 } // namespace info

@@ -21,53 +21,53 @@ UpdateDialog::UpdateDialog(toolkit::AddressOpener& opener)
     , m_opener(opener) {
     setObjectName(QStringLiteral("Aktualizacja"));
     setAccessibleName(QStringLiteral("Aktualizacja"));
-    Label = new toolkit::CaptionLabel(this);
-    Label->setObjectName(QStringLiteral("Label"));
-    Label->setGeometry(place(240, 240, 4815, 2295));
-    Label->setFont(toolkit::formFont(9.75, true));
-    Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label->setWordWrap(true);
-    Label->setFrameShape(QFrame::Box);
-    toolkit::blackAndWhite(Label);
+    m_caption = new toolkit::CaptionLabel(this);
+    m_caption->setObjectName(QStringLiteral("Label"));
+    m_caption->setGeometry(place(240, 240, 4815, 2295));
+    m_caption->setFont(toolkit::formFont(9.75, true));
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_caption->setWordWrap(true);
+    m_caption->setFrameShape(QFrame::Box);
+    toolkit::blackAndWhite(m_caption);
     // "uaktualniąjce" is spelt as it has always been shown.
-    Label->setText(QStringList{
+    m_caption->setText(QStringList{
         QString(), QStringLiteral(" "),
         QStringLiteral("Aby pobrać nową wersję programu lub pliki uaktualniąjce bazę haseł"),
         QStringLiteral("odwiedź stronę:")}
-                       .join(QStringLiteral("\r\n")));
+                           .join(QStringLiteral("\r\n")));
 
     // The link lies on the blank lines under the text.
-    Adres1 = toolkit::makeLinkLabel(UpdateAddress, this);
-    Adres1->setObjectName(QStringLiteral("Adres1"));
-    Adres1->setGeometry(place(420, 1680, 4455, 255));
-    Adres1->raise();
-    Adres1->setAccessibleName(QStringLiteral("Strona z aktualizacjami"));
-    Adres1->setAccessibleDescription(UpdateAddress);
+    m_address = toolkit::makeLinkLabel(UpdateAddress, this);
+    m_address->setObjectName(QStringLiteral("Adres1"));
+    m_address->setGeometry(place(420, 1680, 4455, 255));
+    m_address->raise();
+    m_address->setAccessibleName(QStringLiteral("Strona z aktualizacjami"));
+    m_address->setAccessibleDescription(UpdateAddress);
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(2040, 2640, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 5295, 3195));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(2040, 2640, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 5295, 3195));
     // OK has the keyboard when the dialog opens, Enter and Esc press it; Tab reaches the link.
-    setTabOrder(Adres1, lblOK);
-    setKeyButtons(lblOK, nullptr);
-    setFirstFocus(lblOK);
+    setTabOrder(m_address, m_okButton);
+    setKeyButtons(m_okButton, nullptr);
+    setFirstFocus(m_okButton);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &UpdateDialog::lblOK_Click);
-    connect(Adres1, &toolkit::LabelButton::clicked, this, &UpdateDialog::Adres1_Click);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &UpdateDialog::dismiss);
+    connect(m_address, &toolkit::LabelButton::clicked, this, &UpdateDialog::openUpdatePage);
     // No close box: a close request from the window system is taken as OK.
-    connect(this, &BorderlessDialog::closeRequested, this, &UpdateDialog::lblOK_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &UpdateDialog::dismiss);
 }
 
-void UpdateDialog::lblOK_Click() {
+void UpdateDialog::dismiss() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 
-void UpdateDialog::Adres1_Click() {
+void UpdateDialog::openUpdatePage() {
     // The browser comes up in front; the main window is enabled again but not brought back.
-    m_opener.open(this, Adres1->text());
+    m_opener.open(this, m_address->text());
     closeInOrder({Step::EnableMain, Step::HideDialog});
 }
 

@@ -25,14 +25,14 @@ public:
     static const QString UpdateAddress;
 
 private:
-    void lblOK_Click();
-    void Adres1_Click();
+    void dismiss();
+    void openUpdatePage();
 
     toolkit::AddressOpener& m_opener;
-    toolkit::CaptionLabel* Label;
-    toolkit::LabelButton* Adres1;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_address;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
 
 } // namespace info

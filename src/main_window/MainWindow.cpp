@@ -96,7 +96,7 @@ MainWindow::MainWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messa
     buildControls();
     buildMenus();
     setFixedSize(sizeHint());
-    Sound = std::move(player);
+    m_player = std::move(player);
 
     connect(&m_model, &model::EntryDatabase::changed, this, &MainWindow::follow);
     connect(&m_model, &model::EntryDatabase::historyChanged, this, &MainWindow::showUndoCaption);
@@ -117,122 +117,128 @@ QRect MainWindow::place(int left, int top, int width, int height) const {
 void MainWindow::buildControls() {
     setObjectName(QStringLiteral("Zor"));
     m_form->setObjectName(QStringLiteral("form"));
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(2000);
-    connect(Timer, &QTimer::timeout, this, &MainWindow::Timer_Timer);
-    Timer->start();
+    m_musicTimer = new QTimer(this);
+    m_musicTimer->setObjectName(QStringLiteral("Timer"));
+    m_musicTimer->setInterval(2000);
+    connect(m_musicTimer, &QTimer::timeout, this, &MainWindow::replayFinishedMusic);
+    m_musicTimer->start();
 
-    List = new toolkit::SimpleComboBox(m_form);
-    List->setObjectName(QStringLiteral("List"));
-    List->setGeometry(place(360, 1080, 4095, 5700));
-    List->setModel(m_headwords);
-    List->setMatcher(model::findTyped);
-    List->setFont(formFont(9.75));
-    blackAndWhite(List->editField());
-    blackAndWhite(List->listBox());
-    toolkit::frameField(List->editField());
-    List->listBox()->setFrameShape(QFrame::Box);
-    List->setAccessibleName(QStringLiteral("Hasła"));
-    List->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
-    List->listBox()->setAccessibleName(QStringLiteral("Hasła"));
-    List->editField()->installEventFilter(this);
-    connect(List, &toolkit::SimpleComboBox::Click, this, &MainWindow::List_Click);
-    connect(List, &toolkit::SimpleComboBox::Change, this, &MainWindow::List_Change);
+    m_list = new toolkit::SimpleComboBox(m_form);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setGeometry(place(360, 1080, 4095, 5700));
+    m_list->setModel(m_headwords);
+    m_list->setMatcher(model::findTyped);
+    m_list->setFont(formFont(9.75));
+    blackAndWhite(m_list->editField());
+    blackAndWhite(m_list->listBox());
+    toolkit::frameField(m_list->editField());
+    m_list->listBox()->setFrameShape(QFrame::Box);
+    m_list->setAccessibleName(QStringLiteral("Hasła"));
+    m_list->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
+    m_list->listBox()->setAccessibleName(QStringLiteral("Hasła"));
+    m_list->editField()->installEventFilter(this);
+    connect(m_list, &toolkit::SimpleComboBox::chosen, this, &MainWindow::showChosenDescription);
+    connect(m_list, &toolkit::SimpleComboBox::edited, this, &MainWindow::repaintList);
 
-    Text = new QPlainTextEdit(m_form);
-    Text->setObjectName(QStringLiteral("Text"));
-    Text->setGeometry(place(4680, 1050, 6735, 5715));
-    Text->setFont(formFont(9.75));
-    Text->setReadOnly(true);
-    Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_descriptionBox = new QPlainTextEdit(m_form);
+    m_descriptionBox->setObjectName(QStringLiteral("Text"));
+    m_descriptionBox->setGeometry(place(4680, 1050, 6735, 5715));
+    m_descriptionBox->setFont(formFont(9.75));
+    m_descriptionBox->setReadOnly(true);
+    m_descriptionBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Read with the cursor keys too; Tab goes on to the next control.
-    Text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Text->setTabChangesFocus(true);
-    blackAndWhite(Text);
-    Text->setFrameShape(QFrame::Box);
-    Text->setAccessibleName(QStringLiteral("Opis hasła"));
+    m_descriptionBox->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                              Qt::TextSelectableByKeyboard);
+    m_descriptionBox->setTabChangesFocus(true);
+    blackAndWhite(m_descriptionBox);
+    m_descriptionBox->setFrameShape(QFrame::Box);
+    m_descriptionBox->setAccessibleName(QStringLiteral("Opis hasła"));
 
-    ImgPrawo2 =
+    m_nextArrowLit =
         holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"), QStringLiteral("ImgPrawo2"));
-    ImgPrawo2->setGeometry(place(1440, 600, 810, 510));
-    ImgPrawo1 =
+    m_nextArrowLit->setGeometry(place(1440, 600, 810, 510));
+    m_nextArrow =
         holder(m_form, QStringLiteral(":/pictures/prawo1.jpg"), QStringLiteral("ImgPrawo1"));
-    ImgPrawo1->setGeometry(place(1440, 0, 810, 510));
-    ImgLewo2 = holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"), QStringLiteral("ImgLewo2"));
-    ImgLewo2->setGeometry(place(360, 600, 810, 510));
-    ImgLewo1 = holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"), QStringLiteral("ImgLewo1"));
-    ImgLewo1->setGeometry(place(360, 0, 810, 510));
+    m_nextArrow->setGeometry(place(1440, 0, 810, 510));
+    m_previousArrowLit =
+        holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"), QStringLiteral("ImgLewo2"));
+    m_previousArrowLit->setGeometry(place(360, 600, 810, 510));
+    m_previousArrow =
+        holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"), QStringLiteral("ImgLewo1"));
+    m_previousArrow->setGeometry(place(360, 0, 810, 510));
 
-    LblHasel = new QLabel(QStringLiteral("0 haseł"), m_form);
-    LblHasel->setObjectName(QStringLiteral("LblHasel"));
-    LblHasel->setGeometry(place(1620, 7290, 1575, 300));
-    LblHasel->setFont(formFont(9.75, true));
-    LblHasel->setAlignment(Qt::AlignCenter);
-    LblHasel->setFrameShape(QFrame::Box);
+    m_entryCount = new QLabel(QStringLiteral("0 haseł"), m_form);
+    m_entryCount->setObjectName(QStringLiteral("LblHasel"));
+    m_entryCount->setGeometry(place(1620, 7290, 1575, 300));
+    m_entryCount->setFont(formFont(9.75, true));
+    m_entryCount->setAlignment(Qt::AlignCenter);
+    m_entryCount->setFrameShape(QFrame::Box);
 
-    ImgPrawo = new toolkit::LabelButton(m_form);
-    ImgPrawo->setObjectName(QStringLiteral("ImgPrawo"));
-    ImgPrawo->setGeometry(place(3720, 7200, 750, 450));
-    ImgPrawo->setMouseTracking(true);
-    ImgPrawo->setKind(toolkit::LabelButton::Kind::Button);
-    ImgPrawo->setAccessibleName(QStringLiteral("Następne hasło"));
-    connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &MainWindow::ImgPrawo_Click);
-    connect(ImgPrawo, &toolkit::LabelButton::doubleClicked, this, &MainWindow::ImgPrawo_DblClick);
-    connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &MainWindow::ImgPrawo_MouseMove);
+    m_nextButton = new toolkit::LabelButton(m_form);
+    m_nextButton->setObjectName(QStringLiteral("ImgPrawo"));
+    m_nextButton->setGeometry(place(3720, 7200, 750, 450));
+    m_nextButton->setMouseTracking(true);
+    m_nextButton->setKind(toolkit::LabelButton::Kind::Button);
+    m_nextButton->setAccessibleName(QStringLiteral("Następne hasło"));
+    connect(m_nextButton, &toolkit::LabelButton::clicked, this, &MainWindow::chooseNextRow);
+    connect(m_nextButton, &toolkit::LabelButton::doubleClicked, this,
+            &MainWindow::chooseNextRowOnDoubleClick);
+    connect(m_nextButton, &toolkit::LabelButton::mouseMoved, this, &MainWindow::lightNextArrow);
 
-    ImgLewo = new toolkit::LabelButton(m_form);
-    ImgLewo->setObjectName(QStringLiteral("ImgLewo"));
-    ImgLewo->setGeometry(place(360, 7200, 750, 450));
-    ImgLewo->setMouseTracking(true);
-    ImgLewo->setKind(toolkit::LabelButton::Kind::Button);
-    ImgLewo->setAccessibleName(QStringLiteral("Poprzednie hasło"));
-    connect(ImgLewo, &toolkit::LabelButton::clicked, this, &MainWindow::ImgLewo_Click);
-    connect(ImgLewo, &toolkit::LabelButton::doubleClicked, this, &MainWindow::ImgLewo_DblClick);
-    connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &MainWindow::ImgLewo_MouseMove);
+    m_previousButton = new toolkit::LabelButton(m_form);
+    m_previousButton->setObjectName(QStringLiteral("ImgLewo"));
+    m_previousButton->setGeometry(place(360, 7200, 750, 450));
+    m_previousButton->setMouseTracking(true);
+    m_previousButton->setKind(toolkit::LabelButton::Kind::Button);
+    m_previousButton->setAccessibleName(QStringLiteral("Poprzednie hasło"));
+    connect(m_previousButton, &toolkit::LabelButton::clicked, this, &MainWindow::choosePreviousRow);
+    connect(m_previousButton, &toolkit::LabelButton::doubleClicked, this,
+            &MainWindow::choosePreviousRowOnDoubleClick);
+    connect(m_previousButton, &toolkit::LabelButton::mouseMoved, this,
+            &MainWindow::lightPreviousArrow);
 
-    ImgBanner = new toolkit::LabelButton(m_form);
-    ImgBanner->setObjectName(QStringLiteral("ImgBanner"));
-    ImgBanner->setGeometry(place(5040, 7080, 6000, 750));
-    ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
-    ImgBanner->setScaledContents(true);
-    ImgBanner->setCursor(Qt::CrossCursor);
-    ImgBanner->setKind(toolkit::LabelButton::Kind::Link);
-    ImgBanner->setAccessibleName(QStringLiteral("Strona wydawcy"));
-    ImgBanner->setAccessibleDescription(PublisherAddress);
-    connect(ImgBanner, &toolkit::LabelButton::clicked, this, &MainWindow::ImgBanner_Click);
+    m_banner = new toolkit::LabelButton(m_form);
+    m_banner->setObjectName(QStringLiteral("ImgBanner"));
+    m_banner->setGeometry(place(5040, 7080, 6000, 750));
+    m_banner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
+    m_banner->setScaledContents(true);
+    m_banner->setCursor(Qt::CrossCursor);
+    m_banner->setKind(toolkit::LabelButton::Kind::Link);
+    m_banner->setAccessibleName(QStringLiteral("Strona wydawcy"));
+    m_banner->setAccessibleDescription(PublisherAddress);
+    connect(m_banner, &toolkit::LabelButton::clicked, this, &MainWindow::openPublisherSite);
 
-    Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(place(120, 840, 11535, 7320));
-    Shape1 = new toolkit::Outline(Qt::white, 1, m_form);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(120, 840, 11535, 7320));
+    m_greyOutline = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
+    m_greyOutline->setObjectName(QStringLiteral("Shape2"));
+    m_greyOutline->setGeometry(place(120, 840, 11535, 7320));
+    m_whiteOutline = new toolkit::Outline(Qt::white, 1, m_form);
+    m_whiteOutline->setObjectName(QStringLiteral("Shape1"));
+    m_whiteOutline->setGeometry(place(120, 840, 11535, 7320));
 
-    Image1 = new toolkit::LabelButton(m_form);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(place(3000, 0, 6000, 750));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
-    Image1->setScaledContents(true);
-    Image1->setAccessibleName(QStringLiteral("Korvalen 1.0"));
+    m_titlePicture = new toolkit::LabelButton(m_form);
+    m_titlePicture->setObjectName(QStringLiteral("Image1"));
+    m_titlePicture->setGeometry(place(3000, 0, 6000, 750));
+    m_titlePicture->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
+    m_titlePicture->setScaledContents(true);
+    m_titlePicture->setAccessibleName(QStringLiteral("Korvalen 1.0"));
 
     // In the strip between the description and the banner, clear of every other control.
-    LblStan = new QLabel(m_form);
-    LblStan->setObjectName(QStringLiteral("LblStan"));
-    LblStan->setGeometry(place(360, 6810, 11055, 255));
-    LblStan->setFont(formFont(9.0));
-    LblStan->setStyleSheet(QStringLiteral("color: #ffff80;"));
-    LblStan->setTextFormat(Qt::PlainText);
-    LblStan->setAccessibleName(QStringLiteral("Komunikat"));
+    m_takenBackLine = new QLabel(m_form);
+    m_takenBackLine->setObjectName(QStringLiteral("LblStan"));
+    m_takenBackLine->setGeometry(place(360, 6810, 11055, 255));
+    m_takenBackLine->setFont(formFont(9.0));
+    m_takenBackLine->setStyleSheet(QStringLiteral("color: #ffff80;"));
+    m_takenBackLine->setTextFormat(Qt::PlainText);
+    m_takenBackLine->setAccessibleName(QStringLiteral("Komunikat"));
 
     // Tab goes through the list, the description, the arrows from left to right and the
     // banner.
-    setTabOrder(List->editField(), List->listBox());
-    setTabOrder(List->listBox(), Text);
-    setTabOrder(Text, ImgLewo);
-    setTabOrder(ImgLewo, ImgPrawo);
-    setTabOrder(ImgPrawo, ImgBanner);
+    setTabOrder(m_list->editField(), m_list->listBox());
+    setTabOrder(m_list->listBox(), m_descriptionBox);
+    setTabOrder(m_descriptionBox, m_previousButton);
+    setTabOrder(m_previousButton, m_nextButton);
+    setTabOrder(m_nextButton, m_banner);
 
     // The description's double click and Enter, and the mouse's back and forward buttons
     // wherever on the window they are pressed.
@@ -261,119 +267,125 @@ void MainWindow::buildMenus() {
         bool mark = false; // a check mark, on at the start
     };
     static constexpr Row Rows[] = {
-        {.menu = &MainWindow::mnuPlik,
+        {.menu = &MainWindow::m_fileMenu,
          .caption = "&Plik",
          .name = "mnuPlik",
          .menuActionName = "mnuPlikAction"},
-        {.parent = &MainWindow::mnuPlik,
-         .menu = &MainWindow::mnuHaslo,
+        {.parent = &MainWindow::m_fileMenu,
+         .menu = &MainWindow::m_entryMenu,
          .caption = "&Hasło",
          .name = "mnuHaslo"},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuNowe,
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_newEntryAction,
          .caption = "&Nowe",
          .shortcut = Qt::CTRL | Qt::Key_N,
          .name = "mnuNowe",
-         .slot = &MainWindow::mnuNowe_Click},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuZpliku,
+         .slot = &MainWindow::requestNewEntry},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_importAction,
          .caption = "Z &pliku",
          .shortcut = Qt::CTRL | Qt::Key_P,
          .name = "mnuZpliku",
-         .slot = &MainWindow::mnuZpliku_Click},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuUsun,
+         .slot = &MainWindow::requestImport},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_deleteAction,
          .caption = "&Usuń",
          .shortcut = Qt::CTRL | Qt::Key_D,
          .name = "mnuUsun",
-         .slot = &MainWindow::mnuUsun_Click},
-        {.parent = &MainWindow::mnuHaslo, .item = &MainWindow::mnuKrecha2, .name = "mnuKrecha2"},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuSzukaj,
+         .slot = &MainWindow::requestDeletion},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_entrySeparator,
+         .name = "mnuKrecha2"},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_searchAction,
          .caption = "&Szukaj w opisach",
          .shortcut = Qt::CTRL | Qt::Key_F,
          .name = "mnuSzukaj",
-         .slot = &MainWindow::mnuSzukaj_Click},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuPopraw,
+         .slot = &MainWindow::requestSearch},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_correctAction,
          .caption = "P&opraw hasło",
          .shortcut = Qt::CTRL | Qt::Key_E,
          .name = "mnuPopraw",
-         .slot = &MainWindow::mnuPopraw_Click},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuCofnij,
+         .slot = &MainWindow::requestCorrection},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_undoAction,
          .caption = "&Cofnij",
          .shortcut = Qt::CTRL | Qt::Key_Z,
          .name = "mnuCofnij",
-         .slot = &MainWindow::mnuCofnij_Click},
-        {.parent = &MainWindow::mnuHaslo,
-         .item = &MainWindow::mnuPonow,
+         .slot = &MainWindow::requestUndo},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_redoAction,
          .caption = "Ponó&w",
          .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
          .name = "mnuPonow",
-         .slot = &MainWindow::mnuPonow_Click},
-        {.parent = &MainWindow::mnuPlik,
-         .item = &MainWindow::mnuMuzyka,
+         .slot = &MainWindow::requestRedo},
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_musicAction,
          .caption = "&Muzyka",
          .shortcut = Qt::CTRL | Qt::Key_M,
          .name = "mnuMuzyka",
-         .slot = &MainWindow::mnuMuzyka_Click,
+         .slot = &MainWindow::toggleMusic,
          .mark = true},
-        {.parent = &MainWindow::mnuPlik, .item = &MainWindow::mnuKrecha1, .name = "mnuKrecha1"},
-        {.parent = &MainWindow::mnuPlik,
-         .item = &MainWindow::mnuWyjscie,
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_fileSeparator,
+         .name = "mnuKrecha1"},
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_exitAction,
          .caption = "&Wyjście",
          .shortcut = Qt::CTRL | Qt::Key_Q,
          .name = "mnuWyjscie",
-         .slot = &MainWindow::mnuWyjscie_Click},
-        {.menu = &MainWindow::mnuOprogramie, .caption = "&O programie", .name = "mnuOprogramie"},
-        {.parent = &MainWindow::mnuOprogramie,
-         .item = &MainWindow::mnuAutorzyhasel,
+         .slot = &MainWindow::leaveIfConfirmed},
+        {.menu = &MainWindow::m_aboutMenu, .caption = "&O programie", .name = "mnuOprogramie"},
+        {.parent = &MainWindow::m_aboutMenu,
+         .item = &MainWindow::m_authorsAction,
          .caption = "A&utorzy haseł",
          .name = "mnuAutorzyhasel",
-         .slot = &MainWindow::mnuAutorzyhasel_Click},
-        {.parent = &MainWindow::mnuOprogramie,
-         .item = &MainWindow::mnuAktualizacja,
+         .slot = &MainWindow::requestAuthors},
+        {.parent = &MainWindow::m_aboutMenu,
+         .item = &MainWindow::m_updateAction,
          .caption = "A&ktualizacja",
          .name = "mnuAktualizacja",
-         .slot = &MainWindow::mnuAktualizacja_Click},
-        {.item = &MainWindow::mnuInfo,
+         .slot = &MainWindow::requestUpdate},
+        {.item = &MainWindow::m_creditsAction,
          .caption = "&Info",
          .name = "mnuInfo",
-         .slot = &MainWindow::mnuInfo_Click},
+         .slot = &MainWindow::requestCredits},
         // What this program adds: the history and the text size.
-        {.menu = &MainWindow::mnuWidok, .caption = "&Widok", .name = "mnuWidok"},
-        {.parent = &MainWindow::mnuWidok,
-         .item = &MainWindow::mnuWstecz,
+        {.menu = &MainWindow::m_viewMenu, .caption = "&Widok", .name = "mnuWidok"},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_backAction,
          .caption = "&Wstecz",
          .shortcut = Qt::ALT | Qt::Key_Left,
          .name = "mnuWstecz",
-         .slot = &MainWindow::mnuWstecz_Click},
-        {.parent = &MainWindow::mnuWidok,
-         .item = &MainWindow::mnuDalej,
+         .slot = &MainWindow::goBack},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_forwardAction,
          .caption = "&Dalej",
          .shortcut = Qt::ALT | Qt::Key_Right,
          .name = "mnuDalej",
-         .slot = &MainWindow::mnuDalej_Click},
-        {.parent = &MainWindow::mnuWidok, .item = &MainWindow::mnuKrecha3, .name = "mnuKrecha3"},
-        {.parent = &MainWindow::mnuWidok,
-         .item = &MainWindow::mnuPowieksz,
+         .slot = &MainWindow::goForward},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_viewSeparator,
+         .name = "mnuKrecha3"},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_largerTextAction,
          .caption = "&Większy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Plus,
          .name = "mnuPowieksz",
-         .slot = &MainWindow::mnuPowieksz_Click},
-        {.parent = &MainWindow::mnuWidok,
-         .item = &MainWindow::mnuPomniejsz,
+         .slot = &MainWindow::enlargeText},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_smallerTextAction,
          .caption = "&Mniejszy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Minus,
          .name = "mnuPomniejsz",
-         .slot = &MainWindow::mnuPomniejsz_Click},
-        {.parent = &MainWindow::mnuWidok,
-         .item = &MainWindow::mnuZwyklyRozmiar,
+         .slot = &MainWindow::shrinkText},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_normalTextAction,
          .caption = "&Zwykły tekst",
          .shortcut = Qt::CTRL | Qt::Key_0,
          .name = "mnuZwyklyRozmiar",
-         .slot = &MainWindow::mnuZwyklyRozmiar_Click},
+         .slot = &MainWindow::restoreTextSize},
     };
 
     for (const Row& row : Rows) {
@@ -417,21 +429,21 @@ void MainWindow::buildMenus() {
         }
     }
     // Ponów has the second key other programs give redo.
-    mnuPonow->setShortcuts(
+    m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Plus is Shift+= on many keyboards, and a keyboard without a plus key of its own gives =.
-    mnuPowieksz->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
-                               QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_largerTextAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     showHistoryState();
 }
 
-void MainWindow::Form_Load() {
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
-    Sound->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
-    Sound->setCommand(MidiCommand::Open);
-    Sound->setCommand(MidiCommand::Play);
+void MainWindow::startPicturesAndMusic() {
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
+    m_player->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
+    m_player->setCommand(MidiCommand::Open);
+    m_player->setCommand(MidiCommand::Play);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -442,7 +454,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A disabled window (a dialog is open) does not close.
     bool cancel = !isEnabled();
     if (!cancel) {
-        Form_Unload(cancel);
+        confirmClose(cancel);
     }
     if (cancel) {
         event->ignore();
@@ -456,7 +468,7 @@ bool MainWindow::askToLeave() {
                           QStringLiteral("Na pewno chcesz wyjść z programu?"));
 }
 
-void MainWindow::Form_Unload(bool& cancel) {
+void MainWindow::confirmClose(bool& cancel) {
     if (askToLeave()) {
         emit exitConfirmed();
     } else {
@@ -464,7 +476,7 @@ void MainWindow::Form_Unload(bool& cancel) {
     }
 }
 
-void MainWindow::mnuWyjscie_Click() {
+void MainWindow::leaveIfConfirmed() {
     if (askToLeave()) {
         emit exitConfirmed();
     }
@@ -472,37 +484,37 @@ void MainWindow::mnuWyjscie_Click() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_form && event->type() == QEvent::MouseMove && isEnabled()) {
-        Form_MouseMove();
+        dimArrows();
     }
-    if (event->type() == QEvent::MouseButtonPress && mnuWstecz && isEnabled()) {
+    if (event->type() == QEvent::MouseButtonPress && m_backAction && isEnabled()) {
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::BackButton || button == Qt::ForwardButton) {
-            (button == Qt::BackButton ? mnuWstecz : mnuDalej)->trigger();
+            (button == Qt::BackButton ? m_backAction : m_forwardAction)->trigger();
             return true;
         }
     }
-    if (!Text) {
+    if (!m_descriptionBox) {
         return QMainWindow::eventFilter(watched, event); // still being made
     }
     // A double click on a word of the description, or Enter in it, looks the word up; the
     // text is not selected, as the box only shows it.
-    if (watched == Text->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_descriptionBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* click = static_cast<QMouseEvent*>(event);
         if (click->button() == Qt::LeftButton) {
-            lookUpAt(Text->cursorForPosition(click->position().toPoint()).position());
+            lookUpAt(m_descriptionBox->cursorForPosition(click->position().toPoint()).position());
             return true;
         }
     }
-    if (watched == Text && event->type() == QEvent::KeyPress) {
+    if (watched == m_descriptionBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            lookUpAt(Text->textCursor().position())) {
+            lookUpAt(m_descriptionBox->textCursor().position())) {
             return true;
         }
     }
     // Ctrl and the wheel over the description size the text as Ctrl+plus and Ctrl+minus do.
-    if (watched == Text->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == m_descriptionBox->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
@@ -515,7 +527,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The list's edit field would take Ctrl+Z (its own undo) and Ctrl+E (end of line) for
     // itself; the window's menu keys go to the menu, but for the undo and redo of what was
     // typed in the field, which the field keeps while it has any.
-    if (List && watched == List->editField() &&
+    if (m_list && watched == m_list->editField() &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         if (fieldTakes(pressed)) {
@@ -525,7 +537,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             }
             // Ctrl+Y is no redo key of the field's own on every system.
             if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Y)) {
-                List->editField()->redo();
+                m_list->editField()->redo();
                 return true;
             }
             return false;
@@ -543,7 +555,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::fieldTakes(const QKeySequence& pressed) const {
-    const QLineEdit* field = List->editField();
+    const QLineEdit* field = m_list->editField();
     if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
         return field->isUndoAvailable();
     }
@@ -628,26 +640,26 @@ void MainWindow::centreOnScreen() {
     move(frame.topLeft());
 }
 
-void MainWindow::Form_MouseMove() {
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
+void MainWindow::dimArrows() {
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
 }
 
-void MainWindow::ImgLewo_MouseMove() {
-    ImgLewo->setPixmap(ImgLewo2->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
+void MainWindow::lightPreviousArrow() {
+    m_previousButton->setPixmap(m_previousArrowLit->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
 }
 
-void MainWindow::ImgPrawo_MouseMove() {
-    ImgPrawo->setPixmap(ImgPrawo2->pixmap());
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
+void MainWindow::lightNextArrow() {
+    m_nextButton->setPixmap(m_nextArrowLit->pixmap());
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
 }
 
-void MainWindow::List_Click() {
+void MainWindow::showChosenDescription() {
     // The row's description (that of the first entry with exactly its headword); with no
     // row chosen the text stays as it was.
     const QVariant description =
-        List->ListData(List->ListIndex(), model::HeadwordList::DescriptionRole);
+        m_list->rowData(m_list->chosenRow(), model::HeadwordList::DescriptionRole);
     if (description.isValid()) {
         showDescription(description.toString());
         noteRowShown();
@@ -656,82 +668,82 @@ void MainWindow::List_Click() {
 
 // A description shown anew, without the marks of a search.
 void MainWindow::showDescription(const QString& description) {
-    Text->setExtraSelections({});
-    Text->setPlainText(description);
+    m_descriptionBox->setExtraSelections({});
+    m_descriptionBox->setPlainText(description);
 }
 
-void MainWindow::List_Change() {
-    List->update();
+void MainWindow::repaintList() {
+    m_list->update();
 }
 
-void MainWindow::ImgLewo_Click() {
-    const int i = List->ListIndex();
+void MainWindow::choosePreviousRow() {
+    const int i = m_list->chosenRow();
     if (i > 0) {
-        List->setListIndex(i - 1);
+        m_list->chooseRow(i - 1);
     }
 }
 
-void MainWindow::ImgLewo_DblClick() {
-    ImgLewo_Click();
+void MainWindow::choosePreviousRowOnDoubleClick() {
+    choosePreviousRow();
 }
 
-void MainWindow::ImgPrawo_Click() {
+void MainWindow::chooseNextRow() {
     // The list refuses an index past its last item; then nothing happens.
-    List->setListIndex(List->ListIndex() + 1);
+    m_list->chooseRow(m_list->chosenRow() + 1);
 }
 
-void MainWindow::ImgPrawo_DblClick() {
-    ImgPrawo_Click();
+void MainWindow::chooseNextRowOnDoubleClick() {
+    chooseNextRow();
 }
 
-void MainWindow::mnuMuzyka_Click() {
-    if (mnuMuzyka->isChecked()) {
-        mnuMuzyka->setChecked(false);
-        Sound->setCommand(MidiCommand::Pause);
+void MainWindow::toggleMusic() {
+    if (m_musicAction->isChecked()) {
+        m_musicAction->setChecked(false);
+        m_player->setCommand(MidiCommand::Pause);
     } else {
-        mnuMuzyka->setChecked(true);
-        Sound->setCommand(MidiCommand::Play);
+        m_musicAction->setChecked(true);
+        m_player->setCommand(MidiCommand::Play);
     }
 }
 
-void MainWindow::Timer_Timer() {
-    const qint32 position = Sound->position();
-    const qint32 length = Sound->length();
+void MainWindow::replayFinishedMusic() {
+    const qint32 position = m_player->position();
+    const qint32 length = m_player->length();
     if (position == length) {
-        Sound->setCommand(MidiCommand::Rewind);
-        Sound->setCommand(MidiCommand::Play);
+        m_player->setCommand(MidiCommand::Rewind);
+        m_player->setCommand(MidiCommand::Play);
     }
 }
 
-void MainWindow::mnuNowe_Click() {
+void MainWindow::requestNewEntry() {
     emit newEntryRequested();
 }
 
-void MainWindow::mnuZpliku_Click() {
+void MainWindow::requestImport() {
     emit importRequested();
 }
 
-void MainWindow::mnuSzukaj_Click() {
+void MainWindow::requestSearch() {
     emit searchRequested();
 }
 
-void MainWindow::mnuPopraw_Click() {
-    const int current = List->ListIndex();
-    emit correctionRequested(current >= 0 ? List->List(current) : QString());
+void MainWindow::requestCorrection() {
+    const int current = m_list->chosenRow();
+    emit correctionRequested(current >= 0 ? m_list->rowText(current) : QString());
 }
 
-void MainWindow::mnuCofnij_Click() {
+void MainWindow::requestUndo() {
     emit undoRequested();
 }
 
-void MainWindow::mnuPonow_Click() {
+void MainWindow::requestRedo() {
     emit redoRequested();
 }
 
 void MainWindow::chooseEntry(int slot) {
     const int row = m_headwords->rowOfSlot(slot);
     if (row >= 0) {
-        List->setListIndex(row);
+        m_list->chooseRow(row);
     }
 }
 
@@ -746,7 +758,7 @@ void MainWindow::showFound(int slot, const QString& query) {
         return;
     }
     noteShown(model::Entry{entry->headword, entry->description});
-    if (Text->toPlainText() != entry->description) {
+    if (m_descriptionBox->toPlainText() != entry->description) {
         showDescription(entry->description);
     }
     QTextCharFormat mark;
@@ -755,26 +767,26 @@ void MainWindow::showFound(int slot, const QString& query) {
     QList<QTextEdit::ExtraSelection> marks;
     for (const model::WordSpan& word :
          model::EntrySearch::matchingWords(entry->description, query, &m_forms)) {
-        QTextCursor cursor(Text->document());
+        QTextCursor cursor(m_descriptionBox->document());
         cursor.setPosition(int(word.start));
         cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);
         marks.append({cursor, mark});
     }
-    Text->setExtraSelections(marks);
+    m_descriptionBox->setExtraSelections(marks);
     // The first word found in the middle of the box, where there is text enough around it.
-    QTextCursor first(Text->document());
+    QTextCursor first(m_descriptionBox->document());
     first.setPosition(marks.isEmpty() ? 0 : marks.first().cursor.selectionStart());
-    Text->setTextCursor(first);
-    Text->centerCursor();
+    m_descriptionBox->setTextCursor(first);
+    m_descriptionBox->centerCursor();
 }
 
 void MainWindow::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
     // The entry corrected is the current item: it stays chosen, under its new headword at its
     // place in the order, with its new description shown. What was typed above stays, but
     // for the old headword itself, which gives way to the new one.
-    const QString typed = List->text();
+    const QString typed = m_list->text();
     chooseEntry(slot);
-    List->setText(typed == oldHeadword ? newHeadword : typed);
+    m_list->setText(typed == oldHeadword ? newHeadword : typed);
     showCount();
 }
 
@@ -832,8 +844,8 @@ void caption(QAction* item, const QString& command, const std::optional<model::C
 } // namespace
 
 void MainWindow::showUndoCaption() {
-    caption(mnuCofnij, QStringLiteral("&Cofnij"), m_model.lastChange());
-    caption(mnuPonow, QStringLiteral("Ponó&w"), m_model.nextRedo());
+    caption(m_undoAction, QStringLiteral("&Cofnij"), m_model.lastChange());
+    caption(m_redoAction, QStringLiteral("Ponó&w"), m_model.nextRedo());
 }
 
 void MainWindow::tellTakenBack(const model::DatabaseChange& change) {
@@ -846,32 +858,33 @@ void MainWindow::tellTakenBack(const model::DatabaseChange& change) {
                    .arg(changeName(*change.change));
     }
     // Cut to the line's width, the whole sentence kept for the pointer and screen readers.
-    LblStan->setText(LblStan->fontMetrics().elidedText(text, Qt::ElideMiddle, LblStan->width()));
-    LblStan->setToolTip(text);
-    LblStan->setAccessibleDescription(text);
+    m_takenBackLine->setText(
+        m_takenBackLine->fontMetrics().elidedText(text, Qt::ElideMiddle, m_takenBackLine->width()));
+    m_takenBackLine->setToolTip(text);
+    m_takenBackLine->setAccessibleDescription(text);
     // A screen reader hears of it as it comes.
-    QAccessibleEvent told(LblStan, QAccessible::DescriptionChanged);
+    QAccessibleEvent told(m_takenBackLine, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&told);
 }
 
-void MainWindow::mnuUsun_Click() {
-    const int current = List->ListIndex();
-    emit deletionRequested(current >= 0 ? List->List(current) : QString());
+void MainWindow::requestDeletion() {
+    const int current = m_list->chosenRow();
+    emit deletionRequested(current >= 0 ? m_list->rowText(current) : QString());
 }
 
-void MainWindow::mnuAutorzyhasel_Click() {
+void MainWindow::requestAuthors() {
     emit authorsRequested();
 }
 
-void MainWindow::mnuAktualizacja_Click() {
+void MainWindow::requestUpdate() {
     emit updateRequested();
 }
 
-void MainWindow::mnuInfo_Click() {
+void MainWindow::requestCredits() {
     emit creditsRequested();
 }
 
-void MainWindow::ImgBanner_Click() {
+void MainWindow::openPublisherSite() {
     m_opener.open(this, PublisherAddress);
 }
 
@@ -922,13 +935,13 @@ void MainWindow::entryAdded() {
 void MainWindow::entryRemoved() {
     // The deletion asked about the current item, and no other item is made current after
     // it. The description box keeps its text.
-    List->setListIndex(-1);
+    m_list->chooseRow(-1);
     showCount();
 }
 
 void MainWindow::reloaded() {
     // Read anew in full: nothing is chosen, typed or shown.
-    List->setText(QString());
+    m_list->setText(QString());
     showDescription(QString());
     showCount();
 }
@@ -936,11 +949,11 @@ void MainWindow::reloaded() {
 void MainWindow::refreshed() {
     // Another copy's change read in: the chosen headword stays chosen when it is still
     // there, its description shown anew, and what was typed above the list stays.
-    const int row = List->ListIndex();
+    const int row = m_list->chosenRow();
     if (row >= 0) {
-        const QString typed = List->text();
-        List->setListIndex(row);
-        List->setText(typed);
+        const QString typed = m_list->text();
+        m_list->chooseRow(row);
+        m_list->setText(typed);
     }
     showCount();
     showHistoryState(); // an entry of the history may have gone with another copy's change
@@ -956,7 +969,7 @@ void MainWindow::lookAtTheDisk() {
 }
 
 void MainWindow::showCount() {
-    LblHasel->setText(model::entryCountText(m_model.count()));
+    m_entryCount->setText(model::entryCountText(m_model.count()));
 }
 
 void MainWindow::setMainEnabled(bool enabled) {
@@ -972,8 +985,8 @@ void MainWindow::showMain() {
 void MainWindow::shutDown() {
     m_ending = true;
     m_diskWatch->stop();
-    Timer->stop();
-    Sound->setCommand(MidiCommand::Pause);
+    m_musicTimer->stop();
+    m_player->setCommand(MidiCommand::Pause);
     hide();
 }
 
@@ -982,7 +995,7 @@ void MainWindow::shutDown() {
 // The word at a place of the description, the place at its start, in it or just after it;
 // false when there is none there.
 bool MainWindow::lookUpAt(int position) {
-    const QString text = Text->toPlainText();
+    const QString text = m_descriptionBox->toPlainText();
     for (const model::WordSpan& word : model::EntrySearch::words(text)) {
         if (word.start <= position && position <= word.end()) {
             lookUp(text.mid(word.start, word.length));
@@ -1001,7 +1014,7 @@ void MainWindow::lookUp(const QString& word) {
     for (int row = 0; row < m_headwords->rowCount(); ++row) {
         const QString headword = m_headwords->index(row).data().toString();
         if (headword.compare(word, Qt::CaseInsensitive) == 0) {
-            List->setListIndex(row);
+            m_list->chooseRow(row);
             return;
         }
         if (formRow < 0 && forms.contains(headword.toLower())) {
@@ -1009,7 +1022,7 @@ void MainWindow::lookUp(const QString& word) {
         }
     }
     if (formRow >= 0) {
-        List->setListIndex(formRow);
+        m_list->chooseRow(formRow);
     } else {
         emit lookUpMissed(word);
     }
@@ -1032,12 +1045,12 @@ void MainWindow::noteShown(const model::Entry& entry) {
 }
 
 void MainWindow::noteRowShown() {
-    const int row = List->ListIndex();
+    const int row = m_list->chosenRow();
     if (row < 0) {
         return;
     }
-    noteShown(model::Entry{List->List(row),
-                           List->ListData(row, model::HeadwordList::DescriptionRole).toString()});
+    noteShown(model::Entry{m_list->rowText(row),
+                           m_list->rowData(row, model::HeadwordList::DescriptionRole).toString()});
 }
 
 // The slot of the entry of the history, 0 when the database no longer holds it.
@@ -1076,15 +1089,15 @@ void MainWindow::showHistoryState() {
         }
         return false;
     };
-    mnuWstecz->setEnabled(anyLeft(-1));
-    mnuDalej->setEnabled(anyLeft(+1));
+    m_backAction->setEnabled(anyLeft(-1));
+    m_forwardAction->setEnabled(anyLeft(+1));
 }
 
-void MainWindow::mnuWstecz_Click() {
+void MainWindow::goBack() {
     stepThroughHistory(-1);
 }
 
-void MainWindow::mnuDalej_Click() {
+void MainWindow::goForward() {
     stepThroughHistory(+1);
 }
 
@@ -1093,10 +1106,10 @@ void MainWindow::mnuDalej_Click() {
 void MainWindow::setTextSize(int percent) {
     m_textSize = std::clamp(percent, MinTextSize, MaxTextSize);
     const QFont font = formFont(9.75 * m_textSize / 100.0);
-    Text->setFont(font);
-    List->setFont(font);
-    mnuPowieksz->setEnabled(m_textSize < MaxTextSize);
-    mnuPomniejsz->setEnabled(m_textSize > MinTextSize);
+    m_descriptionBox->setFont(font);
+    m_list->setFont(font);
+    m_largerTextAction->setEnabled(m_textSize < MaxTextSize);
+    m_smallerTextAction->setEnabled(m_textSize > MinTextSize);
 }
 
 void MainWindow::changeTextSize(int percent) {
@@ -1107,15 +1120,15 @@ void MainWindow::changeTextSize(int percent) {
     }
 }
 
-void MainWindow::mnuPowieksz_Click() {
+void MainWindow::enlargeText() {
     changeTextSize(m_textSize + TextSizeStep);
 }
 
-void MainWindow::mnuPomniejsz_Click() {
+void MainWindow::shrinkText() {
     changeTextSize(m_textSize - TextSizeStep);
 }
 
-void MainWindow::mnuZwyklyRozmiar_Click() {
+void MainWindow::restoreTextSize() {
     changeTextSize(100);
 }
 

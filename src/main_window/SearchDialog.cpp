@@ -192,73 +192,73 @@ SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& 
     setObjectName(QStringLiteral("SzukajWOpisach"));
     setAccessibleName(Title);
 
-    Label1 = new QLabel(QStringLiteral("Szukaj w opisach:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(toolkit::formFont(9.75, true));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(place(240, 240, 7020, 255));
+    m_prompt = new QLabel(QStringLiteral("Szukaj w opisach:"), this);
+    m_prompt->setObjectName(QStringLiteral("Label1"));
+    m_prompt->setFont(toolkit::formFont(9.75, true));
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setGeometry(place(240, 240, 7020, 255));
 
-    Szukaj = new QLineEdit(this);
-    Szukaj->setObjectName(QStringLiteral("Szukaj"));
-    Szukaj->setGeometry(place(240, 600, 7020, 375));
-    Szukaj->setAccessibleName(Title);
-    Szukaj->setPlaceholderText(QStringLiteral("Wpisz słowa lub ich początki"));
-    Label1->setBuddy(Szukaj);
+    m_queryField = new QLineEdit(this);
+    m_queryField->setObjectName(QStringLiteral("Szukaj"));
+    m_queryField->setGeometry(place(240, 600, 7020, 375));
+    m_queryField->setAccessibleName(Title);
+    m_queryField->setPlaceholderText(QStringLiteral("Wpisz słowa lub ich początki"));
+    m_prompt->setBuddy(m_queryField);
 
-    Wyniki = new QListView(this);
-    Wyniki->setObjectName(QStringLiteral("Wyniki"));
-    Wyniki->setAccessibleName(QStringLiteral("Znalezione hasła"));
-    Wyniki->setModel(m_hits);
-    Wyniki->setItemDelegate(new HitDelegate(Wyniki));
-    Wyniki->setUniformItemSizes(true);
-    Wyniki->setSelectionMode(QAbstractItemView::SingleSelection);
-    Wyniki->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Wyniki->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Wyniki->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    Wyniki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_hitList = new QListView(this);
+    m_hitList->setObjectName(QStringLiteral("Wyniki"));
+    m_hitList->setAccessibleName(QStringLiteral("Znalezione hasła"));
+    m_hitList->setModel(m_hits);
+    m_hitList->setItemDelegate(new HitDelegate(m_hitList));
+    m_hitList->setUniformItemSizes(true);
+    m_hitList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_hitList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hitList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_hitList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_hitList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    for (QWidget* field : {static_cast<QWidget*>(Szukaj), static_cast<QWidget*>(Wyniki)}) {
+    for (QWidget* field : {static_cast<QWidget*>(m_queryField), static_cast<QWidget*>(m_hitList)}) {
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
     // The list as high as the whole rows that fit, so that none is cut at the bottom.
     const QRect room = place(240, 1080, 7020, 4080);
-    const int frame = Wyniki->frameWidth();
-    const int row = HitDelegate::rowHeight(Wyniki->font());
+    const int frame = m_hitList->frameWidth();
+    const int row = HitDelegate::rowHeight(m_hitList->font());
     const int rows = std::max(1, (room.height() - 2 * frame) / row);
-    Wyniki->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
+    m_hitList->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
 
     // How many hits there are, just below them.
-    LblZnalezione = new QLabel(this);
-    LblZnalezione->setObjectName(QStringLiteral("LblZnalezione"));
-    LblZnalezione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_hitCount = new QLabel(this);
+    m_hitCount->setObjectName(QStringLiteral("LblZnalezione"));
+    m_hitCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QRect count = place(240, 0, 7020, 255);
-    LblZnalezione->setGeometry(count.x(), Wyniki->geometry().bottom() + 4, count.width(),
-                               count.height());
+    m_hitCount->setGeometry(count.x(), m_hitList->geometry().bottom() + 4, count.width(),
+                            count.height());
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(2040, 5640, 1215, 375));
-    lblAnuluj = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
-    lblAnuluj->setObjectName(QStringLiteral("lblAnuluj"));
-    lblAnuluj->setGeometry(place(4245, 5640, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 7485, 6285));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(2040, 5640, 1215, 375));
+    m_cancelButton = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setObjectName(QStringLiteral("lblAnuluj"));
+    m_cancelButton->setGeometry(place(4245, 5640, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 7485, 6285));
 
     // The field, the hits, then OK and Anuluj, which Enter and Esc also stand for.
-    setTabOrder(Szukaj, Wyniki);
-    setTabOrder(Wyniki, lblOK);
-    setTabOrder(lblOK, lblAnuluj);
-    setKeyButtons(lblOK, lblAnuluj);
-    setFirstFocus(Szukaj);
+    setTabOrder(m_queryField, m_hitList);
+    setTabOrder(m_hitList, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setKeyButtons(m_okButton, m_cancelButton);
+    setFirstFocus(m_queryField);
 
-    connect(Szukaj, &QLineEdit::textEdited, this, &SearchDialog::Szukaj_Change);
-    connect(Wyniki, &QAbstractItemView::doubleClicked, this, &SearchDialog::Wyniki_DblClick);
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &SearchDialog::lblOK_Click);
-    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &SearchDialog::lblAnuluj_Click);
+    connect(m_queryField, &QLineEdit::textEdited, this, &SearchDialog::searchTyped);
+    connect(m_hitList, &QAbstractItemView::doubleClicked, this, &SearchDialog::chooseClickedHit);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &SearchDialog::chooseCurrentHit);
+    connect(m_cancelButton, &toolkit::LabelButton::clicked, this, &SearchDialog::cancel);
     // No close box: a close request from the window system is taken as Anuluj.
-    connect(this, &BorderlessDialog::closeRequested, this, &SearchDialog::lblAnuluj_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &SearchDialog::cancel);
 
     // Every kind of change: the hits are found again in the entries as they are now.
     connect(&m_model, &model::EntryDatabase::changed, this, &SearchDialog::entriesChanged);
@@ -277,7 +277,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
     // Each opening starts afresh, the index brought up to the entries whatever changed them
     // while the dialog was closed (which costs only the descriptions that changed).
     m_indexStale = true;
-    Szukaj->clear();
+    m_queryField->clear();
     search(0, QString());
     m_diskWatch->start();
     BorderlessDialog::showEvent(event);
@@ -290,13 +290,13 @@ void SearchDialog::hideEvent(QHideEvent* event) {
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     // Up, Down, Page Up and Page Down in the field step through the hits as in the list.
-    if (watched == Szukaj && event->type() == QEvent::KeyPress) {
+    if (watched == m_queryField && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                           key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
         if (step && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
-            QCoreApplication::sendEvent(Wyniki, &forwarded);
+            QCoreApplication::sendEvent(m_hitList, &forwarded);
             return true;
         }
     }
@@ -307,10 +307,10 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
 // headword, else by its headword, else the first hit is current.
 void SearchDialog::search(int keepSlot, const QString& keepHeadword) {
     followTheEntries();
-    m_hits->show(Szukaj->text(), !m_indexing);
-    LblZnalezione->setText(m_indexing || model::EntrySearch::queryWords(Szukaj->text()).isEmpty()
-                               ? QString()
-                               : hitCountText(m_hits->hitCount()));
+    m_hits->show(m_queryField->text(), !m_indexing);
+    m_hitCount->setText(m_indexing || model::EntrySearch::queryWords(m_queryField->text()).isEmpty()
+                            ? QString()
+                            : hitCountText(m_hits->hitCount()));
     const auto rowOf = [this](const std::function<bool(const model::SearchHit&)>& kept) {
         for (int i = 0; i < m_hits->hitCount(); ++i) {
             if (kept(*m_hits->hit(i))) {
@@ -333,10 +333,10 @@ void SearchDialog::search(int keepSlot, const QString& keepHeadword) {
     }
     if (row >= 0) {
         const QModelIndex index = m_hits->index(row);
-        Wyniki->setCurrentIndex(index);
-        Wyniki->scrollTo(index);
+        m_hitList->setCurrentIndex(index);
+        m_hitList->scrollTo(index);
     } else {
-        Wyniki->scrollToTop();
+        m_hitList->scrollToTop();
     }
 }
 
@@ -376,13 +376,13 @@ void SearchDialog::indexBuilt() {
     search(0, QString());
 }
 
-void SearchDialog::Szukaj_Change() {
+void SearchDialog::searchTyped() {
     search(0, QString());
 }
 
 void SearchDialog::lookFor(const QString& query) {
-    Szukaj->setText(query);
-    Szukaj_Change();
+    m_queryField->setText(query);
+    searchTyped();
 }
 
 void SearchDialog::entriesChanged() {
@@ -390,7 +390,7 @@ void SearchDialog::entriesChanged() {
     if (!isVisible()) {
         return; // indexed again when next shown
     }
-    const model::SearchHit* current = m_hits->hit(Wyniki->currentIndex().row());
+    const model::SearchHit* current = m_hits->hit(m_hitList->currentIndex().row());
     const model::SearchHit kept = current ? *current : model::SearchHit{};
     search(kept.slot, kept.headword);
 }
@@ -408,19 +408,19 @@ void SearchDialog::choose(int row) {
         return; // no hit to choose: the dialog stays open
     }
     const model::SearchHit chosen = *hit;
-    emit entryChosen(chosen.slot, chosen.headword, Szukaj->text());
+    emit entryChosen(chosen.slot, chosen.headword, m_queryField->text());
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void SearchDialog::Wyniki_DblClick(const QModelIndex& index) {
+void SearchDialog::chooseClickedHit(const QModelIndex& index) {
     choose(index.row());
 }
 
-void SearchDialog::lblOK_Click() {
-    choose(Wyniki->currentIndex().row());
+void SearchDialog::chooseCurrentHit() {
+    choose(m_hitList->currentIndex().row());
 }
 
-void SearchDialog::lblAnuluj_Click() {
+void SearchDialog::cancel() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 

@@ -75,10 +75,10 @@ protected:
 private:
     class Hits;
 
-    void Szukaj_Change();
-    void Wyniki_DblClick(const QModelIndex& index);
-    void lblOK_Click();
-    void lblAnuluj_Click();
+    void searchTyped();
+    void chooseClickedHit(const QModelIndex& index);
+    void chooseCurrentHit();
+    void cancel();
     void entriesChanged();
     void lookAtTheDisk();
     void search(int keepSlot, const QString& keepHeadword);
@@ -96,13 +96,13 @@ private:
     Hits* m_hits;
     QTimer* m_diskWatch;
 
-    QLabel* Label1;
-    QLineEdit* Szukaj;
-    QListView* Wyniki;
-    QLabel* LblZnalezione;
-    toolkit::LabelButton* lblOK;
-    toolkit::LabelButton* lblAnuluj;
-    toolkit::Outline* Shape1;
+    QLabel* m_prompt;
+    QLineEdit* m_queryField;
+    QListView* m_hitList;
+    QLabel* m_hitCount;
+    toolkit::LabelButton* m_okButton;
+    toolkit::LabelButton* m_cancelButton;
+    toolkit::Outline* m_outline;
 };
 
 } // namespace main_window

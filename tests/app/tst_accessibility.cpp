@@ -273,19 +273,19 @@ private slots:
     // presses OK through its action.
     void aNewEntryThroughTheAccessibilityInterfaces() {
         start();
-        ui::mnuNowe(f->mainWindow())->trigger();
+        ui::newEntryAction(f->mainWindow())->trigger();
         editing::NewEntryDialog& dialog = f->program().newEntryDialog();
         QVERIFY(dialog.isVisible());
         const QList<std::pair<QObject*, QString>> fields{
-            {ui::Text(dialog), QStringLiteral("Łoś")},
-            {ui::Opis(dialog), QStringLiteral("Ssak z porożem.")},
-            {ui::Autorzy(dialog)->editField(), QStringLiteral("Żaneta Kłos")}};
+            {ui::headwordField(dialog), QStringLiteral("Łoś")},
+            {ui::descriptionBox(dialog), QStringLiteral("Ssak z porożem.")},
+            {ui::authorBox(dialog)->editField(), QStringLiteral("Żaneta Kłos")}};
         for (const auto& [field, typed] : fields) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
             QVERIFY(iface && iface->editableTextInterface());
             iface->editableTextInterface()->insertText(0, typed);
         }
-        QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(ui::lblOK(dialog));
+        QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(ui::okButton(dialog));
         ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 
         QVERIFY(!dialog.isVisible());

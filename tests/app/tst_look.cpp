@@ -29,19 +29,19 @@ private:
             return &mainWindow;
         }
         if (which == QLatin1String("new entry")) {
-            ui::mnuNowe(mainWindow)->trigger();
+            ui::newEntryAction(mainWindow)->trigger();
             return &p.newEntryDialog();
         }
         if (which == QLatin1String("correction")) {
-            ui::List(mainWindow)->setListIndex(0);
-            ui::mnuPopraw(mainWindow)->trigger();
+            ui::list(mainWindow)->chooseRow(0);
+            ui::correctAction(mainWindow)->trigger();
             return &p.correctEntryDialog();
         }
         if (which == QLatin1String("import")) {
-            ui::mnuZpliku(mainWindow)->trigger();
+            ui::importAction(mainWindow)->trigger();
             return &p.importDialog();
         }
-        ui::mnuSzukaj(mainWindow)->trigger();
+        ui::searchAction(mainWindow)->trigger();
         return &p.searchDialog();
     }
 

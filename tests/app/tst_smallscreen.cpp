@@ -124,8 +124,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, dialog);
         QFETCH(QSize, twips);
-        QVERIFY(
-            ui::List(f->mainWindow())->setListIndex(0)); // Popraw hasło corrects the chosen entry
+        QVERIFY(ui::list(f->mainWindow())->chooseRow(0)); // Popraw hasło corrects the chosen entry
         QAction* item = f->mainWindow().findChild<QAction*>(action);
         QVERIFY(item);
         item->trigger();

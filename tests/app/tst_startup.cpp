@@ -50,21 +50,21 @@ private slots:
         QVERIFY(mainWindow.isEnabled());
         QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Korvalen 1.0"));
         QVERIFY(!f.splashWindow().isVisible()); // hidden, still there
-        QVERIFY(!ui::Timer(f.splashWindow())->isActive());
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
-        QCOMPARE(ui::List(mainWindow)->ListCount(), 4);
-        QCOMPARE(ui::List(mainWindow)->List(0), QStringLiteral("Bałtyk"));
-        QCOMPARE(ui::List(mainWindow)->List(3), QStringLiteral("Żubr"));
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), -1);
-        QVERIFY(ui::Text(mainWindow)->toPlainText().isEmpty());
-        QCOMPARE(ui::List(mainWindow)->text(), QString());
+        QVERIFY(!ui::timer(f.splashWindow())->isActive());
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 4);
+        QCOMPARE(ui::list(mainWindow)->rowText(0), QStringLiteral("Bałtyk"));
+        QCOMPARE(ui::list(mainWindow)->rowText(3), QStringLiteral("Żubr"));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
+        QCOMPARE(ui::list(mainWindow)->text(), QString());
         QCOMPARE(tablesOf(f.program().model()).AuthorCount, 2);
         QVERIFY(!QFile::exists(f.path("hasla.xxx")));
         QVERIFY(f.messages.shown.isEmpty());
 
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
-        QCOMPARE(ui::List(mainWindow)->ListCount(), 4);
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 4);
         // The dialogs are made when they are first opened, not at start.
         for (QWidget* window : QApplication::topLevelWidgets()) {
             QVERIFY2(!qobject_cast<editing::NewEntryDialog*>(window) &&
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(f.program().exitCode(), 1);
         QCOMPARE(f.quitCodes, QList<int>{1});
         QVERIFY(!f.mainWindow().isVisible());
-        QCOMPARE(ui::List(f.mainWindow())->ListCount(), 0); // nothing was loaded
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 0); // nothing was loaded
         QTest::qWait(20);
         QVERIFY(!f.mainWindow().isVisible());
         QCOMPARE(f.databaseBytes(), before);
@@ -194,7 +194,7 @@ private slots:
                                 "bazy.")
                      .arg(QDir::toNativeSeparators(QFileInfo(f.path("dane.kvx")).absolutePath())));
         QVERIFY(f.mainWindow().isVisible());
-        QCOMPARE(ui::List(f.mainWindow())->ListCount(), 4);
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 4);
         QVERIFY(QFile::exists(f.path("hasla.xxx")));
     }
 
@@ -203,8 +203,8 @@ private slots:
         QVERIFY(QFile::remove(f.path("dane.kvx")));
         QVERIFY(f.start());
         QVERIFY(!f.program().ended());
-        QCOMPARE(ui::LblHasel(f.mainWindow())->text(), QStringLiteral("haseł:  0"));
-        QCOMPARE(ui::List(f.mainWindow())->ListCount(), 0);
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  0"));
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 0);
         QVERIFY(!QFile::exists(f.path("dane.kvx"))); // nothing is written just by reading
     }
 

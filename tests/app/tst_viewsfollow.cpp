@@ -55,7 +55,7 @@ private:
     void choose(const QString& headword) {
         const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(mainWindow)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
     // The search's hits for a query, as headwords in the order shown; the dialog stays open.
@@ -66,9 +66,9 @@ private:
             return {QStringLiteral("<no search>")};
         }
         activate(&dialog);
-        QTest::keyClicks(ui::Szukaj(dialog), query);
+        QTest::keyClicks(ui::queryField(dialog), query);
         QStringList hits;
-        const QAbstractItemModel* rows = ui::Wyniki(dialog)->model();
+        const QAbstractItemModel* rows = ui::hitList(dialog)->model();
         for (int i = 0; i < rows->rowCount(); ++i) {
             if (rows->flags(rows->index(i, 0)) & Qt::ItemIsSelectable) {
                 hits << rows->index(i, 0).data().toString().section(QStringLiteral(" — "), 0, 0);
@@ -83,16 +83,16 @@ private:
         const qsizetype row = hits.indexOf(headword);
         QVERIFY2(row >= 0, qPrintable(headword + QStringLiteral(" not found")));
         for (qsizetype i = 0; i < row; ++i) {
-            QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Down);
+            QTest::keyClick(ui::queryField(dialog), Qt::Key_Down);
         }
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);
     }
 
     void closeSearch() {
         main_window::SearchDialog& dialog = f->program().searchDialog();
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Escape);
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);
     }
@@ -103,11 +103,11 @@ private:
         QVERIFY2(disk.load().ok(), qPrintable(step));
         const QStringList headwords = disk.headwords();
         QVERIFY2(sorted(listItems(*mainWindow)) == sorted(headwords), qPrintable(step));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), model::entryCountText(disk.count()));
-        const int current = ui::List(mainWindow)->ListIndex();
+        QCOMPARE(ui::entryCount(mainWindow)->text(), model::entryCountText(disk.count()));
+        const int current = ui::list(mainWindow)->chosenRow();
         if (current >= 0) {
-            QCOMPARE(ui::Text(mainWindow)->toPlainText(),
-                     disk.descriptionOf(ui::List(mainWindow)->List(current)).value_or("<gone>"));
+            QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                     disk.descriptionOf(ui::list(mainWindow)->rowText(current)).value_or("<gone>"));
         }
         QStringList all = hitsFor(QStringLiteral("opis"));
         closeSearch();
@@ -117,10 +117,10 @@ private:
             const QString word = entry.description.section(QLatin1Char(' '), -1).chopped(1);
             const QStringList hits = hitsFor(word);
             chooseHit(hits, entry.headword);
-            const int chosen = ui::List(mainWindow)->ListIndex();
+            const int chosen = ui::list(mainWindow)->chosenRow();
             QVERIFY(chosen >= 0);
-            QCOMPARE(ui::List(mainWindow)->List(chosen), entry.headword);
-            QCOMPARE(ui::Text(mainWindow)->toPlainText(), entry.description);
+            QCOMPARE(ui::list(mainWindow)->rowText(chosen), entry.headword);
+            QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), entry.description);
         }
     }
 
@@ -139,10 +139,10 @@ private slots:
 
         QTest::keyClick(mainWindow, Qt::Key_N, Qt::ControlModifier);
         editing::NewEntryDialog& newEntry = f->program().newEntryDialog();
-        ui::Text(newEntry)->insert(QStringLiteral("Zamek"));
-        ui::Opis(newEntry)->setPlainText(QStringLiteral("Opis warowni."));
-        ui::Autorzy(newEntry)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(newEntry), Qt::LeftButton);
+        ui::headwordField(newEntry)->insert(QStringLiteral("Zamek"));
+        ui::descriptionBox(newEntry)->setPlainText(QStringLiteral("Opis warowni."));
+        ui::authorBox(newEntry)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntry), Qt::LeftButton);
         activate(mainWindow);
         expectAgreement(QStringLiteral("added"));
 
@@ -154,8 +154,9 @@ private slots:
         choose(QStringLiteral("Wisła"));
         QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         editing::CorrectEntryDialog& correction = f->program().correctEntryDialog();
-        ui::Opis(correction)->setPlainText(QStringLiteral("Opis rzeki i jej dorzecza, kajakami."));
-        QTest::mouseClick(ui::lblOK(correction), Qt::LeftButton);
+        ui::descriptionBox(correction)
+            ->setPlainText(QStringLiteral("Opis rzeki i jej dorzecza, kajakami."));
+        QTest::mouseClick(ui::okButton(correction), Qt::LeftButton);
         activate(mainWindow);
         expectAgreement(QStringLiteral("corrected"));
 
@@ -163,8 +164,8 @@ private slots:
                           {"Piotr Lis", "", "Warta", "Opis dopływu Odry.", ""});
         QTest::keyClick(mainWindow, Qt::Key_P, Qt::ControlModifier);
         editing::ImportDialog& import = f->program().importDialog();
-        QVERIFY(ui::File(import)->selectFile(QStringLiteral("inne.kvx")));
-        QTest::mouseClick(ui::Label2(import), Qt::LeftButton);
+        QVERIFY(ui::fileList(import)->selectFile(QStringLiteral("inne.kvx")));
+        QTest::mouseClick(ui::okButton(import), Qt::LeftButton);
         activate(mainWindow);
         expectAgreement(QStringLiteral("imported"));
 
@@ -195,7 +196,7 @@ private slots:
                         .ok());
         }
         QTRY_VERIFY(listItems(*mainWindow).contains(QStringLiteral("Bug")));
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(),
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
                  QStringLiteral("Opis rzeki granicznej i szerokiej."));
         expectAgreement(QStringLiteral("another copy's change"));
         QVERIFY(f->messages.shown.size() == 1); // the deletion's question alone

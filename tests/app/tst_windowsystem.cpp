@@ -54,22 +54,22 @@ private:
         app::Program& p = f->program();
         main_window::MainWindow& mainWindow = f->mainWindow();
         if (which == QLatin1String("new entry")) {
-            ui::mnuNowe(mainWindow)->trigger();
+            ui::newEntryAction(mainWindow)->trigger();
             return &p.newEntryDialog();
         }
         if (which == QLatin1String("import")) {
-            ui::mnuZpliku(mainWindow)->trigger();
+            ui::importAction(mainWindow)->trigger();
             return &p.importDialog();
         }
         if (which == QLatin1String("authors")) {
-            ui::mnuAutorzyhasel(mainWindow)->trigger();
+            ui::authorsAction(mainWindow)->trigger();
             return &p.authorsDialog();
         }
         if (which == QLatin1String("update")) {
-            ui::mnuAktualizacja(mainWindow)->trigger();
+            ui::updateAction(mainWindow)->trigger();
             return &p.updateDialog();
         }
-        ui::mnuInfo(mainWindow)->trigger();
+        ui::creditsAction(mainWindow)->trigger();
         return &p.creditsDialog();
     }
 

@@ -51,7 +51,7 @@ private:
     void openFor(const QString& headword) {
         const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(mainWindow)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
         QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         dialog = &f->program().correctEntryDialog();
         QVERIFY(dialog->isVisible());
@@ -61,13 +61,13 @@ private:
     }
 
     void fill(const QString& headword, const QString& description, const QString& author) {
-        ui::Text(dialog)->selectAll();
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setPlainText(description);
-        ui::Autorzy(dialog)->setText(author);
+        ui::headwordField(dialog)->selectAll();
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        ui::authorBox(dialog)->setText(author);
     }
 
-    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton); }
 
     void expectClosed() {
         QVERIFY(!dialog->isVisible());
@@ -78,16 +78,16 @@ private:
     void expectStillOpenWith(const QString& headword, const QString& description) {
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
     }
 
     // The main list's current item and the description it shows.
     void expectChosen(const QString& headword, const QString& description) {
-        const int current = ui::List(mainWindow)->ListIndex();
+        const int current = ui::list(mainWindow)->chosenRow();
         QVERIFY(current >= 0);
-        QCOMPARE(ui::List(mainWindow)->List(current), headword);
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(), description);
+        QCOMPARE(ui::list(mainWindow)->rowText(current), headword);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), description);
     }
 
 private slots:
@@ -100,15 +100,15 @@ private slots:
     void opensWithTheEntryAndTheCursorAtTheEndOfTheDescription() {
         start();
         openFor(QStringLiteral("Dąb"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Dąb"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo."));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
-        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Popraw hasło:"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
-        QVERIFY(ui::Opis(dialog)->textCursor().atEnd());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Dąb"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordCaption(dialog)->text(), QStringLiteral("Popraw hasło:"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::descriptionBox(dialog)));
+        QVERIFY(ui::descriptionBox(dialog)->textCursor().atEnd());
         // What is typed goes after the description.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" Dopisek."));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo. Dopisek."));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Drzewo. Dopisek."));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         expectClosed();
         QCOMPARE(entriesOnDisk(folder()), (QStringList{"Żubr=Ssak.", "Dąb=Drzewo. Dopisek.",
@@ -124,9 +124,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         expectClosed();
         openFor(QStringLiteral("Mewa"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Mewa"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Ptak."));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Mewa"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Ptak."));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
     void escCancelsAndChangesNothing() {
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(ui::mnuCofnij(mainWindow)->isEnabled(), false);
+        QCOMPARE(ui::undoAction(mainWindow)->isEnabled(), false);
     }
 
     void corrections_data() {
@@ -217,7 +217,7 @@ private slots:
             QVERIFY(f->messages.shown.isEmpty());
             expectClosed();
             expectChosen(headword, description);
-            QVERIFY(ui::mnuCofnij(mainWindow)->isEnabled());
+            QVERIFY(ui::undoAction(mainWindow)->isEnabled());
         } else {
             QCOMPARE(f->messages.shown.size(), 1);
             const auto& box = f->messages.shown.first();
@@ -230,13 +230,13 @@ private slots:
                 QCOMPARE(box.text, refusal);
             }
             expectStillOpenWith(headword, description);
-            QCOMPARE(ui::Autorzy(dialog)->text(), author);
+            QCOMPARE(ui::authorBox(dialog)->text(), author);
             QCOMPARE(f->databaseBytes(), file);
         }
         QCOMPARE(listItems(*mainWindow), list);
         QCOMPARE(entriesOnDisk(folder()), entries);
         QCOMPARE(authorsOnDisk(folder()), authors);
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
     }
 
     // A correction pasted in decomposed form is stored composed and shown so in the list.
@@ -301,7 +301,7 @@ private slots:
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), -1);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
         QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
         // Anuluj then leaves the database as the other copy left it.
-        QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         expectClosed();
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
@@ -392,8 +392,8 @@ private slots:
         if (answer == int(MessageAnswer::No)) {
             expectStillOpenWith(QStringLiteral("Dąb"), mine);
             QCOMPARE(entriesOnDisk(folder())[1], "Dąb=" + theirs);
-            QTest::mouseClick(then == QLatin1String("OK") ? ui::lblOK(dialog)
-                                                          : ui::lblAnuluj(dialog),
+            QTest::mouseClick(then == QLatin1String("OK") ? ui::okButton(dialog)
+                                                          : ui::cancelButton(dialog),
                               Qt::LeftButton);
             QCOMPARE(f->messages.shown.size(), 1); // no second question
         }

@@ -41,7 +41,7 @@ private:
     void choose(const QString& headword) {
         const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(mainWindow)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
 private slots:
@@ -59,8 +59,8 @@ private slots:
     void nothingChosenIsRefused() {
         QFETCH(QString, typed);
         startWith({{"Dąb", "Drzewo."}});
-        ui::List(mainWindow)->editField()->setFocus();
-        ui::List(mainWindow)->editField()->insert(typed);
+        ui::list(mainWindow)->editField()->setFocus();
+        ui::list(mainWindow)->editField()->insert(typed);
         const QByteArray file = f->databaseBytes();
         QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
@@ -129,7 +129,7 @@ private slots:
         choose(QStringLiteral("Dąb"));
         const QByteArray file = f->databaseBytes();
         f->messages.answer({MessageAnswer::No});
-        ui::mnuUsun(mainWindow)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.text, QStringLiteral("Na pewno usunąć hasło: Dąb?"));
@@ -154,7 +154,7 @@ private slots:
         QFETCH(QStringList, left);
         startWith({{"Dąb", "1"}, {"Buk", "2"}, {"Wisła", "3"}, {"Dąb", "4"}, {"Klon", "5"}});
         choose(chosen);
-        const QString shown = ui::Text(mainWindow)->toPlainText();
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
         QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         const auto& tables = tablesOf(f->program().model());
         QStringList inTables;
@@ -165,9 +165,10 @@ private slots:
         QCOMPARE(tables.AuthorCount, 2);
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QCOMPARE(listItems(*mainWindow).size(), 4);
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), -1);      // no other item is made current
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(), shown); // the description stays
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1); // no other item is made current
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                 shown); // the description stays
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         QVERIFY(mainWindow->isEnabled());
         // List and tables hold the same headwords again.
         QStringList fromTables;
@@ -183,10 +184,10 @@ private slots:
     void deletingTheOnlyEntryLeavesTheAuthors() {
         startWith({{"Dąb", "Drzewo."}});
         choose(QStringLiteral("Dąb"));
-        ui::mnuUsun(mainWindow)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 0);
-        QCOMPARE(ui::List(mainWindow)->ListCount(), 0);
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  0"));
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 0);
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  0"));
         const auto onDisk = tablesOnDisk(f->path("."));
         QCOMPARE(onDisk.PhraseCount, 0);
         QCOMPARE(onDisk.AuthorCount, 2);
@@ -240,7 +241,7 @@ private slots:
         const auto before = tablesOf(f->program().model());
         f->program().model().setFaultForTesting(
             [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? EROFS : 0; });
-        ui::mnuUsun(mainWindow)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(f->messages.shown.size(), 2); // the question, then the failure
         const auto& box = f->messages.shown.last();
         QCOMPARE(box.title, QStringLiteral("Usuń"));
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
         QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb"}));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  2"));
     }
 };
 

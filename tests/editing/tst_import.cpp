@@ -177,8 +177,8 @@ private:
     }
 
     void importFile(const QString& name) {
-        QVERIFY2(ui::File(dialog)->selectFile(name), qPrintable(name));
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QVERIFY2(ui::fileList(dialog)->selectFile(name), qPrintable(name));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
     }
 
 private slots:
@@ -212,7 +212,7 @@ private slots:
                                                 "",
                                                 "Odra",
                                                 "Bez pustego wiersza."});
-        ui::List(mainWindow)->setListIndex(0);
+        ui::list(mainWindow)->chooseRow(0);
         open();
         importFile(QStringLiteral("nowe.kvx"));
 
@@ -224,12 +224,12 @@ private slots:
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Odra", "Wisła", "żubr", "Żubr"}));
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), -1);
-        QVERIFY(ui::List(mainWindow)->text().isEmpty()); // emptied with the list, not left over
-        QVERIFY(ui::Text(mainWindow)->toPlainText().isEmpty());
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  5"));
-        toolkit::SimpleComboBox* authors = ui::Autorzy(f->program().newEntryDialog());
-        QCOMPARE(authors->ListCount(), 3); // each author once, reloaded in full
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QVERIFY(ui::list(mainWindow)->text().isEmpty()); // emptied with the list, not left over
+        QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  5"));
+        toolkit::SimpleComboBox* authors = ui::authorBox(f->program().newEntryDialog());
+        QCOMPARE(authors->rowCount(), 3); // each author once, reloaded in full
         QVERIFY(!dialog->isVisible());
         QVERIFY(mainWindow->isEnabled());
         QVERIFY(mainWindow->isVisible());
@@ -239,7 +239,7 @@ private slots:
         importFile(QStringLiteral("nowe.kvx"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 5);
         QCOMPARE(tablesOf(f->program().model()).AuthorCount, 3);
-        QCOMPARE(authors->ListCount(), 3);
+        QCOMPARE(authors->rowCount(), 3);
     }
 
     // OK with the file merged: the dialog goes, the main window is enabled, refilled from the
@@ -277,7 +277,7 @@ private slots:
                 [&](const model::DatabaseChange& change) {
                     if (change.kind == model::DatabaseChange::Kind::Loaded) {
                         closing.steps
-                            << QStringLiteral("refilled, ") + ui::LblHasel(mainWindow)->text();
+                            << QStringLiteral("refilled, ") + ui::entryCount(mainWindow)->text();
                     }
                 });
         if (readBackFails) {
@@ -462,13 +462,13 @@ private slots:
         const auto tablesBefore = tablesOf(f->program().model());
         const QStringList listBefore = listItems(*mainWindow);
         open();
-        QVERIFY(ui::File(dialog)->selectFile(name));
+        QVERIFY(ui::fileList(dialog)->selectFile(name));
         StopWatchBoxes stopWatch;
         f->messages.passThrough = &stopWatch;
         const bool peakReset = resetPeakMemory();
         const qint64 residentKb = memoryKb("VmRSS");
         stopWatch.clock.start();
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         const qint64 tookMs = stopWatch.clock.elapsed();
         const qint64 peakGrowthKb = peakReset ? memoryKb("VmHWM") - residentKb : -1;
         qInfo("%lld ms to the %s, peak memory %lld kB over what was in use before",
@@ -526,7 +526,7 @@ private slots:
     void nothingSelectedIsRefused() {
         start();
         open();
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(f->messages.shown.first().text, QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(dialog->isVisible());
@@ -577,21 +577,21 @@ private slots:
         QFETCH(bool, closeRequest);
         start();
         writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
-        ui::List(mainWindow)->setListIndex(1);
-        const QString shown = ui::Text(mainWindow)->toPlainText();
+        ui::list(mainWindow)->chooseRow(1);
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
         const QByteArray file = f->databaseBytes();
         open();
-        QVERIFY(ui::File(dialog)->selectFile(QStringLiteral("nowe.kvx")));
+        QVERIFY(ui::fileList(dialog)->selectFile(QStringLiteral("nowe.kvx")));
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         }
         QVERIFY(!dialog->isVisible());
         QVERIFY(mainWindow->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(), shown);
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), 1);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), shown);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), 1);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
     }
 
@@ -620,7 +620,7 @@ private slots:
         open();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::File(dialog)));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::fileList(dialog)));
         const QByteArray file = f->databaseBytes();
         for (const QString& key : keys) {
             QWidget* at = QApplication::focusWidget();
@@ -628,7 +628,7 @@ private slots:
             const QKeySequence sequence(key);
             QTest::keyClick(at, sequence[0].key(), sequence[0].keyboardModifiers());
         }
-        QCOMPARE(ui::File(dialog)->fileName(), QStringLiteral("nowe.kvx")); // the last one
+        QCOMPARE(ui::fileList(dialog)->fileName(), QStringLiteral("nowe.kvx")); // the last one
         QVERIFY(!dialog->isVisible());
         QVERIFY(mainWindow->isEnabled());
         QCOMPARE(listItems(*mainWindow).contains(QStringLiteral("Wisła")), imported);
@@ -645,14 +645,14 @@ private slots:
         writeDatabaseFile(f->path("inny.txt"), {});
         open();
         QStringList names;
-        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
-            names << ui::File(dialog)->item(i)->text();
+        for (int i = 0; i < ui::fileList(dialog)->count(); ++i) {
+            names << ui::fileList(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"a.kvx", "B.KVX", "dane.kvx"}));
-        QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         writeDatabaseFile(f->path("c.kvx"), {});
         open();
-        QCOMPARE(ui::File(dialog)->count(), 4);
+        QCOMPARE(ui::fileList(dialog)->count(), 4);
     }
 
     // The user's own files beside the database stay through a start, a save and an import,
@@ -685,12 +685,12 @@ private slots:
         QVERIFY(present(users));
         QVERIFY(!QFile::exists(f->path(leftover)));
 
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         editing::NewEntryDialog& newEntryDialog = f->program().newEntryDialog();
-        ui::Text(newEntryDialog)->setText(QStringLiteral("Klon"));
-        ui::Opis(newEntryDialog)->setPlainText(QStringLiteral("Drzewo."));
-        ui::Autorzy(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(newEntryDialog), Qt::LeftButton);
+        ui::headwordField(newEntryDialog)->setText(QStringLiteral("Klon"));
+        ui::descriptionBox(newEntryDialog)->setPlainText(QStringLiteral("Drzewo."));
+        ui::authorBox(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntryDialog), Qt::LeftButton);
         QVERIFY(!newEntryDialog.isVisible());
         QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
         QVERIFY(present(users));
@@ -805,8 +805,8 @@ private slots:
         }
         open();
         QStringList names;
-        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
-            names << ui::File(dialog)->item(i)->text();
+        for (int i = 0; i < ui::fileList(dialog)->count(); ++i) {
+            names << ui::fileList(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"dane.kvx", "dowiazanie.kvx", "zwykly.kvx"}));
     }

@@ -37,13 +37,13 @@ private slots:
         main_window::MainWindow& mainWindow = f.mainWindow();
         const QByteArray older = f.databaseBytes();
 
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         editing::NewEntryDialog& newEntryDialog = f.program().newEntryDialog();
-        ui::Text(newEntryDialog)->setText(QStringLiteral("Klon"));
-        ui::Opis(newEntryDialog)
+        ui::headwordField(newEntryDialog)->setText(QStringLiteral("Klon"));
+        ui::descriptionBox(newEntryDialog)
             ->setPlainText(QStringLiteral("Drzewo o pięciopalczastych liściach."));
-        ui::Autorzy(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(newEntryDialog), Qt::LeftButton);
+        ui::authorBox(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntryDialog), Qt::LeftButton);
         QCOMPARE(entriesOnDisk(f.path(".")).size(), 2);
 
         // As a sync program does it: a file of its own renamed over the database.

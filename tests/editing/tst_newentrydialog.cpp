@@ -51,7 +51,7 @@ private:
         QVERIFY(f->start());
         mainWindow = &f->mainWindow();
         dialog = &f->program().newEntryDialog();
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         QVERIFY(!mainWindow->isEnabled());
         QVERIFY(dialog->isVisible());
     }
@@ -62,29 +62,29 @@ private:
 
     // Types as the user would: letters the test keyboard knows are typed, others inserted.
     void fill(const QString& headword, const QString& description, const QString& author) {
-        ui::Text(dialog)->setFocus();
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setFocus();
+        ui::headwordField(dialog)->setFocus();
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setFocus();
         const QStringList lines = description.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                QTest::keyClick(ui::Opis(dialog), Qt::Key_Return);
+                QTest::keyClick(ui::descriptionBox(dialog), Qt::Key_Return);
             }
-            ui::Opis(dialog)->insertPlainText(lines[i]);
+            ui::descriptionBox(dialog)->insertPlainText(lines[i]);
         }
-        ui::Autorzy(dialog)->editField()->setFocus();
-        ui::Autorzy(dialog)->editField()->insert(author);
+        ui::authorBox(dialog)->editField()->setFocus();
+        ui::authorBox(dialog)->editField()->insert(author);
     }
 
-    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton); }
 
     void expectClosedAfterSaving() {
         QVERIFY(!dialog->isVisible());
         QVERIFY(mainWindow->isEnabled());
         QVERIFY(mainWindow->isVisible());
-        QVERIFY(ui::Text(dialog)->text().isEmpty());
-        QVERIFY(ui::Opis(dialog)->toPlainText().isEmpty());
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QVERIFY(ui::headwordField(dialog)->text().isEmpty());
+        QVERIFY(ui::descriptionBox(dialog)->toPlainText().isEmpty());
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
 private slots:
@@ -97,30 +97,30 @@ private slots:
     void layoutAndLook() {
         startWithSample();
         QCOMPARE(dialog->size(), QSize(305, 466));
-        QCOMPARE(ui::Text(dialog)->geometry(), QRect(16, 40, 265, 25));
-        QCOMPARE(ui::Text(dialog)->maxLength(), 200);
-        QCOMPARE(ui::Opis(dialog)->geometry(), QRect(16, 104, 265, 193));
-        QCOMPARE(ui::Autorzy(dialog)->geometry(), QRect(16, 336, 265, 51));
-        QCOMPARE(ui::lblOK(dialog)->text(), QStringLiteral("OK"));
-        QCOMPARE(ui::lblAnuluj(dialog)->text(), QStringLiteral("Anuluj"));
-        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Nowe hasło:"));
+        QCOMPARE(ui::headwordField(dialog)->geometry(), QRect(16, 40, 265, 25));
+        QCOMPARE(ui::headwordField(dialog)->maxLength(), 200);
+        QCOMPARE(ui::descriptionBox(dialog)->geometry(), QRect(16, 104, 265, 193));
+        QCOMPARE(ui::authorBox(dialog)->geometry(), QRect(16, 336, 265, 51));
+        QCOMPARE(ui::okButton(dialog)->text(), QStringLiteral("OK"));
+        QCOMPARE(ui::cancelButton(dialog)->text(), QStringLiteral("Anuluj"));
+        QCOMPARE(ui::headwordCaption(dialog)->text(), QStringLiteral("Nowe hasło:"));
         QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog->windowTitle().isEmpty());
         // The author list offers every known author, sorted, from the start-up load.
-        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2);
-        QCOMPARE(ui::Autorzy(dialog)->List(0), QStringLiteral("Anna Kowal"));
+        QCOMPARE(ui::authorBox(dialog)->rowCount(), 2);
+        QCOMPARE(ui::authorBox(dialog)->rowText(0), QStringLiteral("Anna Kowal"));
         // Focus moves through headword, description and author.
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        ui::Text(dialog)->setFocus();
+        ui::headwordField(dialog)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::descriptionBox(dialog)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(ui::Autorzy(dialog)->editField()));
+                 static_cast<QWidget*>(ui::authorBox(dialog)->editField()));
         // Then the author list, OK, Anuluj, and round again.
-        const QList<QWidget*> next{ui::Autorzy(dialog)->listBox(), ui::lblOK(dialog),
-                                   ui::lblAnuluj(dialog), ui::Text(dialog)};
+        const QList<QWidget*> next{ui::authorBox(dialog)->listBox(), ui::okButton(dialog),
+                                   ui::cancelButton(dialog), ui::headwordField(dialog)};
         for (QWidget* expected : next) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -202,12 +202,12 @@ private slots:
         fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka"), QStringLiteral("Anna Kowal"));
         const QByteArray file = f->databaseBytes();
         const QMap<QString, QWidget*> places{
-            {QStringLiteral("Text"), ui::Text(dialog)},
-            {QStringLiteral("Opis"), ui::Opis(dialog)},
-            {QStringLiteral("Autorzy"), ui::Autorzy(dialog)->editField()},
-            {QStringLiteral("list"), ui::Autorzy(dialog)->listBox()},
-            {QStringLiteral("lblOK"), ui::lblOK(dialog)},
-            {QStringLiteral("lblAnuluj"), ui::lblAnuluj(dialog)}};
+            {QStringLiteral("Text"), ui::headwordField(dialog)},
+            {QStringLiteral("Opis"), ui::descriptionBox(dialog)},
+            {QStringLiteral("Autorzy"), ui::authorBox(dialog)->editField()},
+            {QStringLiteral("list"), ui::authorBox(dialog)->listBox()},
+            {QStringLiteral("lblOK"), ui::okButton(dialog)},
+            {QStringLiteral("lblAnuluj"), ui::cancelButton(dialog)}};
         QWidget* target = places.value(at);
         QVERIFY(target);
         target->setFocus(Qt::TabFocusReason);
@@ -230,18 +230,18 @@ private slots:
         if (outcome == QLatin1String("cancelled")) {
             QVERIFY(!dialog->isVisible());
             QVERIFY(mainWindow->isEnabled());
-            QVERIFY(ui::Text(dialog)->text().isEmpty());
+            QVERIFY(ui::headwordField(dialog)->text().isEmpty());
             return;
         }
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), outcome == QLatin1String("new line")
-                                                      ? QStringLiteral("Rzeka\n")
-                                                      : QStringLiteral("Rzeka"));
-        QCOMPARE(ui::Autorzy(dialog)->text(), outcome == QLatin1String("typed")
-                                                  ? QStringLiteral("Anna Kowalą")
-                                                  : QStringLiteral("Anna Kowal"));
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), outcome == QLatin1String("new line")
+                                                                ? QStringLiteral("Rzeka\n")
+                                                                : QStringLiteral("Rzeka"));
+        QCOMPARE(ui::authorBox(dialog)->text(), outcome == QLatin1String("typed")
+                                                    ? QStringLiteral("Anna Kowalą")
+                                                    : QStringLiteral("Anna Kowal"));
     }
 
     void addingAnEntry_data() {
@@ -278,8 +278,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, stored);
         startWithSample();
-        ui::List(mainWindow)->setListIndex(0);
-        const QString shown = ui::Text(mainWindow)->toPlainText();
+        ui::list(mainWindow)->chooseRow(0);
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
         fill(headword, description, QStringLiteral("Anna Kowal"));
         clickOk();
 
@@ -293,9 +293,10 @@ private slots:
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QVERIFY(listItems(*mainWindow).contains(headword));
         QCOMPARE(listItems(*mainWindow).size(), 3);
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  3"));
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(), shown); // the description box is untouched
-        QCOMPARE(ui::List(mainWindow)->ListIndex(),
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  3"));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                 shown); // the description box is untouched
+        QCOMPARE(ui::list(mainWindow)->chosenRow(),
                  listItems(*mainWindow).indexOf(QStringLiteral("Dąb")));
         expectClosedAfterSaving();
     }
@@ -359,9 +360,9 @@ private slots:
 
     void headwordLongerThan200IsCut() {
         startWithSample();
-        ui::Text(dialog)->setFocus();
-        QTest::keyClicks(ui::Text(dialog), QString(201, QLatin1Char('y')));
-        QCOMPARE(ui::Text(dialog)->text().size(), 200);
+        ui::headwordField(dialog)->setFocus();
+        QTest::keyClicks(ui::headwordField(dialog), QString(201, QLatin1Char('y')));
+        QCOMPARE(ui::headwordField(dialog)->text().size(), 200);
     }
 
     // A description one character longer than the database holds is refused with a message
@@ -397,9 +398,9 @@ private slots:
                                           "mieści w tym polu najwyżej 32\u00A0766 znaków."));
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Trawa"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
-        QCOMPARE(ui::Autorzy(dialog)->text(), QStringLiteral("Anna Kowal"));
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Trawa"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
+        QCOMPARE(ui::authorBox(dialog)->text(), QStringLiteral("Anna Kowal"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
@@ -492,7 +493,7 @@ private slots:
         QVERIFY(QFile::remove(other));
         QVERIFY(::link(QFile::encodeName(f->path("dane.kvx")).constData(),
                        QFile::encodeName(other).constData()) == 0);
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         fill(QStringLiteral("Odra"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
         clickOk();
         QCOMPARE(f->messages.shown.size(), 1);
@@ -514,7 +515,7 @@ private slots:
         mainWindow = &f->mainWindow();
         QCOMPARE(listItems(*mainWindow), QStringList{"Dąb"});
         dialog = &f->program().newEntryDialog();
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         QVERIFY(dialog->isVisible());
 
         QVERIFY(QFile::rename(real, real + QStringLiteral(".odłączony")));
@@ -567,9 +568,9 @@ private slots:
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
-        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
+        QCOMPARE(ui::authorBox(dialog)->text(), author);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -635,8 +636,8 @@ private slots:
         }
         QVERIFY(dialog->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::authorBox(dialog)->text(), author);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
@@ -655,22 +656,22 @@ private slots:
         startWithSample();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
-        QCOMPARE(QApplication::focusWidget(), ui::Text(dialog));
-        QTest::keyClicks(ui::Text(dialog), QStringLiteral("Klon"));
+        QCOMPARE(QApplication::focusWidget(), ui::headwordField(dialog));
+        QTest::keyClicks(ui::headwordField(dialog), QStringLiteral("Klon"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drzewo"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), ui::Autorzy(dialog)->editField());
+        QCOMPARE(QApplication::focusWidget(), ui::authorBox(dialog)->editField());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ola"));
-        QTest::mouseClick(ok ? ui::lblOK(dialog) : ui::lblAnuluj(dialog), Qt::LeftButton);
+        QTest::mouseClick(ok ? ui::okButton(dialog) : ui::cancelButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
 
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Jesion"));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Jesion"));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
     // The refusal of a headword in use, shown for real, is plain text like every box.
@@ -695,7 +696,7 @@ private slots:
         const auto& tables = tablesOf(f->program().model());
         QCOMPARE(tables.AuthorCount, 3);
         QCOMPARE(tables.AuthorNames[3], QStringLiteral("anna kowal"));
-        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2); // offered after the next full load
+        QCOMPARE(ui::authorBox(dialog)->rowCount(), 2); // offered after the next full load
         QCOMPARE(tablesOnDisk(f->path(".")).AuthorNames[3], QStringLiteral("anna kowal"));
     }
 
@@ -713,13 +714,13 @@ private slots:
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         }
         expectClosedAfterSaving();
         QCOMPARE(f->databaseBytes(), file);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        ui::mnuNowe(mainWindow)->trigger();
-        QVERIFY(ui::Text(dialog)->text().isEmpty()); // opens empty next time
+        ui::newEntryAction(mainWindow)->trigger();
+        QVERIFY(ui::headwordField(dialog)->text().isEmpty()); // opens empty next time
     }
 
     void fullTablesRefuse_data() {
@@ -793,10 +794,10 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
         QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Żubr"}));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  2"));
         // The dialog stays open with what was typed, so nothing is lost.
         QVERIFY(dialog->isVisible());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Wisła"));
 
         // Once the disk is right again the same OK saves.
         f->program().model().setFaultForTesting({});

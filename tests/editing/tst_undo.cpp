@@ -61,7 +61,7 @@ private:
     void choose(const QString& headword) {
         const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(mainWindow)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
     // Each command as the user gives it: by its key on the main window.
@@ -70,10 +70,10 @@ private:
         QTest::keyClick(mainWindow, Qt::Key_N, Qt::ControlModifier);
         editing::NewEntryDialog& dialog = f->program().newEntryDialog();
         QVERIFY(dialog.isVisible());
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setPlainText(description);
-        ui::Autorzy(dialog)->setText(author);
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        ui::authorBox(dialog)->setText(author);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);
     }
@@ -90,10 +90,10 @@ private:
         QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         editing::CorrectEntryDialog& dialog = f->program().correctEntryDialog();
         QVERIFY(dialog.isVisible());
-        ui::Text(dialog)->selectAll();
-        ui::Text(dialog)->insert(newHeadword);
-        ui::Opis(dialog)->setPlainText(description);
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        ui::headwordField(dialog)->selectAll();
+        ui::headwordField(dialog)->insert(newHeadword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);
     }
@@ -102,8 +102,8 @@ private:
         QTest::keyClick(mainWindow, Qt::Key_P, Qt::ControlModifier);
         editing::ImportDialog& dialog = f->program().importDialog();
         QVERIFY(dialog.isVisible());
-        QVERIFY(ui::File(dialog)->selectFile(fileName));
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QVERIFY(ui::fileList(dialog)->selectFile(fileName));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);
     }
@@ -118,9 +118,9 @@ private:
         }
     }
 
-    QString caption() const { return ui::mnuCofnij(mainWindow)->text(); }
-    QString redoCaption() const { return ui::mnuPonow(mainWindow)->text(); }
-    QString said() const { return ui::LblStan(mainWindow)->toolTip(); }
+    QString caption() const { return ui::undoAction(mainWindow)->text(); }
+    QString redoCaption() const { return ui::redoAction(mainWindow)->text(); }
+    QString said() const { return ui::takenBackLine(mainWindow)->toolTip(); }
 
     // Another copy of the program on the same folder, which has read the database.
     std::unique_ptr<model::EntryDatabase> otherCopy() {
@@ -133,14 +133,14 @@ private:
 
     void expectNothingToUndo() {
         QCOMPARE(caption(), QStringLiteral("&Cofnij"));
-        QVERIFY(!ui::mnuCofnij(mainWindow)->isEnabled());
+        QVERIFY(!ui::undoAction(mainWindow)->isEnabled());
     }
 
     void expectChosen(const QString& headword, const QString& description) {
-        const int current = ui::List(mainWindow)->ListIndex();
+        const int current = ui::list(mainWindow)->chosenRow();
         QVERIFY(current >= 0);
-        QCOMPARE(ui::List(mainWindow)->List(current), headword);
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(), description);
+        QCOMPARE(ui::list(mainWindow)->rowText(current), headword);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), description);
     }
 
 private slots:
@@ -154,14 +154,14 @@ private slots:
         expectNothingToUndo();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ewa Nowak"));
         QCOMPARE(caption(), QStringLiteral("&Cofnij dodanie „Klon”"));
-        QVERIFY(ui::mnuCofnij(mainWindow)->isEnabled());
+        QVERIFY(ui::undoAction(mainWindow)->isEnabled());
         QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"Klon=Drzewo."}));
         undo();
         QVERIFY(f->messages.shown.isEmpty());
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
         QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
         // With nothing left to undo the key does nothing.
         const QByteArray file = f->databaseBytes();
@@ -176,12 +176,12 @@ private slots:
         QCOMPARE(caption(), QStringLiteral("&Cofnij usunięcie „Dąb”"));
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
-        ui::Text(mainWindow)->clear();
+        ui::descriptionBox(mainWindow)->clear();
         undo();
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
     }
 
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
         QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
     }
 
@@ -306,9 +306,9 @@ private slots:
         start();
         remove(QStringLiteral("Dąb"));
         choose(QStringLiteral("Buk"));
-        ui::List(mainWindow)->editField()->setFocus();
+        ui::list(mainWindow)->editField()->setFocus();
         QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(ui::List(mainWindow)->editField()));
+                 static_cast<QWidget*>(ui::list(mainWindow)->editField()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
         switch (key) {
@@ -319,7 +319,7 @@ private slots:
         case Qt::Key_E: {
             editing::CorrectEntryDialog& dialog = f->program().correctEntryDialog();
             QVERIFY(dialog.isVisible());
-            QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Buk"));
+            QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Buk"));
             break;
         }
         case Qt::Key_F:
@@ -331,12 +331,12 @@ private slots:
     // With nothing to undo, Ctrl+Z in the list's field is the field's own undo.
     void withNothingToUndoCtrlZIsTheFieldsOwn() {
         start();
-        ui::List(mainWindow)->editField()->setFocus();
+        ui::list(mainWindow)->editField()->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bu"));
-        QCOMPARE(ui::List(mainWindow)->text(), QStringLiteral("Bu"));
+        QCOMPARE(ui::list(mainWindow)->text(), QStringLiteral("Bu"));
         const QByteArray file = f->databaseBytes();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(ui::List(mainWindow)->text() != QStringLiteral("Bu"));
+        QVERIFY(ui::list(mainWindow)->text() != QStringLiteral("Bu"));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(f->messages.shown.isEmpty());
     }
@@ -385,16 +385,16 @@ private slots:
         }
         const QStringList authors = authorsOnDisk(folder());
         QCOMPARE(entriesOnDisk(folder()), after);
-        QVERIFY(!ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
 
         undo();
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
         QCOMPARE(said(), "Cofnięto " + name + ". Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).");
-        QVERIFY(ui::LblStan(mainWindow)->isVisible());
-        QVERIFY(!ui::LblStan(mainWindow)->text().isEmpty());
+        QVERIFY(ui::takenBackLine(mainWindow)->isVisible());
+        QVERIFY(!ui::takenBackLine(mainWindow)->text().isEmpty());
         QCOMPARE(redoCaption(), QString("Ponó&w " + name));
-        QVERIFY(ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(ui::redoAction(mainWindow)->isEnabled());
         expectNothingToUndo();
 
         redo(key);
@@ -408,11 +408,11 @@ private slots:
         std::sort(shown.begin(), shown.end());
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, shown);
-        QCOMPARE(ui::LblHasel(mainWindow)->text(), model::entryCountText(int(after.size())));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), model::entryCountText(int(after.size())));
         QCOMPARE(said(), "Ponowiono " + name + ". Cofa je Cofnij (Ctrl+Z).");
         QCOMPARE(caption(), QString("&Cofnij " + name));
         QCOMPARE(redoCaption(), QStringLiteral("Ponó&w"));
-        QVERIFY(!ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QVERIFY(f->messages.shown.size() <= 1); // a deletion's question, nothing else
 
         // And undone once more, as the first time.
@@ -427,9 +427,9 @@ private slots:
         start();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
         undo();
-        QVERIFY(ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(ui::redoAction(mainWindow)->isEnabled());
         add(QStringLiteral("Jodła"), QStringLiteral("Drzewo iglaste."));
-        QVERIFY(!ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QVERIFY(said().isEmpty()); // the line goes with the next change
         const QByteArray file = f->databaseBytes();
         redo();
@@ -457,7 +457,7 @@ private slots:
         f->messages.answer({MessageAnswer::Yes});
         redo(QStringLiteral("Ctrl+Y"));
         QCOMPARE(f->messages.shown.size(), 2);
-        QVERIFY(!ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"KLON=Od b."}));
     }
 
@@ -563,7 +563,7 @@ private slots:
         const QSize size = mainWindow->size();
         remove(QStringLiteral("Dąb"));
         undo();
-        QLabel* line = ui::LblStan(mainWindow);
+        QLabel* line = ui::takenBackLine(mainWindow);
         QVERIFY(line->isVisible());
         QVERIFY(!line->text().isEmpty());
         QCOMPARE(mainWindow->size(), size);
@@ -593,7 +593,7 @@ private slots:
         start();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
         const QStringList added = SampleOnDisk + QStringList{"Klon=Drzewo."};
-        QLineEdit* field = ui::List(mainWindow)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Mew"));
         QCOMPARE(field->text(), QStringLiteral("Mew"));
@@ -608,7 +608,7 @@ private slots:
         }
         QCOMPARE(field->text(), QStringLiteral("Mew"));
         QCOMPARE(entriesOnDisk(folder()), added);
-        QVERIFY(!ui::mnuPonow(mainWindow)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         while (field->isUndoAvailable()) {
             QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         }
@@ -633,8 +633,8 @@ private slots:
         main_window::SearchDialog& dialog = f->program().searchDialog();
         QVERIFY(dialog.isVisible());
         activate(&dialog);
-        QTest::keyClicks(ui::Szukaj(dialog), QStringLiteral("tez drz"));
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Return);
+        QTest::keyClicks(ui::queryField(dialog), QStringLiteral("tez drz"));
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QVERIFY(mainWindow->isEnabled());
         expectChosen(QStringLiteral("Buk"), QStringLiteral("Też drzewo."));

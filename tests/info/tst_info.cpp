@@ -100,14 +100,14 @@ private:
     // Opens the dialog through its menu command, as the user does.
     toolkit::BorderlessDialog* open(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
-            ui::mnuAutorzyhasel(mainWindow)->trigger();
+            ui::authorsAction(mainWindow)->trigger();
             return &f->program().authorsDialog();
         }
         if (which == QLatin1String("Aktualizacja")) {
-            ui::mnuAktualizacja(mainWindow)->trigger();
+            ui::updateAction(mainWindow)->trigger();
             return &f->program().updateDialog();
         }
-        ui::mnuInfo(mainWindow)->trigger();
+        ui::creditsAction(mainWindow)->trigger();
         return &f->program().creditsDialog();
     }
 
@@ -120,14 +120,14 @@ private:
     Parts partsOf(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
             info::AuthorsDialog& d = f->program().authorsDialog();
-            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+            return {ui::caption(d), ui::okButton(d), ui::outline(d)};
         }
         if (which == QLatin1String("Aktualizacja")) {
             info::UpdateDialog& d = f->program().updateDialog();
-            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+            return {ui::caption(d), ui::okButton(d), ui::outline(d)};
         }
         info::CreditsDialog& d = f->program().creditsDialog();
-        return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+        return {ui::caption(d), ui::okButton(d), ui::outline(d)};
     }
 
     void noteOpened() {
@@ -213,30 +213,30 @@ private slots:
         startWith(authors);
         QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors.size());
         info::AuthorsDialog& authorsDialog = f->program().authorsDialog();
-        QVERIFY(ui::Label(authorsDialog)->text().isEmpty()); // nothing until the menu fills it
-        ui::mnuAutorzyhasel(mainWindow)->trigger();
-        QCOMPARE(ui::Label(authorsDialog)->text(), caption);
+        QVERIFY(ui::caption(authorsDialog)->text().isEmpty()); // nothing until the menu fills it
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(authorsDialog)->text(), caption);
         QVERIFY(authorsDialog.isVisible());
         QVERIFY(!mainWindow->isEnabled());
 
         // Closing and opening again lists the same, once.
-        QTest::mouseClick(ui::lblOK(authorsDialog), Qt::LeftButton);
-        ui::mnuAutorzyhasel(mainWindow)->trigger();
-        QCOMPARE(ui::Label(authorsDialog)->text(), caption);
+        QTest::mouseClick(ui::okButton(authorsDialog), Qt::LeftButton);
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(authorsDialog)->text(), caption);
     }
 
     void authorAddedLaterComesLast() {
         startWith({"Marek Wrona", "Zofia Sowa"});
-        ui::mnuAutorzyhasel(mainWindow)->trigger();
-        QTest::mouseClick(ui::lblOK(f->program().authorsDialog()), Qt::LeftButton);
+        ui::authorsAction(mainWindow)->trigger();
+        QTest::mouseClick(ui::okButton(f->program().authorsDialog()), Qt::LeftButton);
         // A new author, added with an entry of theirs.
         QVERIFY(f->program()
                     .model()
                     .addEntry(QStringLiteral("Ąbel"), QStringLiteral("Imię."),
                               QStringLiteral("Aaron Ąbel"))
                     .ok());
-        ui::mnuAutorzyhasel(mainWindow)->trigger();
-        QCOMPARE(ui::Label(f->program().authorsDialog())->text(),
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(f->program().authorsDialog())->text(),
                  Heading + QStringLiteral("Marek Wrona\n\rZofia Sowa\n\rAaron Ąbel\n\r"));
     }
 
@@ -294,8 +294,8 @@ private slots:
 
     void authorListStartsAtTheTopAndIsCutBelow() {
         startWith(hundredAuthors());
-        ui::mnuAutorzyhasel(mainWindow)->trigger();
-        QLabel* label = ui::Label(f->program().authorsDialog());
+        ui::authorsAction(mainWindow)->trigger();
+        QLabel* label = ui::caption(f->program().authorsDialog());
         const int line = label->fontMetrics().height();
         const Ink ink = inkOf(label);
         // Line 1 is empty; the heading is the second line.
@@ -413,11 +413,11 @@ private slots:
             if (action == QLatin1String("OK")) {
                 target = partsOf(dialog).ok;
             } else if (dialog == QLatin1String("Aktualizacja")) {
-                target = ui::Adres1(f->program().updateDialog());
+                target = ui::address(f->program().updateDialog());
             } else {
                 target = action == QLatin1String("Adres1")
-                             ? ui::Adres1(f->program().creditsDialog())
-                             : ui::Adres2(f->program().creditsDialog());
+                             ? ui::firstAddress(f->program().creditsDialog())
+                             : ui::secondAddress(f->program().creditsDialog());
             }
             QTest::mouseClick(target, Qt::LeftButton);
         }
@@ -462,9 +462,9 @@ private slots:
         startWith({});
         open(dialog);
         toolkit::LabelButton* target =
-            dialog == QLatin1String("Aktualizacja") ? ui::Adres1(f->program().updateDialog())
-            : link == QLatin1String("Adres1")       ? ui::Adres1(f->program().creditsDialog())
-                                                    : ui::Adres2(f->program().creditsDialog());
+            dialog == QLatin1String("Aktualizacja") ? ui::address(f->program().updateDialog())
+            : link == QLatin1String("Adres1")       ? ui::firstAddress(f->program().creditsDialog())
+                                              : ui::secondAddress(f->program().creditsDialog());
         target->setText(caption);
         QTest::mouseClick(target, Qt::LeftButton);
         QCOMPARE(f->opener.addresses, QStringList{address});
@@ -472,7 +472,7 @@ private slots:
 
     void bannerOpensThePublisher() {
         startWith({"Jan Kowalik"});
-        QTest::mouseClick(ui::ImgBanner(mainWindow), Qt::LeftButton);
+        QTest::mouseClick(ui::banner(mainWindow), Qt::LeftButton);
         QCOMPARE(f->opener.addresses, QStringList{main_window::MainWindow::PublisherAddress});
         QCOMPARE(main_window::MainWindow::PublisherAddress,
                  QStringLiteral("https://www.korvalen.example/"));
@@ -500,7 +500,7 @@ private slots:
                              "Mouse event \"MousePress\" not accepted by receiving widget");
         QTest::ignoreMessage(QtWarningMsg,
                              "Mouse event \"MouseRelease\" not accepted by receiving widget");
-        QTest::mouseClick(ui::ImgBanner(mainWindow), Qt::LeftButton);
+        QTest::mouseClick(ui::banner(mainWindow), Qt::LeftButton);
         QVERIFY(f->opener.addresses.isEmpty());
         QVERIFY(window->isVisible());
         QVERIFY(!mainWindow->isEnabled());
@@ -510,17 +510,17 @@ private slots:
         startWith({});
         info::UpdateDialog& updateDialog = f->program().updateDialog();
         QCOMPARE(
-            ui::Label(updateDialog)->text(),
+            ui::caption(updateDialog)->text(),
             QStringLiteral(
                 "\r\n \r\nAby pobrać nową wersję programu lub pliki uaktualniąjce bazę haseł\r\n"
                 "odwiedź stronę:"));
-        QCOMPARE(ui::Adres1(updateDialog)->text(),
+        QCOMPARE(ui::address(updateDialog)->text(),
                  QStringLiteral("https://www.korvalen.example/aktualizacja/"));
-        QVERIFY(ui::Label(updateDialog)->wordWrap());
-        QVERIFY(ui::Label(updateDialog)->font().bold());
+        QVERIFY(ui::caption(updateDialog)->wordWrap());
+        QVERIFY(ui::caption(updateDialog)->font().bold());
 
         info::CreditsDialog& creditsDialog = f->program().creditsDialog();
-        const QString credits = ui::Label(creditsDialog)->text();
+        const QString credits = ui::caption(creditsDialog)->text();
         QVERIFY(!credits.endsWith(QLatin1Char('\n')) && !credits.endsWith(QLatin1Char('\r')));
         const QStringList lines = credits.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 25);
@@ -546,11 +546,12 @@ private slots:
         for (int n : {1, 7, 12, 20, 23}) {
             QCOMPARE(lines[n - 1], QString());
         }
-        QCOMPARE(ui::Label(creditsDialog)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(ui::caption(creditsDialog)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         // The addresses belong to the first two people.
-        QCOMPARE(ui::Adres1(creditsDialog)->text(), QStringLiteral("ewa.j@korvalen.example"));
+        QCOMPARE(ui::firstAddress(creditsDialog)->text(), QStringLiteral("ewa.j@korvalen.example"));
         QVERIFY(lines[4].startsWith(QStringLiteral("      Ewa Jarzębska ")));
-        QCOMPARE(ui::Adres2(creditsDialog)->text(), QStringLiteral("tomek.w@korvalen.example"));
+        QCOMPARE(ui::secondAddress(creditsDialog)->text(),
+                 QStringLiteral("tomek.w@korvalen.example"));
         QVERIFY(lines[9].startsWith(QStringLiteral("      Tomasz Wierzbicki ")));
     }
 
@@ -607,9 +608,9 @@ private slots:
     // An address that does not fit its link would be cut off on screen.
     void linksShowTheirWholeAddress() {
         startWith({});
-        for (const toolkit::LabelButton* link :
-             {ui::Adres1(f->program().updateDialog()), ui::Adres1(f->program().creditsDialog()),
-              ui::Adres2(f->program().creditsDialog())}) {
+        for (const toolkit::LabelButton* link : {ui::address(f->program().updateDialog()),
+                                                 ui::firstAddress(f->program().creditsDialog()),
+                                                 ui::secondAddress(f->program().creditsDialog())}) {
             QVERIFY2(link->fontMetrics().horizontalAdvance(link->text()) <=
                          link->contentsRect().width(),
                      qPrintable(link->text()));
@@ -624,12 +625,13 @@ private slots:
         startWith({});
         info::CreditsDialog& creditsDialog = f->program().creditsDialog();
         creditsDialog.show();
-        QLabel* label = ui::Label(creditsDialog);
+        QLabel* label = ui::caption(creditsDialog);
         const struct {
             QLabel* link;
             int nameLine;
             int nextLine;
-        } links[] = {{ui::Adres1(creditsDialog), 5, 9}, {ui::Adres2(creditsDialog), 10, 14}};
+        } links[] = {{ui::firstAddress(creditsDialog), 5, 9},
+                     {ui::secondAddress(creditsDialog), 10, 14}};
         for (const auto& l : links) {
             QVERIFY(l.link->geometry().intersects(label->geometry()));
             QVERIFY(creditsDialog.children().indexOf(l.link) >

@@ -66,12 +66,12 @@ private:
     }
 
     QString chosen() const {
-        const int row = ui::List(mainWindow)->ListIndex();
-        return row < 0 ? QString() : ui::List(mainWindow)->List(row);
+        const int row = ui::list(mainWindow)->chosenRow();
+        return row < 0 ? QString() : ui::list(mainWindow)->rowText(row);
     }
 
     void choose(const QString& headword) {
-        QListView* list = ui::List(mainWindow)->listBox();
+        QListView* list = ui::list(mainWindow)->listBox();
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             if (list->model()->index(row, 0).data().toString() == headword) {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -85,7 +85,7 @@ private:
 
     // Where the word's second letter is drawn in the description box.
     QPoint placeOf(const QString& word) const {
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const qsizetype at = text->toPlainText().indexOf(word);
         if (at < 0) {
             return {};
@@ -98,11 +98,11 @@ private:
     void doubleClick(const QString& word) {
         const QPoint place = placeOf(word);
         QVERIFY2(!place.isNull(), qPrintable(word));
-        QTest::mouseDClick(ui::Text(mainWindow)->viewport(), Qt::LeftButton, {}, place);
+        QTest::mouseDClick(ui::descriptionBox(mainWindow)->viewport(), Qt::LeftButton, {}, place);
     }
 
     void enterIn(const QString& word) {
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const qsizetype at = text->toPlainText().indexOf(word);
         QVERIFY2(at >= 0, qPrintable(word));
         text->setFocus();
@@ -165,22 +165,22 @@ private slots:
         QFETCH(QString, found);
         startWith(Entries, dictionary);
         choose(shown);
-        const QString before = ui::Text(mainWindow)->toPlainText();
+        const QString before = ui::descriptionBox(mainWindow)->toPlainText();
         if (keyboard) {
             enterIn(word);
         } else {
             doubleClick(word);
         }
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         QVERIFY(text->isReadOnly());
         QVERIFY(!text->textCursor().hasSelection());
         main_window::SearchDialog& search = f->program().searchDialog();
         if (found.isEmpty()) {
             QVERIFY(search.isVisible());
-            QCOMPARE(ui::Szukaj(search)->text(), word);
+            QCOMPARE(ui::queryField(search)->text(), word);
             QCOMPARE(chosen(), shown);
             QCOMPARE(text->toPlainText(), before);
-            QTest::keyClick(ui::Szukaj(search), Qt::Key_Escape);
+            QTest::keyClick(ui::queryField(search), Qt::Key_Escape);
             QVERIFY(!search.isVisible());
         } else {
             QVERIFY(!search.isVisible());
@@ -195,7 +195,7 @@ private slots:
     void nothingToLookUpBetweenWords() {
         startWith(Entries, true);
         choose(QStringLiteral("Kraków"));
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         text->setFocus();
         QTextCursor cursor = text->textCursor();
         cursor.setPosition(int(text->toPlainText().indexOf(QStringLiteral(", ")) + 1));
@@ -219,21 +219,21 @@ private slots:
                    {"Klon", "Drzewo, z którego soku robi się syrop."},
                    {"Lipa", "Drzewo miododajne."}},
                   false);
-        QVERIFY(!ui::mnuWstecz(mainWindow)->isEnabled());
-        QVERIFY(!ui::mnuDalej(mainWindow)->isEnabled());
-        choose(QStringLiteral("Buk"));                               // the list
-        QTest::mouseClick(ui::ImgPrawo(mainWindow), Qt::LeftButton); // an arrow
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
+        choose(QStringLiteral("Buk"));                                 // the list
+        QTest::mouseClick(ui::nextButton(mainWindow), Qt::LeftButton); // an arrow
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QVERIFY(ui::mnuWstecz(mainWindow)->isEnabled());
-        QVERIFY(!ui::mnuDalej(mainWindow)->isEnabled());
+        QVERIFY(ui::backAction(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
         doubleClick(QStringLiteral("Klon")); // a look-up
         QCOMPARE(chosen(), QStringLiteral("Klon"));
         // The search.
         QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
         main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        QTest::keyClicks(ui::Szukaj(search), QStringLiteral("szyszk"));
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QTest::keyClicks(ui::queryField(search), QStringLiteral("szyszk"));
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
         activate(mainWindow);
 
@@ -242,17 +242,17 @@ private slots:
             back();
             QCOMPARE(chosen(), expected);
         }
-        QVERIFY(!ui::mnuWstecz(mainWindow)->isEnabled());
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
         back(); // at the start nothing happens
         QCOMPARE(chosen(), QStringLiteral("Buk"));
         forward();
         forward();
         QCOMPARE(chosen(), QStringLiteral("Klon"));
-        QCOMPARE(ui::Text(mainWindow)->toPlainText(),
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
                  QStringLiteral("Drzewo, z którego soku robi się syrop."));
         forward();
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
-        QVERIFY(!ui::mnuDalej(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
 
         // Klon deleted by another copy, Dąb here: going back skips them both.
         model::EntryDatabase other(f->path("."));
@@ -267,18 +267,18 @@ private slots:
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
         back();
         QCOMPARE(chosen(), QStringLiteral("Buk"));
-        QVERIFY(!ui::mnuWstecz(mainWindow)->isEnabled());
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
         // The undo brings Dąb back and shows it: it is the history's newest entry, and a new
         // choice drops what was ahead of the entry it follows.
         QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QVERIFY(!ui::mnuDalej(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
         back();
         QCOMPARE(chosen(), QStringLiteral("Buk"));
         // The mouse's own buttons.
-        QTest::mouseClick(ui::Text(mainWindow)->viewport(), Qt::ForwardButton);
+        QTest::mouseClick(ui::descriptionBox(mainWindow)->viewport(), Qt::ForwardButton);
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QTest::mouseClick(ui::List(mainWindow)->listBox()->viewport(), Qt::BackButton);
+        QTest::mouseClick(ui::list(mainWindow)->listBox()->viewport(), Qt::BackButton);
         QCOMPARE(chosen(), QStringLiteral("Buk"));
     }
 
@@ -288,9 +288,9 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         startWith(Entries, false, folder.path());
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const QRect textPlace = text->geometry();
-        const QRect listPlace = ui::List(mainWindow)->geometry();
+        const QRect listPlace = ui::list(mainWindow)->geometry();
         const qreal designed = text->font().pointSizeF();
         QCOMPARE(mainWindow->textSize(), 100);
 
@@ -313,20 +313,20 @@ private slots:
             }
             QCOMPARE(mainWindow->textSize(), step.size);
             QCOMPARE(text->font().pointSizeF(), designed * step.size / 100);
-            QCOMPARE(ui::List(mainWindow)->listBox()->font().pointSizeF(),
+            QCOMPARE(ui::list(mainWindow)->listBox()->font().pointSizeF(),
                      designed * step.size / 100);
-            QCOMPARE(ui::mnuPowieksz(mainWindow)->isEnabled(),
+            QCOMPARE(ui::largerTextAction(mainWindow)->isEnabled(),
                      step.size < main_window::MainWindow::MaxTextSize);
-            QCOMPARE(ui::mnuPomniejsz(mainWindow)->isEnabled(),
+            QCOMPARE(ui::smallerTextAction(mainWindow)->isEnabled(),
                      step.size > main_window::MainWindow::MinTextSize);
             QCOMPARE(text->geometry(), textPlace);
-            QCOMPARE(ui::List(mainWindow)->geometry(), listPlace);
+            QCOMPARE(ui::list(mainWindow)->geometry(), listPlace);
         }
 
         // The next start, from the same folder (a portable copy keeps it there).
         startWith(Entries, false, folder.path());
         QCOMPARE(mainWindow->textSize(), 150);
-        QCOMPARE(ui::Text(mainWindow)->font().pointSizeF(), designed * 1.5);
+        QCOMPARE(ui::descriptionBox(mainWindow)->font().pointSizeF(), designed * 1.5);
         QSettings kept(folder.filePath(QStringLiteral("korvalen.ini")), QSettings::IniFormat);
         QCOMPARE(kept.value(QStringLiteral("widok/rozmiarTekstu")).toInt(), 150);
     }

@@ -152,7 +152,7 @@ private:
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         QVERIFY(!f->mainWindow().isEnabled());
-        QVERIFY(ui::Szukaj(*dialog)->hasFocus());
+        QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
 
     // Key by key; QTest::keyClicks takes Latin-1 only, so other letters go as keys that carry
@@ -167,7 +167,7 @@ private:
             }
         }
     }
-    void type(const QString& text) { typeInto(ui::Szukaj(*dialog), text); }
+    void type(const QString& text) { typeInto(ui::queryField(*dialog), text); }
 
     static void activate(QWidget* window) {
         QApplication::setActiveWindow(window);
@@ -184,13 +184,13 @@ private:
         main_window::SearchDialog& search = f->program().searchDialog();
         QVERIFY(search.isVisible());
         activate(&search);
-        typeInto(ui::Szukaj(search), query);
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        typeInto(ui::queryField(search), query);
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
         QVERIFY(f->mainWindow().isEnabled());
     }
 
-    int currentRow() const { return ui::Wyniki(*dialog)->currentIndex().row(); }
+    int currentRow() const { return ui::hitList(*dialog)->currentIndex().row(); }
 
     void verifyClosedWith(const QList<QVariantList>& chosenSlots) {
         QCOMPARE(QList<QVariantList>(*chosen), chosenSlots);
@@ -211,10 +211,10 @@ private slots:
         // What a screen reader announces.
         const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
             {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
-            {ui::Szukaj(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
-            {ui::Wyniki(*dialog), QAccessible::List, "Znalezione hasła"},
-            {ui::lblOK(*dialog), QAccessible::Button, "OK"},
-            {ui::lblAnuluj(*dialog), QAccessible::Button, "Anuluj"},
+            {ui::queryField(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
+            {ui::hitList(*dialog), QAccessible::List, "Znalezione hasła"},
+            {ui::okButton(*dialog), QAccessible::Button, "OK"},
+            {ui::cancelButton(*dialog), QAccessible::Button, "Anuluj"},
         };
         for (const auto& [control, role, name] : announced) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
@@ -225,15 +225,15 @@ private slots:
         QVERIFY(dialog->windowTitle().isEmpty());
         // It fits inside the main window.
         QVERIFY(dialog->width() <= 794 && dialog->height() <= 556);
-        for (QWidget* control :
-             {static_cast<QWidget*>(ui::Szukaj(*dialog)),
-              static_cast<QWidget*>(ui::Wyniki(*dialog)), static_cast<QWidget*>(ui::lblOK(*dialog)),
-              static_cast<QWidget*>(ui::lblAnuluj(*dialog))}) {
+        for (QWidget* control : {static_cast<QWidget*>(ui::queryField(*dialog)),
+                                 static_cast<QWidget*>(ui::hitList(*dialog)),
+                                 static_cast<QWidget*>(ui::okButton(*dialog)),
+                                 static_cast<QWidget*>(ui::cancelButton(*dialog))}) {
             QVERIFY2(dialog->rect().contains(control->geometry()),
                      qPrintable(control->objectName()));
         }
         // An empty field lists nothing.
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
     }
 
     void eachKeystrokeSearches_data() {
@@ -274,11 +274,11 @@ private slots:
             const QString sofar = typed.left(i + 1);
             QStringList expected = expectedHeadwords(Entries, sofar);
             QStringList headwords;
-            for (const QString& row : rows(ui::Wyniki(*dialog))) {
+            for (const QString& row : rows(ui::hitList(*dialog))) {
                 headwords << headwordOf(row);
             }
             // The count below the list, for a query with words.
-            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
+            QCOMPARE(ui::hitCount(*dialog)->text(),
                      wordsOf(sofar).isEmpty()
                          ? QString()
                          : main_window::SearchDialog::hitCountText(int(expected.size())));
@@ -289,8 +289,8 @@ private slots:
             expected.sort();
             QCOMPARE(headwords, expected);
         }
-        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
-        QListView* list = ui::Wyniki(*dialog);
+        QCOMPARE(rows(ui::hitList(*dialog)), listed);
+        QListView* list = ui::hitList(*dialog);
         if (listed == QStringList{main_window::SearchDialog::NoHit}) {
             // The row only says so: it cannot be chosen.
             QCOMPARE(list->model()->flags(list->model()->index(0, 0)), Qt::NoItemFlags);
@@ -303,17 +303,17 @@ private slots:
     void theMatchesAreBoldAndTheEntryEscaped() {
         startWith(Entries);
         type(QStringLiteral("wzgórzem ZAMK"));
-        const QModelIndex row = ui::Wyniki(*dialog)->model()->index(0, 0);
+        const QModelIndex row = ui::hitList(*dialog)->model()->index(0, 0);
         const QString html = row.data(Qt::UserRole + 1).toString();
         QVERIFY2(html.contains(QStringLiteral("pod <b>Wzgórzem</b> <b>Zamkowym</b>.")),
                  qPrintable(html));
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Gród — Osada obronna pod Wzgórzem Zamkowym."));
 
-        ui::Szukaj(*dialog)->clear();
+        ui::queryField(*dialog)->clear();
         type(QStringLiteral("html"));
         const QString markup =
-            ui::Wyniki(*dialog)->model()->index(0, 0).data(Qt::UserRole + 1).toString();
+            ui::hitList(*dialog)->model()->index(0, 0).data(Qt::UserRole + 1).toString();
         QVERIFY2(markup.contains(QStringLiteral("&lt;b&gt;Znacznik&lt;/b&gt;")),
                  qPrintable(markup));
         QVERIFY2(markup.contains(QStringLiteral("&lt;i&gt;<b>HTML</b>&lt;/i&gt; &amp; "
@@ -321,7 +321,7 @@ private slots:
                  qPrintable(markup));
 
         // A screen reader hears the row as plain text.
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ui::Wyniki(*dialog));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ui::hitList(*dialog));
         QVERIFY(list && list->childCount() >= 1);
         QStringList heard;
         for (int i = 0; i < list->childCount(); ++i) {
@@ -332,7 +332,7 @@ private slots:
                  qPrintable(heard.join(QLatin1Char('|'))));
 
         // Drawn, the row shows its text.
-        QVERIFY(!ui::Wyniki(*dialog)->viewport()->grab().toImage().isNull());
+        QVERIFY(!ui::hitList(*dialog)->viewport()->grab().toImage().isNull());
     }
 
     void theCountIsPolish_data() {
@@ -370,13 +370,13 @@ private slots:
         }
         startWith(entries);
         type(QStringLiteral("wspolne"));
-        QListView* list = ui::Wyniki(*dialog);
+        QListView* list = ui::hitList(*dialog);
         QCOMPARE(list->model()->rowCount(), 30);
         const QRect viewport = list->viewport()->rect();
         QVERIFY(list->sizeHintForRow(0) > 0);
         QCOMPARE(viewport.height() % list->sizeHintForRow(0), 0);
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp}) {
-            QTest::keyClick(ui::Szukaj(*dialog), key == Qt::Key_PageUp ? key : Qt::Key_Down);
+            QTest::keyClick(ui::queryField(*dialog), key == Qt::Key_PageUp ? key : Qt::Key_Down);
             QTest::keyClick(list, key);
             int whole = 0;
             for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -389,11 +389,11 @@ private slots:
             }
             QVERIFY(whole >= 4);
         }
-        QLabel* count = ui::LblZnalezione(*dialog);
+        QLabel* count = ui::hitCount(*dialog);
         QCOMPARE(count->text(), QStringLiteral("Znaleziono 30 haseł"));
         QVERIFY(count->isVisible());
         QVERIFY(count->geometry().top() > list->geometry().bottom());
-        QVERIFY(count->geometry().bottom() < ui::lblOK(*dialog)->geometry().top());
+        QVERIFY(count->geometry().bottom() < ui::okButton(*dialog)->geometry().top());
         QVERIFY(dialog->rect().contains(count->geometry()));
         QVERIFY(count->fontMetrics().horizontalAdvance(main_window::SearchDialog::hitCountText(
                     1000)) <= count->contentsRect().width());
@@ -403,7 +403,7 @@ private slots:
     // field's black, and dimmer than typed text.
     void theHintCanBeRead() {
         startWith(Entries);
-        QLineEdit* field = ui::Szukaj(*dialog);
+        QLineEdit* field = ui::queryField(*dialog);
         QCOMPARE(field->placeholderText(), QStringLiteral("Wpisz słowa lub ich początki"));
         const auto brightPixels = [field] {
             const QImage image = field->grab().toImage();
@@ -425,9 +425,9 @@ private slots:
     void upAndDownInTheFieldStepThroughTheHits() {
         startWith(Entries);
         type(QStringLiteral("z"));
-        QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 4);
+        QCOMPARE(ui::hitList(*dialog)->model()->rowCount(), 4);
         QCOMPARE(currentRow(), 0);
-        QWidget* field = ui::Szukaj(*dialog);
+        QWidget* field = ui::queryField(*dialog);
         const QList<QPair<Qt::Key, int>> steps = {
             {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
             {Qt::Key_Up, 2},   {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},
@@ -437,7 +437,7 @@ private slots:
             QCOMPARE(currentRow(), row);
             QVERIFY(field->hasFocus());
         }
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QStringLiteral("z"));
+        QCOMPARE(ui::queryField(*dialog)->text(), QStringLiteral("z"));
     }
 
     void enterChoosesTheCurrentHit_data() {
@@ -449,10 +449,10 @@ private slots:
         QFETCH(bool, fromTheList);
         startWith(Entries);
         type(QStringLiteral("grod"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
-        QWidget* where = ui::Szukaj(*dialog);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
+        QWidget* where = ui::queryField(*dialog);
         if (fromTheList) {
-            where = ui::Wyniki(*dialog);
+            where = ui::hitList(*dialog);
             where->setFocus();
         }
         QTest::keyClick(where, Qt::Key_Return);
@@ -462,7 +462,7 @@ private slots:
     void aDoubleClickChoosesTheHit() {
         startWith(Entries);
         type(QStringLiteral("miasto"));
-        QListView* list = ui::Wyniki(*dialog);
+        QListView* list = ui::hitList(*dialog);
         const QModelIndex second = list->model()->index(1, 0);
         QCOMPARE(headwordOf(second.data().toString()), QStringLiteral("Zamość"));
         doubleClick(list, 1);
@@ -505,8 +505,8 @@ private slots:
                             {"Długi", longDescription()}},
                            query);
         main_window::MainWindow& mainWindow = f->mainWindow();
-        QCOMPARE(ui::List(mainWindow)->ListIndex(), row);
-        QPlainTextEdit* text = ui::Text(mainWindow);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), row);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         QCOMPARE(text->toPlainText(), shown);
         QStringList marks;
         for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) {
@@ -523,7 +523,7 @@ private slots:
         }
 
         // Another entry chosen: the description its row shows, no marks.
-        QListView* list = ui::List(mainWindow)->listBox();
+        QListView* list = ui::list(mainWindow)->listBox();
         list->setFocus();
         QTest::keyClick(list, row == 0 ? Qt::Key_Down : Qt::Key_Up);
         QVERIFY(text->extraSelections().isEmpty());
@@ -600,19 +600,19 @@ private slots:
         startWith(entries, {dictionary ? ProgramFixture::SystemDictionaries : empty.path()});
         type(query);
         QStringList found;
-        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+        for (const QString& row : rows(ui::hitList(*dialog))) {
             found << headwordOf(row);
         }
         if (headwords.isEmpty()) {
-            QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::NoHit});
+            QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
         } else {
             QCOMPARE(found, headwords);
-            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
+            QCOMPARE(ui::hitCount(*dialog)->text(),
                      main_window::SearchDialog::hitCountText(int(headwords.size())));
         }
         if (!marked.isEmpty()) {
             QStringList html;
-            const QAbstractItemModel* hits = ui::Wyniki(*dialog)->model();
+            const QAbstractItemModel* hits = ui::hitList(*dialog)->model();
             for (int row = 0; row < hits->rowCount(); ++row) {
                 html << hits->index(row, 0).data(Qt::UserRole + 1).toString();
             }
@@ -633,18 +633,19 @@ private slots:
         QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
         main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        typeInto(ui::Szukaj(search), QStringLiteral("wiśle"));
+        typeInto(ui::queryField(search), QStringLiteral("wiśle"));
         if (!model::WordForms::builtWithHunspell()) {
             // No forms in this build: "wiśle" begins no word of these entries.
-            QCOMPARE(rows(ui::Wyniki(search)), QStringList{main_window::SearchDialog::NoHit});
+            QCOMPARE(rows(ui::hitList(search)), QStringList{main_window::SearchDialog::NoHit});
             return;
         }
-        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(1)), QStringLiteral("Wawel"));
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Down);
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QCOMPARE(headwordOf(rows(ui::hitList(search)).value(1)), QStringLiteral("Wawel"));
+        QTest::keyClick(ui::queryField(search), Qt::Key_Down);
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
         QStringList marks;
-        for (const QTextEdit::ExtraSelection& mark : ui::Text(f->mainWindow())->extraSelections()) {
+        for (const QTextEdit::ExtraSelection& mark :
+             ui::descriptionBox(f->mainWindow())->extraSelections()) {
             marks << mark.cursor.selectedText();
         }
         QCOMPARE(marks, (QStringList{"Wisłą", "Wisła"}));
@@ -674,17 +675,17 @@ private slots:
         QVERIFY(f->start());
         main_window::MainWindow& mainWindow = f->mainWindow();
         activate(&mainWindow);
-        QLineEdit* field = ui::List(mainWindow)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus();
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(ui::List(mainWindow)->List(ui::List(mainWindow)->ListIndex()), found);
+        QCOMPARE(ui::list(mainWindow)->rowText(ui::list(mainWindow)->chosenRow()), found);
 
         QTest::keyClick(&mainWindow, Qt::Key_F, Qt::ControlModifier);
         main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        typeInto(ui::Szukaj(search), typed);
-        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(0)), found);
+        typeInto(ui::queryField(search), typed);
+        QCOMPARE(headwordOf(rows(ui::hitList(search)).value(0)), found);
     }
 
     void closingWithoutAChoice_data() {
@@ -698,9 +699,9 @@ private slots:
         startWith(Entries);
         type(QStringLiteral("grod"));
         if (how == QLatin1String("Esc")) {
-            QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+            QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         } else if (how == QLatin1String("Anuluj")) {
-            QTest::mouseClick(ui::lblAnuluj(*dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(*dialog), Qt::LeftButton);
         } else {
             dialog->close();
         }
@@ -710,28 +711,28 @@ private slots:
     void enterWithoutAHitKeepsItOpen() {
         startWith(Entries);
         type(QStringLiteral("xyz"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
-        QTest::mouseClick(ui::lblOK(*dialog), Qt::LeftButton);
-        doubleClick(ui::Wyniki(*dialog), 0);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
+        QTest::mouseClick(ui::okButton(*dialog), Qt::LeftButton);
+        doubleClick(ui::hitList(*dialog), 0);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
         QVERIFY(!f->mainWindow().isEnabled());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::NoHit});
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
     }
 
     void eachOpeningStartsEmpty() {
         startWith(Entries);
         type(QStringLiteral("grod"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 1);
         open();
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(ui::queryField(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
         type(QStringLiteral("x"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         open();
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(ui::queryField(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
     }
 
     // Another copy of the program adds an entry and deletes one while the dialog is open: the
@@ -739,8 +740,8 @@ private slots:
     void anotherCopysChangeIsSearchedAgain() {
         startWith(Entries);
         type(QStringLiteral("miasto"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
-        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
+        QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
                  QStringLiteral("Zamość"));
 
         model::EntryDatabase other(f->program().model().folder());
@@ -749,14 +750,14 @@ private slots:
                     .addEntry(QStringLiteral("Biała Podlaska"), QStringLiteral("Miasto nad Krzną."),
                               QStringLiteral("Anna Kowal"))
                     .ok());
-        QTRY_COMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 3);
-        QCOMPARE(headwordOf(rows(ui::Wyniki(*dialog)).first()), QStringLiteral("Biała Podlaska"));
-        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+        QTRY_COMPARE(ui::hitList(*dialog)->model()->rowCount(), 3);
+        QCOMPARE(headwordOf(rows(ui::hitList(*dialog)).first()), QStringLiteral("Biała Podlaska"));
+        QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
                  QStringLiteral("Zamość"));
 
         QVERIFY(other.deleteEntry(QStringLiteral("Wawel")).ok()); // Zamość moves up a slot
         QTRY_COMPARE(f->program().model().count(), 9);
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         verifyClosedWith({{3, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
     }
 
@@ -784,7 +785,7 @@ private slots:
             QVERIFY(model.deleteEntry(QStringLiteral("Zamość")).ok());
         }
         type(typed);
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         if (change == QLatin1String("undo")) {
             QVERIFY(model.undoLastChange().ok());
         } else {
@@ -797,7 +798,7 @@ private slots:
         }
         open();
         type(typed);
-        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
+        QCOMPARE(rows(ui::hitList(*dialog)), listed);
     }
 
     // A large database is first indexed on other threads: the dialog is open meanwhile, what
@@ -849,15 +850,15 @@ private slots:
         dialog->open();
         QVERIFY(dialog->isVisible());
         type(QStringLiteral("morsk"));
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{main_window::SearchDialog::Indexing});
-        QCOMPARE(ui::LblZnalezione(*dialog)->text(), QString());
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::Indexing});
+        QCOMPARE(ui::hitCount(*dialog)->text(), QString());
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
 
-        QTRY_COMPARE(headwordOf(rows(ui::Wyniki(*dialog)).value(0)), QStringLiteral("Hasło 42"));
-        QCOMPARE(ui::LblZnalezione(*dialog)->text(), main_window::SearchDialog::hitCountText(1));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTRY_COMPARE(headwordOf(rows(ui::hitList(*dialog)).value(0)), QStringLiteral("Hasło 42"));
+        QCOMPARE(ui::hitCount(*dialog)->text(), main_window::SearchDialog::hitCountText(1));
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(QList<QVariantList>(*chosen),
                  (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));
     }
@@ -885,20 +886,20 @@ private slots:
         const QString phrase = QStringLiteral("wzgorzem zamkowym");
         for (qsizetype i = 1; i <= phrase.size(); ++i) {
             type(phrase.mid(i - 1, 1));
-            QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(),
+            QCOMPARE(ui::hitList(*dialog)->model()->rowCount(),
                      expectedHeadwords(entries, phrase.left(i)).size());
         }
         QStringList headwords;
-        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+        for (const QString& row : rows(ui::hitList(*dialog))) {
             headwords << headwordOf(row);
         }
         QCOMPARE(headwords.size(), 100);
         // The main list holds them in the same order.
-        toolkit::SimpleComboBox* list = ui::List(f->mainWindow());
+        toolkit::SimpleComboBox* list = ui::list(f->mainWindow());
         QStringList inTheList;
-        for (int row = 0; row < list->ListCount(); ++row) {
-            if (headwords.contains(list->List(row))) {
-                inTheList << list->List(row);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (headwords.contains(list->rowText(row))) {
+                inTheList << list->rowText(row);
             }
         }
         QCOMPARE(headwords, inTheList);

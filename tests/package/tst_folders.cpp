@@ -524,7 +524,7 @@ private slots:
         services.quit = [](int) {};
         app::Program program(std::move(services));
         QCOMPARE(program.model().folder(), data.path());
-        program.mainWindow().Form_Load();
+        program.mainWindow().startPicturesAndMusic();
         QVERIFY(player != nullptr);
         QCOMPARE(player->fileName, music.path() + QStringLiteral("/probe.mid"));
     }

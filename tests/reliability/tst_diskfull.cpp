@@ -107,12 +107,13 @@ private:
 
     void addThroughTheDialog(ProgramFixture& f) {
         main_window::MainWindow& mainWindow = f.mainWindow();
-        ui::mnuNowe(mainWindow)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         editing::NewEntryDialog& dialog = f.program().newEntryDialog();
-        ui::Text(dialog)->setText(QStringLiteral("Źródło"));
-        ui::Opis(dialog)->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
-        ui::Autorzy(dialog)->setText(QStringLiteral("Nowy Autor"));
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        ui::headwordField(dialog)->setText(QStringLiteral("Źródło"));
+        ui::descriptionBox(dialog)->setPlainText(
+            QStringLiteral("Miejsce, z którego wypływa rzeka."));
+        ui::authorBox(dialog)->setText(QStringLiteral("Nowy Autor"));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
     }
 
     // The message names the database's folder, the reason and what the user can do about
@@ -134,7 +135,7 @@ private:
         QVERIFY(tablesOf(f.program().model()) == onDisk);
         QCOMPARE(listItems(f.mainWindow()).size(), onDisk.PhraseCount);
         QVERIFY(!listItems(f.mainWindow()).contains(QStringLiteral("Źródło")));
-        QCOMPARE(ui::LblHasel(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
         QVERIFY(f.program().newEntryDialog().isVisible()); // what was typed is still there
     }
 
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(run(QStringLiteral("mount"),
                     {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_mountPoint.path()}));
         QVERIFY(f.start()); // reading works without being able to write anything
-        QCOMPARE(ui::LblHasel(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
         const QByteArray before = f.databaseBytes();
         addThroughTheDialog(f);
         expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"),

@@ -32,8 +32,8 @@ store::EntryTables tablesOf(const model::EntryDatabase& model) {
 
 QStringList listItems(const main_window::MainWindow& mainWindow) {
     QStringList items;
-    for (int i = 0; i < ui::List(mainWindow)->ListCount(); ++i) {
-        items << ui::List(mainWindow)->List(i);
+    for (int i = 0; i < ui::list(mainWindow)->rowCount(); ++i) {
+        items << ui::list(mainWindow)->rowText(i);
     }
     return items;
 }
