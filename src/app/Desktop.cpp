@@ -31,6 +31,8 @@
 #include <unistd.h>
 #endif
 
+namespace app {
+
 namespace {
 
 const QString databaseName = QStringLiteral("dane.kvx");
@@ -426,3 +428,5 @@ ProgramServices Desktop::services(bool music) {
     s.quit = [](int code) { QCoreApplication::exit(code); };
     return s;
 }
+
+} // namespace app

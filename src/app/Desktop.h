@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace app {
+
 // Where a run keeps its files is decided by where the program lives, never by whether its
 // folder can be written at the moment:
 //
@@ -123,3 +125,5 @@ private:
     // The player made for the main window, which owns it and lives as long as the Program.
     music::DeferredMidiPlayer* m_player = nullptr;
 };
+
+} // namespace app

@@ -3,19 +3,21 @@
 
 #include "app/Program.h"
 
-#include "app/ZorStart.h"
+#include "app/SplashWindow.h"
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/Info.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "info/AuthorsDialog.h"
+#include "info/CreditsDialog.h"
+#include "info/UpdateDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 
 #include <QEvent>
 #include <QSettings>
 #include <QTimer>
+
+namespace app {
 
 namespace {
 
@@ -67,12 +69,12 @@ Program::Program(ProgramServices services)
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
-    , m_lostChanges(m_model, *m_services.messages, [this] { return m_zor.get(); }) {}
+    , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); }) {}
 
 Program::~Program() = default;
 
 void Program::start() {
-    zorStart();
+    splashWindow();
 }
 
 void Program::end(int exitCode) {
@@ -81,15 +83,16 @@ void Program::end(int exitCode) {
     }
     m_ended = true;
     m_exitCode = exitCode;
-    if (m_zor) {
-        m_zor->shutDown();
+    if (m_mainWindow) {
+        m_mainWindow->shutDown();
     }
-    if (m_zorStart) {
-        m_zorStart->shutDown();
+    if (m_splashWindow) {
+        m_splashWindow->shutDown();
     }
     for (QWidget* dialog : std::initializer_list<QWidget*>{
-             m_noweHaslo.get(), m_importDialog.get(), m_autorzy.get(), m_aktualizacja.get(),
-             m_info.get(), m_szukaj.get(), m_poprawHaslo.get()}) {
+             m_newEntryDialog.get(), m_importDialog.get(), m_authorsDialog.get(),
+             m_updateDialog.get(), m_creditsDialog.get(), m_searchDialog.get(),
+             m_correctEntryDialog.get()}) {
         if (dialog) {
             dialog->hide();
         }
@@ -97,34 +100,36 @@ void Program::end(int exitCode) {
     m_services.quit(exitCode);
 }
 
-ZorStart& Program::zorStart() {
-    if (!m_zorStart) {
-        m_zorStart = std::make_unique<ZorStart>(
-            m_model, *m_services.messages, [this]() -> Zor& { return zor(); }, m_services.screen);
-        QObject::connect(m_zorStart.get(), &ZorStart::loaded, m_zorStart.get(), [this] {
-            zor().show();
-            afterFirstPaint(zor());
+SplashWindow& Program::splashWindow() {
+    if (!m_splashWindow) {
+        m_splashWindow = std::make_unique<SplashWindow>(
+            m_model, *m_services.messages,
+            [this]() -> main_window::MainWindow& { return mainWindow(); }, m_services.screen);
+        QObject::connect(m_splashWindow.get(), &SplashWindow::loaded, m_splashWindow.get(), [this] {
+            mainWindow().show();
+            afterFirstPaint(mainWindow());
         });
-        QObject::connect(m_zorStart.get(), &ZorStart::refused, m_zorStart.get(),
+        QObject::connect(m_splashWindow.get(), &SplashWindow::refused, m_splashWindow.get(),
                          [this] { end(1); });
-        m_zorStart->Form_Load();
+        m_splashWindow->start();
     }
-    return *m_zorStart;
+    return *m_splashWindow;
 }
 
-Zor& Program::zor() {
-    if (!m_zor) {
-        m_zor = std::make_unique<Zor>(m_model, *m_services.messages, *m_services.opener,
-                                      m_services.makePlayer(), musicFolder(), m_wordForms);
-        connectMainWindow(*m_zor);
-        m_zor->Form_Load();
+main_window::MainWindow& Program::mainWindow() {
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<main_window::MainWindow>(
+            m_model, *m_services.messages, *m_services.opener, m_services.makePlayer(),
+            musicFolder(), m_wordForms);
+        connectMainWindow(*m_mainWindow);
+        m_mainWindow->startPicturesAndMusic();
     }
-    return *m_zor;
+    return *m_mainWindow;
 }
 
 // The music engine loads once the main window is on the screen, so that start-up never waits
 // for it; the player keeps the commands the main window gives it until then.
-void Program::afterFirstPaint(Zor& main) {
+void Program::afterFirstPaint(main_window::MainWindow& main) {
     if (!m_services.mainWindowShown) {
         return;
     }
@@ -137,26 +142,32 @@ void Program::afterFirstPaint(Zor& main) {
 
 // The main window's commands that reach beyond it. Each dialog opens by the convention:
 // the main window disabled, then the dialog shown.
-void Program::connectMainWindow(Zor& main) {
-    QObject::connect(&main, &Zor::newEntryRequested, &main, [this] { noweHaslo().open(); });
-    QObject::connect(&main, &Zor::importRequested, &main, [this] { importDialog().open(); });
-    QObject::connect(&main, &Zor::deletionRequested, &main, [this](const QString& chosen) {
-        m_deletion.mnuUsun_Click(m_zor.get(), chosen);
-    });
-    QObject::connect(&main, &Zor::authorsRequested, &main, [this] {
-        Autorzy& dialog = autorzy();
+void Program::connectMainWindow(main_window::MainWindow& main) {
+    QObject::connect(&main, &main_window::MainWindow::newEntryRequested, &main,
+                     [this] { newEntryDialog().open(); });
+    QObject::connect(&main, &main_window::MainWindow::importRequested, &main,
+                     [this] { importDialog().open(); });
+    QObject::connect(
+        &main, &main_window::MainWindow::deletionRequested, &main,
+        [this](const QString& chosen) { m_deletion.deleteChosen(m_mainWindow.get(), chosen); });
+    QObject::connect(&main, &main_window::MainWindow::authorsRequested, &main, [this] {
+        info::AuthorsDialog& dialog = authorsDialog();
         dialog.fillList();
         dialog.open();
     });
-    QObject::connect(&main, &Zor::updateRequested, &main, [this] { aktualizacja().open(); });
-    QObject::connect(&main, &Zor::creditsRequested, &main, [this] { info().open(); });
-    QObject::connect(&main, &Zor::exitConfirmed, &main, [this] { end(0); });
-    QObject::connect(&main, &Zor::searchRequested, &main, [this] { szukaj().open(); });
-    QObject::connect(&main, &Zor::lookUpMissed, &main, [this](const QString& word) {
-        SzukajWOpisach& search = szukaj();
-        search.open();
-        search.lookFor(word);
-    });
+    QObject::connect(&main, &main_window::MainWindow::updateRequested, &main,
+                     [this] { updateDialog().open(); });
+    QObject::connect(&main, &main_window::MainWindow::creditsRequested, &main,
+                     [this] { creditsDialog().open(); });
+    QObject::connect(&main, &main_window::MainWindow::exitConfirmed, &main, [this] { end(0); });
+    QObject::connect(&main, &main_window::MainWindow::searchRequested, &main,
+                     [this] { searchDialog().open(); });
+    QObject::connect(&main, &main_window::MainWindow::lookUpMissed, &main,
+                     [this](const QString& word) {
+                         main_window::SearchDialog& search = searchDialog();
+                         search.open();
+                         search.lookFor(word);
+                     });
     // The text size the user chose is kept for the next start.
     if (!m_services.settingsFile.isEmpty()) {
         QSettings settings(m_services.settingsFile, QSettings::IniFormat);
@@ -165,7 +176,7 @@ void Program::connectMainWindow(Zor& main) {
         const int percent = settings.value(TextSizeKey).toInt(&number);
         main.setTextSize(number ? percent : 100);
     }
-    QObject::connect(&main, &Zor::textSizeChanged, &main, [this](int percent) {
+    QObject::connect(&main, &main_window::MainWindow::textSizeChanged, &main, [this](int percent) {
         if (m_services.settingsFile.isEmpty()) {
             return;
         }
@@ -176,13 +187,14 @@ void Program::connectMainWindow(Zor& main) {
             qDebug("The text size cannot be kept in %s", qPrintable(m_services.settingsFile));
         }
     });
-    QObject::connect(&main, &Zor::correctionRequested, &main, [this](const QString& chosen) {
-        poprawHaslo().mnuPopraw_Click(m_zor.get(), chosen);
-    });
-    QObject::connect(&main, &Zor::undoRequested, &main,
-                     [this] { m_undo.mnuCofnij_Click(m_zor.get()); });
-    QObject::connect(&main, &Zor::redoRequested, &main,
-                     [this] { m_undo.mnuPonow_Click(m_zor.get()); });
+    QObject::connect(&main, &main_window::MainWindow::correctionRequested, &main,
+                     [this](const QString& chosen) {
+                         correctEntryDialog().openFor(m_mainWindow.get(), chosen);
+                     });
+    QObject::connect(&main, &main_window::MainWindow::undoRequested, &main,
+                     [this] { m_undo.undoLast(m_mainWindow.get()); });
+    QObject::connect(&main, &main_window::MainWindow::redoRequested, &main,
+                     [this] { m_undo.redoLast(m_mainWindow.get()); });
 }
 
 // Made hidden on first use, and told which window they are opened from, which is also the
@@ -191,49 +203,56 @@ template <typename Window>
 Window& Program::dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make) {
     if (!slot) {
         slot.reset(make());
-        slot->setMainWindow(&zor());
-        slot->setOwner(&zor());
+        slot->setMainWindow(&mainWindow());
+        slot->setOwner(&mainWindow());
     }
     return *slot;
 }
 
-NoweHaslo& Program::noweHaslo() {
-    return dialog<NoweHaslo>(m_noweHaslo,
-                             [this] { return new NoweHaslo(m_model, *m_services.messages); });
+editing::NewEntryDialog& Program::newEntryDialog() {
+    return dialog<editing::NewEntryDialog>(m_newEntryDialog, [this] {
+        return new editing::NewEntryDialog(m_model, *m_services.messages);
+    });
 }
 
-ImportDialog& Program::importDialog() {
-    return dialog<ImportDialog>(m_importDialog,
-                                [this] { return new ImportDialog(m_model, *m_services.messages); });
+editing::ImportDialog& Program::importDialog() {
+    return dialog<editing::ImportDialog>(m_importDialog, [this] {
+        return new editing::ImportDialog(m_model, *m_services.messages);
+    });
 }
 
-Autorzy& Program::autorzy() {
-    return dialog<Autorzy>(m_autorzy, [this] { return new Autorzy(m_model); });
+info::AuthorsDialog& Program::authorsDialog() {
+    return dialog<info::AuthorsDialog>(m_authorsDialog,
+                                       [this] { return new info::AuthorsDialog(m_model); });
 }
 
-Aktualizacja& Program::aktualizacja() {
-    return dialog<Aktualizacja>(m_aktualizacja,
-                                [this] { return new Aktualizacja(*m_services.opener); });
+info::UpdateDialog& Program::updateDialog() {
+    return dialog<info::UpdateDialog>(
+        m_updateDialog, [this] { return new info::UpdateDialog(*m_services.opener); });
 }
 
-SzukajWOpisach& Program::szukaj() {
-    return dialog<SzukajWOpisach>(m_szukaj, [this] {
-        auto* dialog = new SzukajWOpisach(m_model, m_wordForms);
+main_window::SearchDialog& Program::searchDialog() {
+    return dialog<main_window::SearchDialog>(m_searchDialog, [this] {
+        auto* dialog = new main_window::SearchDialog(m_model, m_wordForms);
         // The hit chosen becomes the main list's current item, its own description shown with
         // the words found marked.
-        QObject::connect(dialog, &SzukajWOpisach::entryChosen, &zor(),
+        QObject::connect(dialog, &main_window::SearchDialog::entryChosen, &mainWindow(),
                          [this](int slot, const QString&, const QString& query) {
-                             m_zor->showFound(slot, query);
+                             m_mainWindow->showFound(slot, query);
                          });
         return dialog;
     });
 }
 
-PoprawHaslo& Program::poprawHaslo() {
-    return dialog<PoprawHaslo>(m_poprawHaslo,
-                               [this] { return new PoprawHaslo(m_model, *m_services.messages); });
+editing::CorrectEntryDialog& Program::correctEntryDialog() {
+    return dialog<editing::CorrectEntryDialog>(m_correctEntryDialog, [this] {
+        return new editing::CorrectEntryDialog(m_model, *m_services.messages);
+    });
 }
 
-Info& Program::info() {
-    return dialog<Info>(m_info, [this] { return new Info(*m_services.opener); });
+info::CreditsDialog& Program::creditsDialog() {
+    return dialog<info::CreditsDialog>(
+        m_creditsDialog, [this] { return new info::CreditsDialog(*m_services.opener); });
 }
+
+} // namespace app

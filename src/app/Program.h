@@ -21,15 +21,26 @@ class AddressOpener;
 class MessageBoxes;
 } // namespace toolkit
 
-class ZorStart;
-class Zor;
-class NoweHaslo;
+namespace editing {
+class CorrectEntryDialog;
 class ImportDialog;
-class Autorzy;
-class Aktualizacja;
-class Info;
-class PoprawHaslo;
-class SzukajWOpisach;
+class NewEntryDialog;
+} // namespace editing
+
+namespace info {
+class AuthorsDialog;
+class CreditsDialog;
+class UpdateDialog;
+} // namespace info
+
+namespace main_window {
+class MainWindow;
+class SearchDialog;
+} // namespace main_window
+
+namespace app {
+
+class SplashWindow;
 
 // What the program takes from the desktop; tests hand in stand-ins.
 struct ProgramServices {
@@ -69,22 +80,22 @@ public:
     model::EntryDatabase& model() { return m_model; }
 
     // The windows, each made on first use.
-    ZorStart& zorStart();
-    Zor& zor();
-    NoweHaslo& noweHaslo();
-    ImportDialog& importDialog();
-    Autorzy& autorzy();
-    Aktualizacja& aktualizacja();
-    Info& info();
-    SzukajWOpisach& szukaj();
-    PoprawHaslo& poprawHaslo();
+    SplashWindow& splashWindow();
+    main_window::MainWindow& mainWindow();
+    editing::NewEntryDialog& newEntryDialog();
+    editing::ImportDialog& importDialog();
+    info::AuthorsDialog& authorsDialog();
+    info::UpdateDialog& updateDialog();
+    info::CreditsDialog& creditsDialog();
+    main_window::SearchDialog& searchDialog();
+    editing::CorrectEntryDialog& correctEntryDialog();
 
 private:
     QString musicFolder() const {
         return m_services.musicFolder.isEmpty() ? m_services.folder : m_services.musicFolder;
     }
-    void connectMainWindow(Zor& main);
-    void afterFirstPaint(Zor& main);
+    void connectMainWindow(main_window::MainWindow& main);
+    void afterFirstPaint(main_window::MainWindow& main);
     template <typename Window>
     Window& dialog(std::unique_ptr<Window>& slot, const std::function<Window*()>& make);
 
@@ -94,15 +105,17 @@ private:
     editing::Deletion m_deletion;
     editing::Undo m_undo;
     editing::LostChanges m_lostChanges;
-    std::unique_ptr<ZorStart> m_zorStart;
-    std::unique_ptr<Zor> m_zor;
-    std::unique_ptr<NoweHaslo> m_noweHaslo;
-    std::unique_ptr<ImportDialog> m_importDialog;
-    std::unique_ptr<Autorzy> m_autorzy;
-    std::unique_ptr<Aktualizacja> m_aktualizacja;
-    std::unique_ptr<Info> m_info;
-    std::unique_ptr<SzukajWOpisach> m_szukaj;
-    std::unique_ptr<PoprawHaslo> m_poprawHaslo;
+    std::unique_ptr<SplashWindow> m_splashWindow;
+    std::unique_ptr<main_window::MainWindow> m_mainWindow;
+    std::unique_ptr<editing::NewEntryDialog> m_newEntryDialog;
+    std::unique_ptr<editing::ImportDialog> m_importDialog;
+    std::unique_ptr<info::AuthorsDialog> m_authorsDialog;
+    std::unique_ptr<info::UpdateDialog> m_updateDialog;
+    std::unique_ptr<info::CreditsDialog> m_creditsDialog;
+    std::unique_ptr<main_window::SearchDialog> m_searchDialog;
+    std::unique_ptr<editing::CorrectEntryDialog> m_correctEntryDialog;
     bool m_ended = false;
     int m_exitCode = 0;
 };
+
+} // namespace app

@@ -339,16 +339,16 @@ int main(int argc, char** argv) {
     std::vector<HeldMessage> held;
     heldMessages = &held;
     previousHandler = qInstallMessageHandler(whileOpeningTheDisplay);
-    QApplication app(qtArgc, qtArgv.data());
+    QApplication application(qtArgc, qtArgv.data());
     qInstallMessageHandler(previousHandler);
     heldMessages = nullptr;
     for (const HeldMessage& message : held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
-    Desktop::prepareApplication();
-    Desktop desktop;
-    Program program(desktop.services());
+    app::Desktop::prepareApplication();
+    app::Desktop desktop;
+    app::Program program(desktop.services());
     if (program.model().folder().isEmpty()) {
         return 1; // no folder for the database; the user has been told why
     }

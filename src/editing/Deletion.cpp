@@ -13,7 +13,7 @@ Deletion::Deletion(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : m_model(model)
     , m_messages(messages) {}
 
-bool Deletion::mnuUsun_Click(QWidget* parent, const QString& chosen) {
+bool Deletion::deleteChosen(QWidget* parent, const QString& chosen) {
     const QString title = QStringLiteral("Usuń");
     const QString notChosen = QStringLiteral("Nie wybrano hasła do usunięcia!");
     if (chosen.isEmpty() || !m_model.contains(chosen)) {

@@ -25,7 +25,7 @@ public:
 
     // chosen: the text of the list's current item, empty when there is none. True when the
     // entry was deleted and saved.
-    bool mnuUsun_Click(QWidget* parent, const QString& chosen);
+    bool deleteChosen(QWidget* parent, const QString& chosen);
 
 private:
     model::EntryDatabase& m_model;

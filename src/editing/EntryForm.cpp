@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QStringListModel>
 
+namespace editing {
+
 namespace {
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent) {
@@ -45,74 +47,75 @@ EntryForm::EntryForm(model::EntryDatabase& model, const Names& names)
     , m_model(model) {
     setObjectName(names.objectName);
     setAccessibleName(names.title);
-    Label1 = caption(names.caption, QStringLiteral("Label1"), this);
-    Label1->setGeometry(place(1200, 240, 2055, 255));
+    m_headwordCaption = caption(names.caption, QStringLiteral("Label1"), this);
+    m_headwordCaption->setGeometry(place(1200, 240, 2055, 255));
 
-    Text = new QLineEdit(this);
-    Text->setObjectName(QStringLiteral("Text"));
-    Text->setGeometry(place(240, 600, 3975, 375));
-    Text->setAlignment(Qt::AlignCenter);
-    Text->setMaxLength(model::EntryDatabase::HeadwordLength);
+    m_headwordField = new QLineEdit(this);
+    m_headwordField->setObjectName(QStringLiteral("Text"));
+    m_headwordField->setGeometry(place(240, 600, 3975, 375));
+    m_headwordField->setAlignment(Qt::AlignCenter);
+    m_headwordField->setMaxLength(model::EntryDatabase::HeadwordLength);
 
-    Label2 = caption(QStringLiteral("Opis:"), QStringLiteral("Label2"), this);
-    Label2->setGeometry(place(1200, 1200, 2055, 255));
+    m_descriptionCaption = caption(QStringLiteral("Opis:"), QStringLiteral("Label2"), this);
+    m_descriptionCaption->setGeometry(place(1200, 1200, 2055, 255));
 
-    Opis = new QPlainTextEdit(this);
-    Opis->setObjectName(QStringLiteral("Opis"));
-    Opis->setGeometry(place(240, 1560, 3975, 2895));
-    Opis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Opis->setTabChangesFocus(true);
+    m_descriptionBox = new QPlainTextEdit(this);
+    m_descriptionBox->setObjectName(QStringLiteral("Opis"));
+    m_descriptionBox->setGeometry(place(240, 1560, 3975, 2895));
+    m_descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_descriptionBox->setTabChangesFocus(true);
 
-    Label3 = caption(QStringLiteral("Autor:"), QStringLiteral("Label3"), this);
-    Label3->setGeometry(place(1200, 4680, 2055, 255));
+    m_authorCaption = caption(QStringLiteral("Autor:"), QStringLiteral("Label3"), this);
+    m_authorCaption->setGeometry(place(1200, 4680, 2055, 255));
 
-    Autorzy = new toolkit::SimpleComboBox(this);
-    Autorzy->setObjectName(QStringLiteral("Autorzy"));
-    Autorzy->setGeometry(place(240, 5040, 3975, 765));
+    m_authorBox = new toolkit::SimpleComboBox(this);
+    m_authorBox->setObjectName(QStringLiteral("Autorzy"));
+    m_authorBox->setGeometry(place(240, 5040, 3975, 765));
     m_authors = new QStringListModel(this);
-    Autorzy->setModel(m_authors);
-    Autorzy->setMatcher(model::findTyped);
-    Autorzy->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
+    m_authorBox->setModel(m_authors);
+    m_authorBox->setMatcher(model::findTyped);
+    m_authorBox->setFont(toolkit::formFont(8)); // the window's default font, smaller than the rest
 
     for (QWidget* field :
-         {static_cast<QWidget*>(Text), static_cast<QWidget*>(Opis),
-          static_cast<QWidget*>(Autorzy->editField()), static_cast<QWidget*>(Autorzy->listBox())}) {
+         {static_cast<QWidget*>(m_headwordField), static_cast<QWidget*>(m_descriptionBox),
+          static_cast<QWidget*>(m_authorBox->editField()),
+          static_cast<QWidget*>(m_authorBox->listBox())}) {
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
     // Screen readers name each field by its caption.
-    Text->setAccessibleName(names.headwordField);
-    Opis->setAccessibleName(QStringLiteral("Opis"));
-    Autorzy->setAccessibleName(QStringLiteral("Autor"));
-    Autorzy->editField()->setAccessibleName(QStringLiteral("Autor"));
-    Autorzy->listBox()->setAccessibleName(QStringLiteral("Znani autorzy"));
-    Label1->setBuddy(Text);
-    Label2->setBuddy(Opis);
-    Label3->setBuddy(Autorzy->editField());
+    m_headwordField->setAccessibleName(names.headwordField);
+    m_descriptionBox->setAccessibleName(QStringLiteral("Opis"));
+    m_authorBox->setAccessibleName(QStringLiteral("Autor"));
+    m_authorBox->editField()->setAccessibleName(QStringLiteral("Autor"));
+    m_authorBox->listBox()->setAccessibleName(QStringLiteral("Znani autorzy"));
+    m_headwordCaption->setBuddy(m_headwordField);
+    m_descriptionCaption->setBuddy(m_descriptionBox);
+    m_authorCaption->setBuddy(m_authorBox->editField());
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(840, 6000, 1215, 375));
-    lblAnuluj = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
-    lblAnuluj->setObjectName(QStringLiteral("lblAnuluj"));
-    lblAnuluj->setGeometry(place(2400, 6000, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 4560, 6975));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(840, 6000, 1215, 375));
+    m_cancelButton = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setObjectName(QStringLiteral("lblAnuluj"));
+    m_cancelButton->setGeometry(place(2400, 6000, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 4560, 6975));
 
     // The focus moves through the headword, the description, the author and then OK and
     // Anuluj, which Enter and Esc also stand for.
-    setTabOrder(Text, Opis);
-    setTabOrder(Opis, Autorzy->editField());
-    setTabOrder(Autorzy->editField(), Autorzy->listBox());
-    setTabOrder(Autorzy->listBox(), lblOK);
-    setTabOrder(lblOK, lblAnuluj);
-    setKeyButtons(lblOK, lblAnuluj);
+    setTabOrder(m_headwordField, m_descriptionBox);
+    setTabOrder(m_descriptionBox, m_authorBox->editField());
+    setTabOrder(m_authorBox->editField(), m_authorBox->listBox());
+    setTabOrder(m_authorBox->listBox(), m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setKeyButtons(m_okButton, m_cancelButton);
 
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &EntryForm::lblOK_Click);
-    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &EntryForm::lblAnuluj_Click);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &EntryForm::confirm);
+    connect(m_cancelButton, &toolkit::LabelButton::clicked, this, &EntryForm::cancel);
     // No close box: a close request from the window system is taken as Anuluj.
-    connect(this, &BorderlessDialog::closeRequested, this, &EntryForm::lblAnuluj_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &EntryForm::cancel);
 
     // The list offers the authors of the last full load of the database.
     connect(&m_model, &model::EntryDatabase::changed, this, &EntryForm::followDatabase);
@@ -143,7 +146,9 @@ void EntryForm::fillAuthorList() {
 }
 
 void EntryForm::clearFields() {
-    Text->clear();
-    Opis->clear();
-    Autorzy->setText(QString());
+    m_headwordField->clear();
+    m_descriptionBox->clear();
+    m_authorBox->setText(QString());
 }
+
+} // namespace editing

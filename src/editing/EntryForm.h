@@ -21,6 +21,8 @@ class Outline;
 class SimpleComboBox;
 } // namespace toolkit
 
+namespace editing {
+
 // The form of an entry, as the new-entry dialog lays it out: a headword, its description and
 // an author whose list offers the authors of the last full load of the database, with OK and
 // Anuluj. The dialogs built on it say what OK and Anuluj do.
@@ -43,21 +45,21 @@ public:
     static QString singleLine(const QString& text);
 
 protected:
-    virtual void lblOK_Click() = 0;
-    virtual void lblAnuluj_Click() = 0;
+    virtual void confirm() = 0;
+    virtual void cancel() = 0;
     void clearFields();
 
     model::EntryDatabase& m_model;
 
-    QLabel* Label1;
-    QLineEdit* Text;
-    QLabel* Label2;
-    QPlainTextEdit* Opis;
-    QLabel* Label3;
-    toolkit::SimpleComboBox* Autorzy;
-    toolkit::LabelButton* lblOK;
-    toolkit::LabelButton* lblAnuluj;
-    toolkit::Outline* Shape1;
+    QLabel* m_headwordCaption;
+    QLineEdit* m_headwordField;
+    QLabel* m_descriptionCaption;
+    QPlainTextEdit* m_descriptionBox;
+    QLabel* m_authorCaption;
+    toolkit::SimpleComboBox* m_authorBox;
+    toolkit::LabelButton* m_okButton;
+    toolkit::LabelButton* m_cancelButton;
+    toolkit::Outline* m_outline;
 
 private:
     void followDatabase(const model::DatabaseChange& change);
@@ -65,3 +67,5 @@ private:
 
     QStringListModel* m_authors;
 };
+
+} // namespace editing

@@ -11,6 +11,8 @@
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Outline.h"
 
+namespace editing {
+
 namespace {
 
 const QString Title = QStringLiteral("Z pliku");
@@ -23,48 +25,48 @@ ImportDialog::ImportDialog(model::EntryDatabase& model, toolkit::MessageBoxes& m
     , m_messages(messages) {
     setObjectName(QStringLiteral("Message"));
     setAccessibleName(QStringLiteral("Wczytaj hasła z pliku"));
-    File = new toolkit::FileListBox(this);
-    File->setObjectName(QStringLiteral("File"));
-    File->setGeometry(place(240, 240, 4095, 4410));
-    File->setFont(toolkit::formFont(9.75));
-    toolkit::blackAndWhite(File);
-    toolkit::frameField(File);
-    File->setAccessibleName(QStringLiteral("Pliki z hasłami"));
-    m_ok = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Label2"));
-    m_ok->setGeometry(place(720, 4800, 1215, 375));
-    m_cancel = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
-    m_cancel->setObjectName(QStringLiteral("Label1"));
-    m_cancel->setGeometry(place(2520, 4800, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 4560, 5415));
+    m_fileList = new toolkit::FileListBox(this);
+    m_fileList->setObjectName(QStringLiteral("File"));
+    m_fileList->setGeometry(place(240, 240, 4095, 4410));
+    m_fileList->setFont(toolkit::formFont(9.75));
+    toolkit::blackAndWhite(m_fileList);
+    toolkit::frameField(m_fileList);
+    m_fileList->setAccessibleName(QStringLiteral("Pliki z hasłami"));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("Label2"));
+    m_okButton->setGeometry(place(720, 4800, 1215, 375));
+    m_cancelButton = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Label1"));
+    m_cancelButton->setGeometry(place(2520, 4800, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 4560, 5415));
 
     // The list has the keyboard when the dialog opens; Enter reads the file, Esc cancels.
-    setTabOrder(File, m_ok);
-    setTabOrder(m_ok, m_cancel);
-    setKeyButtons(m_ok, m_cancel);
-    setFirstFocus(File);
+    setTabOrder(m_fileList, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setKeyButtons(m_okButton, m_cancelButton);
+    setFirstFocus(m_fileList);
 
-    connect(m_ok, &toolkit::LabelButton::clicked, this, &ImportDialog::Label2_Click);
-    connect(m_cancel, &toolkit::LabelButton::clicked, this, &ImportDialog::Label1_Click);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &ImportDialog::importChosenFile);
+    connect(m_cancelButton, &toolkit::LabelButton::clicked, this, &ImportDialog::cancel);
     // No close box: a close request from the window system is taken as Anuluj.
-    connect(this, &BorderlessDialog::closeRequested, this, &ImportDialog::Label1_Click);
-    Form_Load();
+    connect(this, &BorderlessDialog::closeRequested, this, &ImportDialog::cancel);
+    showFolder();
 }
 
-void ImportDialog::Form_Load() {
-    File->setPath(m_model.folder());
+void ImportDialog::showFolder() {
+    m_fileList->setPath(m_model.folder());
 }
 
 void ImportDialog::showEvent(QShowEvent* event) {
     // A file copied into the folder while the program runs is offered too.
-    File->refresh();
+    m_fileList->refresh();
     BorderlessDialog::showEvent(event);
 }
 
-void ImportDialog::Label2_Click() {
-    const QString name = File->fileName();
+void ImportDialog::importChosenFile() {
+    const QString name = m_fileList->fileName();
     if (name == model::EntryDatabase::DatabaseName) {
         return;
     }
@@ -98,6 +100,8 @@ void ImportDialog::Label2_Click() {
     closeInOrder({Step::ShowMain});
 }
 
-void ImportDialog::Label1_Click() {
+void ImportDialog::cancel() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
+
+} // namespace editing

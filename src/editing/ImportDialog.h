@@ -16,6 +16,8 @@ class MessageBoxes;
 class Outline;
 } // namespace toolkit
 
+namespace editing {
+
 // The import dialog ("Message"): merges another database file of the program folder into the
 // database, through the model, which saves the result and reads the database anew.
 class ImportDialog : public toolkit::BorderlessDialog {
@@ -28,15 +30,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Form_Load();
-    void Label2_Click(); // OK
-    void Label1_Click(); // Anuluj
+    void showFolder();
+    void importChosenFile(); // OK
+    void cancel();           // Anuluj
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
 
-    toolkit::FileListBox* File;
-    toolkit::LabelButton* m_ok;     // "Label2"
-    toolkit::LabelButton* m_cancel; // "Label1"
-    toolkit::Outline* Shape1;
+    toolkit::FileListBox* m_fileList;
+    toolkit::LabelButton* m_okButton;     // "Label2"
+    toolkit::LabelButton* m_cancelButton; // "Label1"
+    toolkit::Outline* m_outline;
 };
+
+} // namespace editing

@@ -13,14 +13,14 @@ Undo::Undo(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : m_model(model)
     , m_messages(messages) {}
 
-bool Undo::mnuCofnij_Click(QWidget* parent) {
+bool Undo::undoLast(QWidget* parent) {
     if (!m_model.lastChange()) {
         return false; // the menu item is disabled then; its key does nothing either
     }
     return report(parent, QStringLiteral("Cofnij"), m_model.undoLastChange(), true);
 }
 
-bool Undo::mnuPonow_Click(QWidget* parent) {
+bool Undo::redoLast(QWidget* parent) {
     if (!m_model.nextRedo()) {
         return false;
     }

@@ -30,8 +30,8 @@ public:
     Undo(model::EntryDatabase& model, toolkit::MessageBoxes& messages);
 
     // True when a change was undone (or made again) and saved.
-    bool mnuCofnij_Click(QWidget* parent);
-    bool mnuPonow_Click(QWidget* parent);
+    bool undoLast(QWidget* parent);
+    bool redoLast(QWidget* parent);
 
 private:
     bool report(QWidget* parent, const QString& title, const model::Outcome& outcome, bool undo);

@@ -50,7 +50,7 @@ bool isStepKey(const QKeyEvent* event) {
 }
 
 // The list under the edit field. An item view given the keyboard focus with no current item
-// makes its first item current by itself; here that would pass for the user's choice (Click,
+// makes its first item current by itself; here that would pass for the user's choice (chosen(),
 // and the typed text replaced), so it is undone as a change from code. With no current item
 // Down and Up go on from what typing found (the box watches the list's keys for that).
 class ChoiceList : public QListView {
@@ -180,11 +180,11 @@ void SimpleComboBox::setMatcher(Matcher matcher) {
 }
 
 int SimpleComboBox::firstShownRow() const {
-    return ListCount() > 0 ? m_list->verticalScrollBar()->value() : -1;
+    return rowCount() > 0 ? m_list->verticalScrollBar()->value() : -1;
 }
 
 void SimpleComboBox::showFromRow(int row) {
-    if (row >= 0 && row < ListCount()) {
+    if (row >= 0 && row < rowCount()) {
         m_list->scrollTo(m_items->index(row, 0), QAbstractItemView::PositionAtTop);
     }
 }
@@ -214,7 +214,7 @@ void SimpleComboBox::rowsCame(int first, int last) {
 void SimpleComboBox::rowsToGo(int first, int last) {
     m_modelChanging = true;
     m_topBeforeChange = firstShownRow();
-    const int current = ListIndex();
+    const int current = chosenRow();
     if (current >= first && current <= last) {
         const CodeChange change(m_changingFromCode);
         setCurrentRow(-1);
@@ -233,7 +233,7 @@ void SimpleComboBox::rowsWent(int first, int last) {
 void SimpleComboBox::resetToCome() {
     m_modelChanging = true;
     const int found = foundRow();
-    m_foundBeforeReset = found >= 0 ? List(found) : QString();
+    m_foundBeforeReset = found >= 0 ? rowText(found) : QString();
     m_found = QPersistentModelIndex();
 }
 
@@ -250,27 +250,27 @@ void SimpleComboBox::resetDone() {
     }
 }
 
-int SimpleComboBox::ListCount() const {
+int SimpleComboBox::rowCount() const {
     return m_items ? m_items->rowCount() : 0;
 }
 
-QString SimpleComboBox::List(int index) const {
-    return ListData(index, Qt::DisplayRole).toString();
+QString SimpleComboBox::rowText(int index) const {
+    return rowData(index, Qt::DisplayRole).toString();
 }
 
-QVariant SimpleComboBox::ListData(int index, int role) const {
-    if (index < 0 || index >= ListCount()) {
+QVariant SimpleComboBox::rowData(int index, int role) const {
+    if (index < 0 || index >= rowCount()) {
         return {};
     }
     return m_items->index(index, 0).data(role);
 }
 
-int SimpleComboBox::ListIndex() const {
+int SimpleComboBox::chosenRow() const {
     return choiceList(m_list)->currentRow();
 }
 
-bool SimpleComboBox::setListIndex(int index) {
-    if (index < -1 || index >= ListCount()) {
+bool SimpleComboBox::chooseRow(int index) {
+    if (index < -1 || index >= rowCount()) {
         return false;
     }
     m_found = QPersistentModelIndex();
@@ -283,9 +283,9 @@ bool SimpleComboBox::setListIndex(int index) {
         const CodeChange change(m_changingFromCode);
         setCurrentRow(index);
         m_list->scrollTo(m_items->index(index, 0));
-        m_edit->setText(List(index));
+        m_edit->setText(rowText(index));
     }
-    emit Click();
+    emit chosen();
     return true;
 }
 
@@ -303,8 +303,8 @@ void SimpleComboBox::userChoseRow(int row) {
     if (m_changingFromCode || m_modelChanging || row < 0) {
         return;
     }
-    m_edit->setText(List(row));
-    emit Click();
+    m_edit->setText(rowText(row));
+    emit chosen();
 }
 
 int SimpleComboBox::findTyped(const QString& text) const {
@@ -312,7 +312,7 @@ int SimpleComboBox::findTyped(const QString& text) const {
         return -1;
     }
     const int row = m_matcher(*m_items, text);
-    return row >= 0 && row < ListCount() ? row : -1;
+    return row >= 0 && row < rowCount() ? row : -1;
 }
 
 void SimpleComboBox::userTyped(const QString& text) {
@@ -326,12 +326,12 @@ void SimpleComboBox::userTyped(const QString& text) {
             m_list->scrollTo(m_items->index(found, 0), QAbstractItemView::PositionAtTop);
         }
     }
-    emit Change();
+    emit edited();
 }
 
 bool SimpleComboBox::stepFromFound(int key) {
-    const int count = ListCount();
-    const int current = ListIndex();
+    const int count = rowCount();
+    const int current = chosenRow();
     const int found = foundRow();
     int row = -1;
     if (current >= 0) {
@@ -345,7 +345,7 @@ bool SimpleComboBox::stepFromFound(int key) {
         return true; // nothing to step to
     }
     m_found = QPersistentModelIndex();
-    setCurrentRow(row); // the user's choice: Click
+    setCurrentRow(row); // the user's choice: chosen()
     m_list->scrollTo(m_items->index(row, 0));
     return true;
 }
@@ -381,7 +381,7 @@ bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isStepKey(static_cast<QKeyEvent*>(event))) {
         // In the edit field the keys always step the list; in the list only while it has no
         // current item, to go on from what typing found (otherwise the list steps itself).
-        if (watched == m_edit || (watched == m_list && ListIndex() < 0)) {
+        if (watched == m_edit || (watched == m_list && chosenRow() < 0)) {
             return stepFromFound(static_cast<QKeyEvent*>(event)->key());
         }
     }

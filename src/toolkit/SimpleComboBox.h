@@ -20,8 +20,8 @@ namespace toolkit {
 // that the owner gives it (their Qt::DisplayRole, in the model's own order); the box keeps
 // no items of its own and never changes the model.
 //
-// Click is raised when the user chooses an item and when the selected index is set from
-// code; rows the model inserts, removes or resets raise nothing. Change is raised while the
+// chosen() is raised when the user chooses an item and when the selected index is set from
+// code; rows the model inserts, removes or resets raise nothing. edited() is raised while the
 // user types. Typing moves the list to the row the matcher finds for the text, without
 // choosing it (with no matcher, or when it finds none, the list stays where it is). Down, in
 // the edit field or in the list, then chooses the row found and Up the one before it; once a
@@ -53,15 +53,15 @@ public:
     QAbstractItemModel* model() const { return m_items; }
     void setMatcher(Matcher matcher);
 
-    int ListCount() const;
+    int rowCount() const;
     // The text of the row; empty for an index outside the list.
-    QString List(int index) const;
+    QString rowText(int index) const;
     // What the model holds for the row under the role; nothing for an index outside the list.
-    QVariant ListData(int index, int role) const;
+    QVariant rowData(int index, int role) const;
     // The selected index, -1 when none. Setting it refuses (returns false) an index past
-    // the last item; a valid index selects the item and raises Click.
-    int ListIndex() const;
-    bool setListIndex(int index);
+    // the last item; a valid index selects the item and raises chosen().
+    int chosenRow() const;
+    bool chooseRow(int index);
 
     QString text() const;
     void setText(const QString& text);
@@ -73,8 +73,8 @@ public:
     QListView* listBox() const { return m_list; }
 
 signals:
-    void Click();
-    void Change();
+    void chosen();
+    void edited();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

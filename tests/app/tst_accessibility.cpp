@@ -63,25 +63,25 @@ private:
     }
 
     QWidget* window(const QString& name) {
-        Program& p = f->program();
+        app::Program& p = f->program();
         if (name == QLatin1String("Zor")) {
-            return &p.zor();
+            return &p.mainWindow();
         }
         if (name == QLatin1String("NoweHaslo")) {
-            return &p.noweHaslo();
+            return &p.newEntryDialog();
         }
         if (name == QLatin1String("Message")) {
             return &p.importDialog();
         }
         if (name == QLatin1String("Autorzy")) {
-            Autorzy& d = p.autorzy();
+            info::AuthorsDialog& d = p.authorsDialog();
             d.fillList();
             return &d;
         }
         if (name == QLatin1String("Aktualizacja")) {
-            return &p.aktualizacja();
+            return &p.updateDialog();
         }
-        return &p.info();
+        return &p.creditsDialog();
     }
 
     // A control by its name; "List.edit" and "List.list" are the parts of a combo box.
@@ -104,7 +104,7 @@ private:
 
 private slots:
     // As the program starts: Qt's Polish translation loaded.
-    void initTestCase() { Desktop::prepareApplication(); }
+    void initTestCase() { app::Desktop::prepareApplication(); }
 
     void cleanup() { f.reset(); }
 
@@ -273,23 +273,23 @@ private slots:
     // presses OK through its action.
     void aNewEntryThroughTheAccessibilityInterfaces() {
         start();
-        ui::mnuNowe(f->zor())->trigger();
-        NoweHaslo& dialog = f->program().noweHaslo();
+        ui::newEntryAction(f->mainWindow())->trigger();
+        editing::NewEntryDialog& dialog = f->program().newEntryDialog();
         QVERIFY(dialog.isVisible());
         const QList<std::pair<QObject*, QString>> fields{
-            {ui::Text(dialog), QStringLiteral("Łoś")},
-            {ui::Opis(dialog), QStringLiteral("Ssak z porożem.")},
-            {ui::Autorzy(dialog)->editField(), QStringLiteral("Żaneta Kłos")}};
+            {ui::headwordField(dialog), QStringLiteral("Łoś")},
+            {ui::descriptionBox(dialog), QStringLiteral("Ssak z porożem.")},
+            {ui::authorBox(dialog)->editField(), QStringLiteral("Żaneta Kłos")}};
         for (const auto& [field, typed] : fields) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
             QVERIFY(iface && iface->editableTextInterface());
             iface->editableTextInterface()->insertText(0, typed);
         }
-        QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(ui::lblOK(dialog));
+        QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(ui::okButton(dialog));
         ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 
         QVERIFY(!dialog.isVisible());
-        QVERIFY(f->zor().isEnabled());
+        QVERIFY(f->mainWindow().isEnabled());
         const store::EntryTables disk = tablesOnDisk(f->path("."));
         QCOMPARE(disk.PhraseCount, 3);
         QCOMPARE(disk.PhraseNames[3], QStringLiteral("Łoś"));

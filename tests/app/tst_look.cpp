@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
 
@@ -23,26 +23,26 @@ private:
 
     // Opens a window through its menu command, as the user does.
     QWidget* open(const QString& which) {
-        Program& p = f->program();
-        Zor& zor = f->zor();
+        app::Program& p = f->program();
+        main_window::MainWindow& mainWindow = f->mainWindow();
         if (which == QLatin1String("main")) {
-            return &zor;
+            return &mainWindow;
         }
         if (which == QLatin1String("new entry")) {
-            ui::mnuNowe(zor)->trigger();
-            return &p.noweHaslo();
+            ui::newEntryAction(mainWindow)->trigger();
+            return &p.newEntryDialog();
         }
         if (which == QLatin1String("correction")) {
-            ui::List(zor)->setListIndex(0);
-            ui::mnuPopraw(zor)->trigger();
-            return &p.poprawHaslo();
+            ui::list(mainWindow)->chooseRow(0);
+            ui::correctAction(mainWindow)->trigger();
+            return &p.correctEntryDialog();
         }
         if (which == QLatin1String("import")) {
-            ui::mnuZpliku(zor)->trigger();
+            ui::importAction(mainWindow)->trigger();
             return &p.importDialog();
         }
-        ui::mnuSzukaj(zor)->trigger();
-        return &p.szukaj();
+        ui::searchAction(mainWindow)->trigger();
+        return &p.searchDialog();
     }
 
 private slots:

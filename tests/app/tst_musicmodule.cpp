@@ -4,7 +4,7 @@
 // The desktop's real player: FluidSynth is not in the process while start-up runs, and is
 // loaded soon after the main window is shown.
 #include "app/Desktop.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,16 +53,16 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QFile::copy(QStringLiteral(PROBE_MID), dir.filePath(QStringLiteral("probe.mid"))));
 
-        Desktop desktop(QStringLiteral(FLUID_MODULE));
-        ProgramServices services = desktop.services();
+        app::Desktop desktop(QStringLiteral(FLUID_MODULE));
+        app::ProgramServices services = desktop.services();
         services.folder = dir.path(); // no database there: an empty one
         services.musicFolder = dir.path();
         services.screen = [] { return toolkit::ScreenMetrics{1024, 96.0}; };
-        Program program(std::move(services));
+        app::Program program(std::move(services));
         AtFirstShow watcher;
         program.start();
         QVERIFY(!program.ended());
-        program.zor().installEventFilter(&watcher);
+        program.mainWindow().installEventFilter(&watcher);
         QVERIFY(!fluidSynthMapped()); // the splash is up, the main window made and playing
 
         QVERIFY(QTest::qWaitFor([&] { return watcher.shown; }, 5000));

@@ -4,8 +4,8 @@
 // A screen the windows do not fit at its DPI: the test screen at 150 % (QT_FONT_DPI=144, set
 // before the application starts). Every window is laid out smaller, at one DPI for all, so
 // that each keeps its proportions and lies inside the screen's available area when shown.
-#include "app/ZorStart.h"
-#include "main_window/Zor.h"
+#include "app/SplashWindow.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/SimpleComboBox.h"
@@ -77,9 +77,9 @@ private slots:
         f = std::make_unique<ProgramFixture>(Sample);
         QVERIFY(f->start());
         QVERIFY(!f->program().ended()); // a screen this wide is never refused
-        QVERIFY(f->zor().isVisible());
+        QVERIFY(f->mainWindow().isVisible());
         // The main window's form is 11910 twips wide; the DPI it shows is the layout's.
-        m_dpi = ui::form(f->zor())->width() * toolkit::TwipsPerInch / 11910;
+        m_dpi = ui::form(f->mainWindow())->width() * toolkit::TwipsPerInch / 11910;
     }
 
     void cleanup() { f.reset(); }
@@ -89,14 +89,15 @@ private slots:
         const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
         QVERIFY(toolkit::twipsToPixels(9000, dpi) > available().height());
         QVERIFY2(m_dpi < dpi, qPrintable(QString::number(m_dpi)));
-        QVERIFY(sizedAt(ui::form(f->zor())->size(), {11910, 8340}, m_dpi));
-        const QRect frame = f->zor().frameGeometry();
+        QVERIFY(sizedAt(ui::form(f->mainWindow())->size(), {11910, 8340}, m_dpi));
+        const QRect frame = f->mainWindow().frameGeometry();
         QVERIFY2(available().contains(frame),
                  qPrintable(describe(frame) + QStringLiteral(" on ") + describe(available())));
         // The splash is laid out at the same DPI.
-        QVERIFY(sizedAt(f->zorStart().size(), {4500, 1800}, m_dpi));
+        QVERIFY(sizedAt(f->splashWindow().size(), {4500, 1800}, m_dpi));
         // The texts shrink with their controls.
-        QVERIFY2(labelsTooNarrow(&f->zor()).isEmpty(), qPrintable(labelsTooNarrow(&f->zor())));
+        QVERIFY2(labelsTooNarrow(&f->mainWindow()).isEmpty(),
+                 qPrintable(labelsTooNarrow(&f->mainWindow())));
     }
 
     void eachDialogKeepsItsProportionsAndFits_data() {
@@ -123,8 +124,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, dialog);
         QFETCH(QSize, twips);
-        QVERIFY(ui::List(f->zor())->setListIndex(0)); // Popraw hasło corrects the chosen entry
-        QAction* item = f->zor().findChild<QAction*>(action);
+        QVERIFY(ui::list(f->mainWindow())->chooseRow(0)); // Popraw hasło corrects the chosen entry
+        QAction* item = f->mainWindow().findChild<QAction*>(action);
         QVERIFY(item);
         item->trigger();
         QWidget* window = nullptr;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "app/ZorStart.h"
-#include "main_window/Zor.h"
+#include "app/SplashWindow.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/NonRegularFiles.h"
@@ -45,31 +45,33 @@ private slots:
         ProgramFixture f(Sample);
         QVERIFY(f.start());
         QVERIFY(!f.program().ended());
-        Zor& zor = f.zor();
-        QVERIFY(zor.isVisible());
-        QVERIFY(zor.isEnabled());
-        QCOMPARE(zor.windowTitle(), QStringLiteral("Korvalen 1.0"));
-        QVERIFY(!f.zorStart().isVisible()); // hidden, still there
-        QVERIFY(!ui::Timer(f.zorStart())->isActive());
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
-        QCOMPARE(ui::List(zor)->ListCount(), 4);
-        QCOMPARE(ui::List(zor)->List(0), QStringLiteral("Bałtyk"));
-        QCOMPARE(ui::List(zor)->List(3), QStringLiteral("Żubr"));
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
-        QCOMPARE(ui::List(zor)->text(), QString());
+        main_window::MainWindow& mainWindow = f.mainWindow();
+        QVERIFY(mainWindow.isVisible());
+        QVERIFY(mainWindow.isEnabled());
+        QCOMPARE(mainWindow.windowTitle(), QStringLiteral("Korvalen 1.0"));
+        QVERIFY(!f.splashWindow().isVisible()); // hidden, still there
+        QVERIFY(!ui::timer(f.splashWindow())->isActive());
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 4);
+        QCOMPARE(ui::list(mainWindow)->rowText(0), QStringLiteral("Bałtyk"));
+        QCOMPARE(ui::list(mainWindow)->rowText(3), QStringLiteral("Żubr"));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
+        QCOMPARE(ui::list(mainWindow)->text(), QString());
         QCOMPARE(tablesOf(f.program().model()).AuthorCount, 2);
         QVERIFY(!QFile::exists(f.path("hasla.xxx")));
         QVERIFY(f.messages.shown.isEmpty());
 
         // The timer's work is done once: nothing is loaded a second time.
         QTest::qWait(50);
-        QCOMPARE(ui::List(zor)->ListCount(), 4);
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 4);
         // The dialogs are made when they are first opened, not at start.
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            QVERIFY2(!qobject_cast<NoweHaslo*>(window) && !qobject_cast<ImportDialog*>(window) &&
-                         !qobject_cast<Autorzy*>(window) && !qobject_cast<Aktualizacja*>(window) &&
-                         !qobject_cast<Info*>(window),
+            QVERIFY2(!qobject_cast<editing::NewEntryDialog*>(window) &&
+                         !qobject_cast<editing::ImportDialog*>(window) &&
+                         !qobject_cast<info::AuthorsDialog*>(window) &&
+                         !qobject_cast<info::UpdateDialog*>(window) &&
+                         !qobject_cast<info::CreditsDialog*>(window),
                      window->metaObject()->className());
         }
     }
@@ -77,15 +79,15 @@ private slots:
     void theMainWindowComesUpCentredOnItsScreen() {
         ProgramFixture f(Sample);
         QVERIFY(f.start());
-        Zor& zor = f.zor();
-        QVERIFY(zor.screen());
-        const QPoint centre = zor.screen()->geometry().center();
-        QTRY_VERIFY2((zor.frameGeometry().center() - centre).manhattanLength() <= 2,
+        main_window::MainWindow& mainWindow = f.mainWindow();
+        QVERIFY(mainWindow.screen());
+        const QPoint centre = mainWindow.screen()->geometry().center();
+        QTRY_VERIFY2((mainWindow.frameGeometry().center() - centre).manhattanLength() <= 2,
                      qPrintable(QStringLiteral("frame %1,%2 %3x%4, screen centre %5,%6")
-                                    .arg(zor.frameGeometry().x())
-                                    .arg(zor.frameGeometry().y())
-                                    .arg(zor.frameGeometry().width())
-                                    .arg(zor.frameGeometry().height())
+                                    .arg(mainWindow.frameGeometry().x())
+                                    .arg(mainWindow.frameGeometry().y())
+                                    .arg(mainWindow.frameGeometry().width())
+                                    .arg(mainWindow.frameGeometry().height())
                                     .arg(centre.x())
                                     .arg(centre.y())));
     }
@@ -117,8 +119,8 @@ private slots:
         QCOMPARE(f.player->fileName, f.path("probe.mid"));
         QCOMPARE(f.player->commands, (QList<MidiCommand>{MidiCommand::Open, MidiCommand::Play}));
         // The window fits the 12000 by 9000 twips the screen check makes room for.
-        QVERIFY(toolkit::pixelsToTwips(f.zor().width(), toolkit::layoutDpi()) <= 12000);
-        QVERIFY(toolkit::pixelsToTwips(f.zor().height(), toolkit::layoutDpi()) <= 9000);
+        QVERIFY(toolkit::pixelsToTwips(f.mainWindow().width(), toolkit::layoutDpi()) <= 12000);
+        QVERIFY(toolkit::pixelsToTwips(f.mainWindow().height(), toolkit::layoutDpi()) <= 9000);
     }
 
     void aRefusedScreenGetsNoMainWindowAndNoMusic() {
@@ -127,7 +129,7 @@ private slots:
         QVERIFY(f.start());
         QVERIFY(f.program().ended());
         QVERIFY(!f.player); // the main window, which owns the player, was never made
-        QVERIFY(!f.zorStart().isVisible());
+        QVERIFY(!f.splashWindow().isVisible());
     }
 
     void screenCheck_data() {
@@ -155,7 +157,7 @@ private slots:
         QCOMPARE(f.program().ended(), refused);
         if (!refused) {
             QVERIFY(f.messages.shown.isEmpty());
-            QVERIFY(f.zor().isVisible());
+            QVERIFY(f.mainWindow().isVisible());
             return;
         }
         QCOMPARE(f.messages.shown.size(), 1);
@@ -166,10 +168,10 @@ private slots:
         QCOMPARE(box.buttons, MessageButtons::Ok);
         QCOMPARE(f.program().exitCode(), 1);
         QCOMPARE(f.quitCodes, QList<int>{1});
-        QVERIFY(!f.zor().isVisible());
-        QCOMPARE(ui::List(f.zor())->ListCount(), 0); // nothing was loaded
+        QVERIFY(!f.mainWindow().isVisible());
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 0); // nothing was loaded
         QTest::qWait(20);
-        QVERIFY(!f.zor().isVisible());
+        QVERIFY(!f.mainWindow().isVisible());
         QCOMPARE(f.databaseBytes(), before);
     }
 
@@ -191,8 +193,8 @@ private slots:
                                 "zajęty przez inny program). Usuń go sam: zawiera wszystkie hasła "
                                 "bazy.")
                      .arg(QDir::toNativeSeparators(QFileInfo(f.path("dane.kvx")).absolutePath())));
-        QVERIFY(f.zor().isVisible());
-        QCOMPARE(ui::List(f.zor())->ListCount(), 4);
+        QVERIFY(f.mainWindow().isVisible());
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 4);
         QVERIFY(QFile::exists(f.path("hasla.xxx")));
     }
 
@@ -201,8 +203,8 @@ private slots:
         QVERIFY(QFile::remove(f.path("dane.kvx")));
         QVERIFY(f.start());
         QVERIFY(!f.program().ended());
-        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  0"));
-        QCOMPARE(ui::List(f.zor())->ListCount(), 0);
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  0"));
+        QCOMPARE(ui::list(f.mainWindow())->rowCount(), 0);
         QVERIFY(!QFile::exists(f.path("dane.kvx"))); // nothing is written just by reading
     }
 
@@ -232,7 +234,7 @@ private slots:
         QVERIFY2(box.text.startsWith(QStringLiteral("Nie można wczytać bazy haseł.")),
                  qPrintable(box.text));
         QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-        QVERIFY(!f.zor().isVisible());
+        QVERIFY(!f.mainWindow().isVisible());
         QCOMPARE(f.databaseBytes(), before);
         QCOMPARE(QDir(f.path(".")).entryList(QDir::Files), QStringList{"dane.kvx"});
     }
@@ -256,7 +258,7 @@ private slots:
         const QString text = f.messages.shown.first().text;
         QVERIFY2(text.contains(QStringLiteral("„dane.kvx”")) && text.contains(reason),
                  qPrintable(text));
-        QVERIFY(!f.zor().isVisible());
+        QVERIFY(!f.mainWindow().isVisible());
         const QFileInfo after(f.path("dane.kvx"));
         QVERIFY(kind.startsWith(QLatin1String("link")) ? after.isSymLink() : !after.isFile());
     }
@@ -278,7 +280,7 @@ private slots:
                                               "dane.kvx”, którego nie ma")) &&
                      text.contains(f.path("dane.kvx")),
                  qPrintable(text));
-        QVERIFY(!f.zor().isVisible());
+        QVERIFY(!f.mainWindow().isVisible());
         QCOMPARE(QFileInfo(f.path("dane.kvx")).symLinkTarget(),
                  QStringLiteral("/nie-ma-takiego-dysku/dane.kvx"));
         QCOMPARE(

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
 #include "support/Controls.h"
@@ -43,7 +43,7 @@ class TestViewsFollow : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
 
     QString folder() const { return f->path(QStringLiteral(".")); }
 
@@ -53,22 +53,22 @@ private:
     }
 
     void choose(const QString& headword) {
-        const int row = int(listItems(*zor).indexOf(headword));
+        const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(zor)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
     // The search's hits for a query, as headwords in the order shown; the dialog stays open.
     QStringList hitsFor(const QString& query) {
-        QTest::keyClick(zor, Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& dialog = f->program().szukaj();
+        QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& dialog = f->program().searchDialog();
         if (!dialog.isVisible()) {
             return {QStringLiteral("<no search>")};
         }
         activate(&dialog);
-        QTest::keyClicks(ui::Szukaj(dialog), query);
+        QTest::keyClicks(ui::queryField(dialog), query);
         QStringList hits;
-        const QAbstractItemModel* rows = ui::Wyniki(dialog)->model();
+        const QAbstractItemModel* rows = ui::hitList(dialog)->model();
         for (int i = 0; i < rows->rowCount(); ++i) {
             if (rows->flags(rows->index(i, 0)) & Qt::ItemIsSelectable) {
                 hits << rows->index(i, 0).data().toString().section(QStringLiteral(" — "), 0, 0);
@@ -79,22 +79,22 @@ private:
 
     // Chooses the hit of this headword in the open search with the keyboard.
     void chooseHit(const QStringList& hits, const QString& headword) {
-        SzukajWOpisach& dialog = f->program().szukaj();
+        main_window::SearchDialog& dialog = f->program().searchDialog();
         const qsizetype row = hits.indexOf(headword);
         QVERIFY2(row >= 0, qPrintable(headword + QStringLiteral(" not found")));
         for (qsizetype i = 0; i < row; ++i) {
-            QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Down);
+            QTest::keyClick(ui::queryField(dialog), Qt::Key_Down);
         }
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
-        activate(zor);
+        activate(mainWindow);
     }
 
     void closeSearch() {
-        SzukajWOpisach& dialog = f->program().szukaj();
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Escape);
+        main_window::SearchDialog& dialog = f->program().searchDialog();
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        activate(zor);
+        activate(mainWindow);
     }
 
     // The views against the disk, read by a copy of its own.
@@ -102,12 +102,12 @@ private:
         model::EntryDatabase disk(folder());
         QVERIFY2(disk.load().ok(), qPrintable(step));
         const QStringList headwords = disk.headwords();
-        QVERIFY2(sorted(listItems(*zor)) == sorted(headwords), qPrintable(step));
-        QCOMPARE(ui::LblHasel(zor)->text(), model::entryCountText(disk.count()));
-        const int current = ui::List(zor)->ListIndex();
+        QVERIFY2(sorted(listItems(*mainWindow)) == sorted(headwords), qPrintable(step));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), model::entryCountText(disk.count()));
+        const int current = ui::list(mainWindow)->chosenRow();
         if (current >= 0) {
-            QCOMPARE(ui::Text(zor)->toPlainText(),
-                     disk.descriptionOf(ui::List(zor)->List(current)).value_or("<gone>"));
+            QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                     disk.descriptionOf(ui::list(mainWindow)->rowText(current)).value_or("<gone>"));
         }
         QStringList all = hitsFor(QStringLiteral("opis"));
         closeSearch();
@@ -117,64 +117,65 @@ private:
             const QString word = entry.description.section(QLatin1Char(' '), -1).chopped(1);
             const QStringList hits = hitsFor(word);
             chooseHit(hits, entry.headword);
-            const int chosen = ui::List(zor)->ListIndex();
+            const int chosen = ui::list(mainWindow)->chosenRow();
             QVERIFY(chosen >= 0);
-            QCOMPARE(ui::List(zor)->List(chosen), entry.headword);
-            QCOMPARE(ui::Text(zor)->toPlainText(), entry.description);
+            QCOMPARE(ui::list(mainWindow)->rowText(chosen), entry.headword);
+            QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), entry.description);
         }
     }
 
 private slots:
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
     void everyKindOfChangeIsFollowed() {
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(Sample, {"Anna Kowal"}));
         QVERIFY(f->start());
-        zor = &f->zor();
-        activate(zor);
+        mainWindow = &f->mainWindow();
+        activate(mainWindow);
         expectAgreement(QStringLiteral("loaded"));
 
-        QTest::keyClick(zor, Qt::Key_N, Qt::ControlModifier);
-        NoweHaslo& nowe = f->program().noweHaslo();
-        ui::Text(nowe)->insert(QStringLiteral("Zamek"));
-        ui::Opis(nowe)->setPlainText(QStringLiteral("Opis warowni."));
-        ui::Autorzy(nowe)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(nowe), Qt::LeftButton);
-        activate(zor);
+        QTest::keyClick(mainWindow, Qt::Key_N, Qt::ControlModifier);
+        editing::NewEntryDialog& newEntry = f->program().newEntryDialog();
+        ui::headwordField(newEntry)->insert(QStringLiteral("Zamek"));
+        ui::descriptionBox(newEntry)->setPlainText(QStringLiteral("Opis warowni."));
+        ui::authorBox(newEntry)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntry), Qt::LeftButton);
+        activate(mainWindow);
         expectAgreement(QStringLiteral("added"));
 
         choose(QStringLiteral("Hołd pruski"));
         f->messages.answer({MessageAnswer::Yes});
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         expectAgreement(QStringLiteral("deleted"));
 
         choose(QStringLiteral("Wisła"));
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
-        PoprawHaslo& popraw = f->program().poprawHaslo();
-        ui::Opis(popraw)->setPlainText(QStringLiteral("Opis rzeki i jej dorzecza, kajakami."));
-        QTest::mouseClick(ui::lblOK(popraw), Qt::LeftButton);
-        activate(zor);
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
+        editing::CorrectEntryDialog& correction = f->program().correctEntryDialog();
+        ui::descriptionBox(correction)
+            ->setPlainText(QStringLiteral("Opis rzeki i jej dorzecza, kajakami."));
+        QTest::mouseClick(ui::okButton(correction), Qt::LeftButton);
+        activate(mainWindow);
         expectAgreement(QStringLiteral("corrected"));
 
         writeDatabaseFile(f->path("inne.kvx"),
                           {"Piotr Lis", "", "Warta", "Opis dopływu Odry.", ""});
-        QTest::keyClick(zor, Qt::Key_P, Qt::ControlModifier);
-        ImportDialog& import = f->program().importDialog();
-        QVERIFY(ui::File(import)->selectFile(QStringLiteral("inne.kvx")));
-        QTest::mouseClick(ui::Label2(import), Qt::LeftButton);
-        activate(zor);
+        QTest::keyClick(mainWindow, Qt::Key_P, Qt::ControlModifier);
+        editing::ImportDialog& import = f->program().importDialog();
+        QVERIFY(ui::fileList(import)->selectFile(QStringLiteral("inne.kvx")));
+        QTest::mouseClick(ui::okButton(import), Qt::LeftButton);
+        activate(mainWindow);
         expectAgreement(QStringLiteral("imported"));
 
         for (const char* undone : {"import undone", "correction undone", "deletion undone"}) {
-            QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier);
             expectAgreement(QString::fromLatin1(undone));
         }
-        QTest::keyClick(zor, Qt::Key_Y, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_Y, Qt::ControlModifier);
         expectAgreement(QStringLiteral("deletion redone"));
-        QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         expectAgreement(QStringLiteral("correction redone"));
 
         // Another copy adds one entry and removes another; the main window finds it on the
@@ -194,8 +195,8 @@ private slots:
                                       QStringLiteral("Opis rzeki granicznej i szerokiej."), {})
                         .ok());
         }
-        QTRY_VERIFY(listItems(*zor).contains(QStringLiteral("Bug")));
-        QCOMPARE(ui::Text(zor)->toPlainText(),
+        QTRY_VERIFY(listItems(*mainWindow).contains(QStringLiteral("Bug")));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
                  QStringLiteral("Opis rzeki granicznej i szerokiej."));
         expectAgreement(QStringLiteral("another copy's change"));
         QVERIFY(f->messages.shown.size() == 1); // the deletion's question alone

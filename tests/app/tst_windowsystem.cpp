@@ -3,11 +3,11 @@
 
 #include "app/Desktop.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/Info.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "info/AuthorsDialog.h"
+#include "info/CreditsDialog.h"
+#include "info/UpdateDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
 
@@ -51,30 +51,30 @@ private:
 
     // Opens a dialog through its menu command, as the user does.
     QWidget* open(const QString& which) {
-        Program& p = f->program();
-        Zor& zor = f->zor();
+        app::Program& p = f->program();
+        main_window::MainWindow& mainWindow = f->mainWindow();
         if (which == QLatin1String("new entry")) {
-            ui::mnuNowe(zor)->trigger();
-            return &p.noweHaslo();
+            ui::newEntryAction(mainWindow)->trigger();
+            return &p.newEntryDialog();
         }
         if (which == QLatin1String("import")) {
-            ui::mnuZpliku(zor)->trigger();
+            ui::importAction(mainWindow)->trigger();
             return &p.importDialog();
         }
         if (which == QLatin1String("authors")) {
-            ui::mnuAutorzyhasel(zor)->trigger();
-            return &p.autorzy();
+            ui::authorsAction(mainWindow)->trigger();
+            return &p.authorsDialog();
         }
         if (which == QLatin1String("update")) {
-            ui::mnuAktualizacja(zor)->trigger();
-            return &p.aktualizacja();
+            ui::updateAction(mainWindow)->trigger();
+            return &p.updateDialog();
         }
-        ui::mnuInfo(zor)->trigger();
-        return &p.info();
+        ui::creditsAction(mainWindow)->trigger();
+        return &p.creditsDialog();
     }
 
 private slots:
-    void initTestCase() { Desktop::prepareApplication(); }
+    void initTestCase() { app::Desktop::prepareApplication(); }
 
     void cleanup() { f.reset(); }
 
@@ -100,21 +100,21 @@ private slots:
         QFETCH(QString, dialog);
         f = std::make_unique<ProgramFixture>(ProgramFixture::database({{"Dąb", "Drzewo."}}));
         QVERIFY(f->start());
-        Zor& zor = f->zor();
-        QApplication::setActiveWindow(&zor);
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&zor));
+        main_window::MainWindow& mainWindow = f->mainWindow();
+        QApplication::setActiveWindow(&mainWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&mainWindow));
 
         QWidget* window = open(dialog);
         QVERIFY(window->isVisible());
-        QVERIFY(!zor.isEnabled());
+        QVERIFY(!mainWindow.isEnabled());
         QVERIFY(window->windowHandle());
-        QCOMPARE(window->windowHandle()->transientParent(), zor.windowHandle());
+        QCOMPARE(window->windowHandle()->transientParent(), mainWindow.windowHandle());
         QTRY_COMPARE(QApplication::activeWindow(), window);
 
         // Asked of the window system, as a window manager does on a click.
-        ActivationLog log({&zor, window});
-        zor.activateWindow();
-        QTRY_COMPARE(log.activated, (QStringList{zor.objectName(), window->objectName()}));
+        ActivationLog log({&mainWindow, window});
+        mainWindow.activateWindow();
+        QTRY_COMPARE(log.activated, (QStringList{mainWindow.objectName(), window->objectName()}));
         QCOMPARE(QApplication::activeWindow(), window);
         QVERIFY(window->isVisible());
     }

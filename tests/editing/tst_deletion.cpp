@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -27,26 +27,26 @@ class TestDeletion : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
 
     void startWith(const QList<QPair<QString, QString>>& entries) {
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database(entries, {"Anna Kowal", "Jan Zając"}));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     void choose(const QString& headword) {
-        const int row = int(listItems(*zor).indexOf(headword));
+        const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(zor)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
 private slots:
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -59,10 +59,10 @@ private slots:
     void nothingChosenIsRefused() {
         QFETCH(QString, typed);
         startWith({{"Dąb", "Drzewo."}});
-        ui::List(zor)->editField()->setFocus();
-        ui::List(zor)->editField()->insert(typed);
+        ui::list(mainWindow)->editField()->setFocus();
+        ui::list(mainWindow)->editField()->insert(typed);
         const QByteArray file = f->databaseBytes();
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.title, QStringLiteral("Usuń"));
@@ -89,12 +89,12 @@ private slots:
         f->messages.passThrough = &real;
         MessageBoxWatcher watcher;
         choose(headword);
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(watcher.seen.size(), 1);
         QCOMPARE(watcher.seen.first().format, Qt::PlainText);
         QCOMPARE(watcher.seen.first().text,
                  QStringLiteral("Na pewno usunąć hasło: ") + headword + QLatin1Char('?'));
-        QCOMPARE(listItems(*zor), QStringList{"Buk"}); // Yes, the default, was taken
+        QCOMPARE(listItems(*mainWindow), QStringList{"Buk"}); // Yes, the default, was taken
     }
 
     // The longest headword the database holds, one word of wide letters, keeps the question
@@ -107,7 +107,7 @@ private slots:
         f->messages.passThrough = &real;
         MessageBoxWatcher watcher;
         choose(headword);
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(watcher.seen.size(), 1);
         const auto& box = watcher.seen.first();
         QVERIFY2(box.screen.contains(box.frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
@@ -129,14 +129,14 @@ private slots:
         choose(QStringLiteral("Dąb"));
         const QByteArray file = f->databaseBytes();
         f->messages.answer({MessageAnswer::No});
-        ui::mnuUsun(zor)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.text, QStringLiteral("Na pewno usunąć hasło: Dąb?"));
         QCOMPARE(box.icon, MessageIcon::Question);
         QCOMPARE(box.buttons, MessageButtons::YesNo);
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb"}));
     }
 
     void deletingRemovesTheFirstSlotAndClosesTheGap_data() {
@@ -154,8 +154,8 @@ private slots:
         QFETCH(QStringList, left);
         startWith({{"Dąb", "1"}, {"Buk", "2"}, {"Wisła", "3"}, {"Dąb", "4"}, {"Klon", "5"}});
         choose(chosen);
-        const QString shown = ui::Text(zor)->toPlainText();
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         const auto& tables = tablesOf(f->program().model());
         QStringList inTables;
         for (int i = 1; i <= tables.PhraseCount; ++i) {
@@ -164,17 +164,18 @@ private slots:
         QCOMPARE(inTables, left);
         QCOMPARE(tables.AuthorCount, 2);
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
-        QCOMPARE(listItems(*zor).size(), 4);
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);      // no other item is made current
-        QCOMPARE(ui::Text(zor)->toPlainText(), shown); // the description stays
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
-        QVERIFY(zor->isEnabled());
+        QCOMPARE(listItems(*mainWindow).size(), 4);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1); // no other item is made current
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                 shown); // the description stays
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
+        QVERIFY(mainWindow->isEnabled());
         // List and tables hold the same headwords again.
         QStringList fromTables;
         for (int i = 1; i <= tables.PhraseCount; ++i) {
             fromTables << tables.PhraseNames[i];
         }
-        QStringList shownItems = listItems(*zor);
+        QStringList shownItems = listItems(*mainWindow);
         std::sort(fromTables.begin(), fromTables.end());
         std::sort(shownItems.begin(), shownItems.end());
         QCOMPARE(shownItems, fromTables);
@@ -183,10 +184,10 @@ private slots:
     void deletingTheOnlyEntryLeavesTheAuthors() {
         startWith({{"Dąb", "Drzewo."}});
         choose(QStringLiteral("Dąb"));
-        ui::mnuUsun(zor)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 0);
-        QCOMPARE(ui::List(zor)->ListCount(), 0);
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  0"));
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 0);
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  0"));
         const auto onDisk = tablesOnDisk(f->path("."));
         QCOMPARE(onDisk.PhraseCount, 0);
         QCOMPARE(onDisk.AuthorCount, 2);
@@ -211,10 +212,10 @@ private slots:
         f = std::make_unique<ProgramFixture>();
         QVERIFY(writeTables(f->path("."), tables(*pair, false)));
         QVERIFY(f->start());
-        zor = &f->zor();
+        mainWindow = &f->mainWindow();
         const QByteArray file = f->databaseBytes();
         choose(QStringLiteral("Pierwsze"));
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
 
         QCOMPARE(f->messages.shown.size(), 2); // the question, then the refusal
         const auto& box = f->messages.shown.last();
@@ -230,7 +231,7 @@ private slots:
                  qPrintable(box.text));
         QVERIFY2(box.text.endsWith(QStringLiteral("nie została zmieniona.")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(listItems(*zor), (QStringList{"Drugie", "Pierwsze"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Drugie", "Pierwsze"}));
     }
 
     void failedSaveKeepsTheEntry() {
@@ -240,7 +241,7 @@ private slots:
         const auto before = tablesOf(f->program().model());
         f->program().model().setFaultForTesting(
             [](store::FileStep s) { return s == store::FileStep::WriteDatabase ? EROFS : 0; });
-        ui::mnuUsun(zor)->trigger();
+        ui::deleteAction(mainWindow)->trigger();
         QCOMPARE(f->messages.shown.size(), 2); // the question, then the failure
         const auto& box = f->messages.shown.last();
         QCOMPARE(box.title, QStringLiteral("Usuń"));
@@ -248,8 +249,8 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("tylko do odczytu")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb"}));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  2"));
     }
 };
 

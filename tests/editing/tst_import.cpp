@@ -3,8 +3,8 @@
 
 #include "KvxCommands.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "store/CodePage.h"
 #include "store/DurableReplace.h"
 #include "store/EntryStore.h"
@@ -157,34 +157,34 @@ class TestImport : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
-    ImportDialog* dialog = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
+    editing::ImportDialog* dialog = nullptr;
 
     void start() {
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database({{"Żubr", "Ssak."}, {"Dąb", "Drzewo."}}, {"Anna Kowal"}));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     void open() {
-        QTest::keyClick(zor, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_P, Qt::ControlModifier);
         dialog = &f->program().importDialog();
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
     }
 
     void importFile(const QString& name) {
-        QVERIFY2(ui::File(dialog)->selectFile(name), qPrintable(name));
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QVERIFY2(ui::fileList(dialog)->selectFile(name), qPrintable(name));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
     }
 
 private slots:
     void cleanup() {
         dialog = nullptr;
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -212,7 +212,7 @@ private slots:
                                                 "",
                                                 "Odra",
                                                 "Bez pustego wiersza."});
-        ui::List(zor)->setListIndex(0);
+        ui::list(mainWindow)->chooseRow(0);
         open();
         importFile(QStringLiteral("nowe.kvx"));
 
@@ -223,23 +223,23 @@ private slots:
         QCOMPARE(authorsOf(tables), (QStringList{"Anna Kowal", "anna kowal", "Piotr Lis"}));
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
-        QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Odra", "Wisła", "żubr", "Żubr"}));
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QVERIFY(ui::List(zor)->text().isEmpty()); // emptied with the list, not left over
-        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  5"));
-        toolkit::SimpleComboBox* authors = ui::Autorzy(f->program().noweHaslo());
-        QCOMPARE(authors->ListCount(), 3); // each author once, reloaded in full
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Odra", "Wisła", "żubr", "Żubr"}));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QVERIFY(ui::list(mainWindow)->text().isEmpty()); // emptied with the list, not left over
+        QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  5"));
+        toolkit::SimpleComboBox* authors = ui::authorBox(f->program().newEntryDialog());
+        QCOMPARE(authors->rowCount(), 3); // each author once, reloaded in full
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
 
         // The same file again adds nothing, but still saves and reloads.
         open();
         importFile(QStringLiteral("nowe.kvx"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 5);
         QCOMPARE(tablesOf(f->program().model()).AuthorCount, 3);
-        QCOMPARE(authors->ListCount(), 3);
+        QCOMPARE(authors->rowCount(), 3);
     }
 
     // OK with the file merged: the dialog goes, the main window is enabled, refilled from the
@@ -265,10 +265,10 @@ private slots:
         start();
         writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka.", ""});
         open();
-        ClosingSteps closing(*zor, *dialog);
+        ClosingSteps closing(*mainWindow, *dialog);
         dialog->setMainWindow(&closing);
         const auto putBack = qScopeGuard([this] {
-            dialog->setMainWindow(zor);
+            dialog->setMainWindow(mainWindow);
             f->messages.passThrough = nullptr;
         });
         f->messages.passThrough = &closing;
@@ -276,7 +276,8 @@ private slots:
         connect(&f->program().model(), &model::EntryDatabase::changed, &closing,
                 [&](const model::DatabaseChange& change) {
                     if (change.kind == model::DatabaseChange::Kind::Loaded) {
-                        closing.steps << QStringLiteral("refilled, ") + ui::LblHasel(zor)->text();
+                        closing.steps
+                            << QStringLiteral("refilled, ") + ui::entryCount(mainWindow)->text();
                     }
                 });
         if (readBackFails) {
@@ -286,11 +287,11 @@ private slots:
         importFile(QStringLiteral("nowe.kvx"));
         QCOMPARE(closing.steps, steps);
         QCOMPARE(f->messages.shown.size(), readBackFails ? 1 : 0);
-        QCOMPARE(listItems(*zor), listed);
+        QCOMPARE(listItems(*mainWindow), listed);
         QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
     }
 
     void theDatabaseItselfIsRefusedSilently() {
@@ -300,7 +301,7 @@ private slots:
         importFile(QStringLiteral("dane.kvx"));
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -459,15 +460,15 @@ private slots:
 
         const QByteArray before = f->databaseBytes();
         const auto tablesBefore = tablesOf(f->program().model());
-        const QStringList listBefore = listItems(*zor);
+        const QStringList listBefore = listItems(*mainWindow);
         open();
-        QVERIFY(ui::File(dialog)->selectFile(name));
+        QVERIFY(ui::fileList(dialog)->selectFile(name));
         StopWatchBoxes stopWatch;
         f->messages.passThrough = &stopWatch;
         const bool peakReset = resetPeakMemory();
         const qint64 residentKb = memoryKb("VmRSS");
         stopWatch.clock.start();
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         const qint64 tookMs = stopWatch.clock.elapsed();
         const qint64 peakGrowthKb = peakReset ? memoryKb("VmHWM") - residentKb : -1;
         qInfo("%lld ms to the %s, peak memory %lld kB over what was in use before",
@@ -492,9 +493,9 @@ private slots:
             QCOMPARE(tables.AuthorNames[3], newAuthor);
             // The database the program wrote with them reads back whole.
             QVERIFY(tablesOnDisk(f->path(".")) == tables);
-            QVERIFY(listItems(*zor).contains(newHeadword));
+            QVERIFY(listItems(*mainWindow).contains(newHeadword));
             QVERIFY(!dialog->isVisible());
-            QVERIFY(zor->isEnabled());
+            QVERIFY(mainWindow->isEnabled());
             return;
         }
         QCOMPARE(f->messages.shown.size(), 1);
@@ -506,9 +507,9 @@ private slots:
                  qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), before);
         QVERIFY(tablesOf(f->program().model()) == tablesBefore);
-        QCOMPARE(listItems(*zor), listBefore);
+        QCOMPARE(listItems(*mainWindow), listBefore);
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
     }
 
@@ -525,7 +526,7 @@ private slots:
     void nothingSelectedIsRefused() {
         start();
         open();
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(f->messages.shown.first().text, QStringLiteral("Nie wybrano pliku do wczytania."));
         QVERIFY(dialog->isVisible());
@@ -562,7 +563,7 @@ private slots:
         QVERIFY(f->messages.shown.first().text.contains(QStringLiteral("brak miejsca na dysku")));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
-        QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Żubr"}));
         QVERIFY(dialog->isVisible());
     }
 
@@ -576,21 +577,21 @@ private slots:
         QFETCH(bool, closeRequest);
         start();
         writeDatabaseFile(f->path("nowe.kvx"), {"Wisła", "Rzeka."});
-        ui::List(zor)->setListIndex(1);
-        const QString shown = ui::Text(zor)->toPlainText();
+        ui::list(mainWindow)->chooseRow(1);
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
         const QByteArray file = f->databaseBytes();
         open();
-        QVERIFY(ui::File(dialog)->selectFile(QStringLiteral("nowe.kvx")));
+        QVERIFY(ui::fileList(dialog)->selectFile(QStringLiteral("nowe.kvx")));
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         }
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
+        QVERIFY(mainWindow->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(ui::Text(zor)->toPlainText(), shown);
-        QCOMPARE(ui::List(zor)->ListIndex(), 1);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), shown);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), 1);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
     }
 
@@ -619,7 +620,7 @@ private slots:
         open();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::File(dialog)));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::fileList(dialog)));
         const QByteArray file = f->databaseBytes();
         for (const QString& key : keys) {
             QWidget* at = QApplication::focusWidget();
@@ -627,10 +628,10 @@ private slots:
             const QKeySequence sequence(key);
             QTest::keyClick(at, sequence[0].key(), sequence[0].keyboardModifiers());
         }
-        QCOMPARE(ui::File(dialog)->fileName(), QStringLiteral("nowe.kvx")); // the last one
+        QCOMPARE(ui::fileList(dialog)->fileName(), QStringLiteral("nowe.kvx")); // the last one
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QCOMPARE(listItems(*zor).contains(QStringLiteral("Wisła")), imported);
+        QVERIFY(mainWindow->isEnabled());
+        QCOMPARE(listItems(*mainWindow).contains(QStringLiteral("Wisła")), imported);
         if (!imported) {
             QCOMPARE(f->databaseBytes(), file);
         }
@@ -644,14 +645,14 @@ private slots:
         writeDatabaseFile(f->path("inny.txt"), {});
         open();
         QStringList names;
-        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
-            names << ui::File(dialog)->item(i)->text();
+        for (int i = 0; i < ui::fileList(dialog)->count(); ++i) {
+            names << ui::fileList(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"a.kvx", "B.KVX", "dane.kvx"}));
-        QTest::mouseClick(ui::Label1(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         writeDatabaseFile(f->path("c.kvx"), {});
         open();
-        QCOMPARE(ui::File(dialog)->count(), 4);
+        QCOMPARE(ui::fileList(dialog)->count(), 4);
     }
 
     // The user's own files beside the database stay through a start, a save and an import,
@@ -680,22 +681,22 @@ private slots:
         }
         writeDatabaseFile(f->path(leftover), {"Pół", "zapisu"});
         QVERIFY(f->start());
-        zor = &f->zor();
+        mainWindow = &f->mainWindow();
         QVERIFY(present(users));
         QVERIFY(!QFile::exists(f->path(leftover)));
 
-        ui::mnuNowe(zor)->trigger();
-        NoweHaslo& noweHaslo = f->program().noweHaslo();
-        ui::Text(noweHaslo)->setText(QStringLiteral("Klon"));
-        ui::Opis(noweHaslo)->setPlainText(QStringLiteral("Drzewo."));
-        ui::Autorzy(noweHaslo)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(noweHaslo), Qt::LeftButton);
-        QVERIFY(!noweHaslo.isVisible());
+        ui::newEntryAction(mainWindow)->trigger();
+        editing::NewEntryDialog& newEntryDialog = f->program().newEntryDialog();
+        ui::headwordField(newEntryDialog)->setText(QStringLiteral("Klon"));
+        ui::descriptionBox(newEntryDialog)->setPlainText(QStringLiteral("Drzewo."));
+        ui::authorBox(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntryDialog), Qt::LeftButton);
+        QVERIFY(!newEntryDialog.isVisible());
         QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
         QVERIFY(present(users));
 
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         open();
         importFile(QStringLiteral("kopia.kvx"));
         QVERIFY(!dialog->isVisible());
@@ -804,8 +805,8 @@ private slots:
         }
         open();
         QStringList names;
-        for (int i = 0; i < ui::File(dialog)->count(); ++i) {
-            names << ui::File(dialog)->item(i)->text();
+        for (int i = 0; i < ui::fileList(dialog)->count(); ++i) {
+            names << ui::fileList(dialog)->item(i)->text();
         }
         QCOMPARE(names, (QStringList{"dane.kvx", "dowiazanie.kvx", "zwykly.kvx"}));
     }

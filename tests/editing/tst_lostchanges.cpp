@@ -5,8 +5,8 @@
 // folder equal to another computer's): the main window's look at the disk finds the entry this
 // copy added gone, names it, and puts it back unless the user says no.
 #include "editing/LostChanges.h"
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "store/Durable.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -34,15 +34,16 @@ private slots:
         QFETCH(bool, putBack);
         ProgramFixture f(ProgramFixture::database({{"Dąb", "Drzewo."}}, {"Anna Kowal"}));
         QVERIFY(f.start());
-        Zor& zor = f.zor();
+        main_window::MainWindow& mainWindow = f.mainWindow();
         const QByteArray older = f.databaseBytes();
 
-        ui::mnuNowe(zor)->trigger();
-        NoweHaslo& noweHaslo = f.program().noweHaslo();
-        ui::Text(noweHaslo)->setText(QStringLiteral("Klon"));
-        ui::Opis(noweHaslo)->setPlainText(QStringLiteral("Drzewo o pięciopalczastych liściach."));
-        ui::Autorzy(noweHaslo)->setText(QStringLiteral("Anna Kowal"));
-        QTest::mouseClick(ui::lblOK(noweHaslo), Qt::LeftButton);
+        ui::newEntryAction(mainWindow)->trigger();
+        editing::NewEntryDialog& newEntryDialog = f.program().newEntryDialog();
+        ui::headwordField(newEntryDialog)->setText(QStringLiteral("Klon"));
+        ui::descriptionBox(newEntryDialog)
+            ->setPlainText(QStringLiteral("Drzewo o pięciopalczastych liściach."));
+        ui::authorBox(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
+        QTest::mouseClick(ui::okButton(newEntryDialog), Qt::LeftButton);
         QCOMPARE(entriesOnDisk(f.path(".")).size(), 2);
 
         // As a sync program does it: a file of its own renamed over the database.
@@ -64,7 +65,8 @@ private slots:
             putBack ? QStringList{"Dąb=Drzewo.", "Klon=Drzewo o pięciopalczastych liściach."}
                     : QStringList{"Dąb=Drzewo."};
         QCOMPARE(entriesOnDisk(f.path(".")), wanted);
-        QCOMPARE(listItems(zor), putBack ? QStringList({"Dąb", "Klon"}) : QStringList({"Dąb"}));
+        QCOMPARE(listItems(mainWindow),
+                 putBack ? QStringList({"Dąb", "Klon"}) : QStringList({"Dąb"}));
 
         // Kept as it is, the loss is not asked about again at the next change from outside.
         putOlderBack();
@@ -100,7 +102,7 @@ private slots:
         ProgramFixture f(
             ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}, {"Anna Kowal"}));
         QVERIFY(f.start());
-        Zor& zor = f.zor();
+        main_window::MainWindow& mainWindow = f.mainWindow();
         f.messages.answer({writeBack ? MessageAnswer::Yes : MessageAnswer::No});
         if (emptied) {
             QFile file(f.path("dane.kvx"));
@@ -114,7 +116,7 @@ private slots:
                  qPrintable(f.messages.shown[0].text));
         QCOMPARE(f.messages.shown[0].buttons, toolkit::MessageButtons::YesNo);
         QCOMPARE(entriesOnDisk(f.path(".")), onDisk);
-        QCOMPARE(listItems(zor),
+        QCOMPARE(listItems(mainWindow),
                  writeBack || !emptied ? QStringList({"Buk", "Dąb"}) : QStringList());
         QTest::qWait(1500);
         QCOMPARE(f.messages.shown.size(), 1); // answered once, not asked again

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
 #include "support/Controls.h"
@@ -42,15 +42,15 @@ class TestUndo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
 
     QString folder() const { return f->path(QStringLiteral(".")); }
 
     void start() {
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(Sample, Authors));
         QVERIFY(f->start());
-        zor = &f->zor();
-        activate(zor);
+        mainWindow = &f->mainWindow();
+        activate(mainWindow);
     }
 
     static void activate(QWidget* window) {
@@ -59,68 +59,68 @@ private:
     }
 
     void choose(const QString& headword) {
-        const int row = int(listItems(*zor).indexOf(headword));
+        const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(zor)->setListIndex(row));
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
     }
 
     // Each command as the user gives it: by its key on the main window.
     void add(const QString& headword, const QString& description,
              const QString& author = QStringLiteral("Anna Kowal")) {
-        QTest::keyClick(zor, Qt::Key_N, Qt::ControlModifier);
-        NoweHaslo& dialog = f->program().noweHaslo();
+        QTest::keyClick(mainWindow, Qt::Key_N, Qt::ControlModifier);
+        editing::NewEntryDialog& dialog = f->program().newEntryDialog();
         QVERIFY(dialog.isVisible());
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setPlainText(description);
-        ui::Autorzy(dialog)->setText(author);
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        ui::authorBox(dialog)->setText(author);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        activate(zor);
+        activate(mainWindow);
     }
 
     void remove(const QString& headword) {
         choose(headword);
         f->messages.answer({MessageAnswer::Yes});
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(!f->program().model().contains(headword));
     }
 
     void correct(const QString& headword, const QString& newHeadword, const QString& description) {
         choose(headword);
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
-        PoprawHaslo& dialog = f->program().poprawHaslo();
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
+        editing::CorrectEntryDialog& dialog = f->program().correctEntryDialog();
         QVERIFY(dialog.isVisible());
-        ui::Text(dialog)->selectAll();
-        ui::Text(dialog)->insert(newHeadword);
-        ui::Opis(dialog)->setPlainText(description);
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        ui::headwordField(dialog)->selectAll();
+        ui::headwordField(dialog)->insert(newHeadword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        activate(zor);
+        activate(mainWindow);
     }
 
     void import(const QString& fileName) {
-        QTest::keyClick(zor, Qt::Key_P, Qt::ControlModifier);
-        ImportDialog& dialog = f->program().importDialog();
+        QTest::keyClick(mainWindow, Qt::Key_P, Qt::ControlModifier);
+        editing::ImportDialog& dialog = f->program().importDialog();
         QVERIFY(dialog.isVisible());
-        QVERIFY(ui::File(dialog)->selectFile(fileName));
-        QTest::mouseClick(ui::Label2(dialog), Qt::LeftButton);
+        QVERIFY(ui::fileList(dialog)->selectFile(fileName));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        activate(zor);
+        activate(mainWindow);
     }
 
-    void undo() { QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier); }
+    void undo() { QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier); }
     // Ponów by either of its keys.
     void redo(const QString& key = QStringLiteral("Ctrl+Shift+Z")) {
         if (key == QLatin1String("Ctrl+Y")) {
-            QTest::keyClick(zor, Qt::Key_Y, Qt::ControlModifier);
+            QTest::keyClick(mainWindow, Qt::Key_Y, Qt::ControlModifier);
         } else {
-            QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         }
     }
 
-    QString caption() const { return ui::mnuCofnij(zor)->text(); }
-    QString redoCaption() const { return ui::mnuPonow(zor)->text(); }
-    QString said() const { return ui::LblStan(zor)->toolTip(); }
+    QString caption() const { return ui::undoAction(mainWindow)->text(); }
+    QString redoCaption() const { return ui::redoAction(mainWindow)->text(); }
+    QString said() const { return ui::takenBackLine(mainWindow)->toolTip(); }
 
     // Another copy of the program on the same folder, which has read the database.
     std::unique_ptr<model::EntryDatabase> otherCopy() {
@@ -133,19 +133,19 @@ private:
 
     void expectNothingToUndo() {
         QCOMPARE(caption(), QStringLiteral("&Cofnij"));
-        QVERIFY(!ui::mnuCofnij(zor)->isEnabled());
+        QVERIFY(!ui::undoAction(mainWindow)->isEnabled());
     }
 
     void expectChosen(const QString& headword, const QString& description) {
-        const int current = ui::List(zor)->ListIndex();
+        const int current = ui::list(mainWindow)->chosenRow();
         QVERIFY(current >= 0);
-        QCOMPARE(ui::List(zor)->List(current), headword);
-        QCOMPARE(ui::Text(zor)->toPlainText(), description);
+        QCOMPARE(ui::list(mainWindow)->rowText(current), headword);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), description);
     }
 
 private slots:
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -154,14 +154,14 @@ private slots:
         expectNothingToUndo();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ewa Nowak"));
         QCOMPARE(caption(), QStringLiteral("&Cofnij dodanie „Klon”"));
-        QVERIFY(ui::mnuCofnij(zor)->isEnabled());
+        QVERIFY(ui::undoAction(mainWindow)->isEnabled());
         QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"Klon=Drzewo."}));
         undo();
         QVERIFY(f->messages.shown.isEmpty());
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
         // With nothing left to undo the key does nothing.
         const QByteArray file = f->databaseBytes();
@@ -176,12 +176,12 @@ private slots:
         QCOMPARE(caption(), QStringLiteral("&Cofnij usunięcie „Dąb”"));
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
-        ui::Text(zor)->clear();
+        ui::descriptionBox(mainWindow)->clear();
         undo();
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
     }
 
@@ -193,7 +193,7 @@ private slots:
                  (QStringList{"Żubr=Ssak.", "Łoś=Ssak leśny.", "Buk=Też drzewo.", "Mewa=Ptak."}));
         undo();
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
         expectNothingToUndo();
     }
@@ -211,8 +211,8 @@ private slots:
         QVERIFY(f->messages.shown.isEmpty());
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
         expectNothingToUndo();
     }
 
@@ -262,10 +262,10 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Nie można cofnąć tej zmiany: hasło „Klon” zmieniła w "
                                           "tym czasie inna kopia programu. Nic nie zostało "
                                           "zmienione."));
-        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(zor));
+        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(mainWindow));
         QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"Klon=Drzewo ozdobne."}));
         // The main list shows what the disk holds, and that change can never be undone now.
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Klon", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Klon", "Mewa", "Żubr"}));
         expectNothingToUndo();
     }
 
@@ -306,8 +306,9 @@ private slots:
         start();
         remove(QStringLiteral("Dąb"));
         choose(QStringLiteral("Buk"));
-        ui::List(zor)->editField()->setFocus();
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::List(zor)->editField()));
+        ui::list(mainWindow)->editField()->setFocus();
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(ui::list(mainWindow)->editField()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
         switch (key) {
@@ -316,13 +317,13 @@ private slots:
             expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
             break;
         case Qt::Key_E: {
-            PoprawHaslo& dialog = f->program().poprawHaslo();
+            editing::CorrectEntryDialog& dialog = f->program().correctEntryDialog();
             QVERIFY(dialog.isVisible());
-            QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Buk"));
+            QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Buk"));
             break;
         }
         case Qt::Key_F:
-            QVERIFY(f->program().szukaj().isVisible());
+            QVERIFY(f->program().searchDialog().isVisible());
             break;
         }
     }
@@ -330,12 +331,12 @@ private slots:
     // With nothing to undo, Ctrl+Z in the list's field is the field's own undo.
     void withNothingToUndoCtrlZIsTheFieldsOwn() {
         start();
-        ui::List(zor)->editField()->setFocus();
+        ui::list(mainWindow)->editField()->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bu"));
-        QCOMPARE(ui::List(zor)->text(), QStringLiteral("Bu"));
+        QCOMPARE(ui::list(mainWindow)->text(), QStringLiteral("Bu"));
         const QByteArray file = f->databaseBytes();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(ui::List(zor)->text() != QStringLiteral("Bu"));
+        QVERIFY(ui::list(mainWindow)->text() != QStringLiteral("Bu"));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(f->messages.shown.isEmpty());
     }
@@ -384,16 +385,16 @@ private slots:
         }
         const QStringList authors = authorsOnDisk(folder());
         QCOMPARE(entriesOnDisk(folder()), after);
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
 
         undo();
         QCOMPARE(entriesOnDisk(folder()), SampleOnDisk);
         QCOMPARE(authorsOnDisk(folder()), Authors);
         QCOMPARE(said(), "Cofnięto " + name + ". Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).");
-        QVERIFY(ui::LblStan(zor)->isVisible());
-        QVERIFY(!ui::LblStan(zor)->text().isEmpty());
+        QVERIFY(ui::takenBackLine(mainWindow)->isVisible());
+        QVERIFY(!ui::takenBackLine(mainWindow)->text().isEmpty());
         QCOMPARE(redoCaption(), QString("Ponó&w " + name));
-        QVERIFY(ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(ui::redoAction(mainWindow)->isEnabled());
         expectNothingToUndo();
 
         redo(key);
@@ -403,15 +404,15 @@ private slots:
         for (QString& entry : shown) {
             entry = entry.section(QLatin1Char('='), 0, 0);
         }
-        QStringList listed = listItems(*zor);
+        QStringList listed = listItems(*mainWindow);
         std::sort(shown.begin(), shown.end());
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, shown);
-        QCOMPARE(ui::LblHasel(zor)->text(), model::entryCountText(int(after.size())));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), model::entryCountText(int(after.size())));
         QCOMPARE(said(), "Ponowiono " + name + ". Cofa je Cofnij (Ctrl+Z).");
         QCOMPARE(caption(), QString("&Cofnij " + name));
         QCOMPARE(redoCaption(), QStringLiteral("Ponó&w"));
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QVERIFY(f->messages.shown.size() <= 1); // a deletion's question, nothing else
 
         // And undone once more, as the first time.
@@ -426,9 +427,9 @@ private slots:
         start();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
         undo();
-        QVERIFY(ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(ui::redoAction(mainWindow)->isEnabled());
         add(QStringLiteral("Jodła"), QStringLiteral("Drzewo iglaste."));
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QVERIFY(said().isEmpty()); // the line goes with the next change
         const QByteArray file = f->databaseBytes();
         redo();
@@ -456,7 +457,7 @@ private slots:
         f->messages.answer({MessageAnswer::Yes});
         redo(QStringLiteral("Ctrl+Y"));
         QCOMPARE(f->messages.shown.size(), 2);
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         QCOMPARE(entriesOnDisk(folder()), (SampleOnDisk + QStringList{"KLON=Od b."}));
     }
 
@@ -559,17 +560,17 @@ private slots:
     // window keeps its size.
     void theLineHidesNothing() {
         start();
-        const QSize size = zor->size();
+        const QSize size = mainWindow->size();
         remove(QStringLiteral("Dąb"));
         undo();
-        QLabel* line = ui::LblStan(zor);
+        QLabel* line = ui::takenBackLine(mainWindow);
         QVERIFY(line->isVisible());
         QVERIFY(!line->text().isEmpty());
-        QCOMPARE(zor->size(), size);
-        QVERIFY(ui::form(zor)->rect().contains(line->geometry()));
+        QCOMPARE(mainWindow->size(), size);
+        QVERIFY(ui::form(mainWindow)->rect().contains(line->geometry()));
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
         for (QWidget* control :
-             ui::form(zor)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+             ui::form(mainWindow)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (control == line || !control->isVisible() ||
                 qobject_cast<toolkit::Outline*>(control)) {
                 continue;
@@ -592,7 +593,7 @@ private slots:
         start();
         add(QStringLiteral("Klon"), QStringLiteral("Drzewo."));
         const QStringList added = SampleOnDisk + QStringList{"Klon=Drzewo."};
-        QLineEdit* field = ui::List(zor)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Mew"));
         QCOMPARE(field->text(), QStringLiteral("Mew"));
@@ -607,7 +608,7 @@ private slots:
         }
         QCOMPARE(field->text(), QStringLiteral("Mew"));
         QCOMPARE(entriesOnDisk(folder()), added);
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
         while (field->isUndoAvailable()) {
             QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         }
@@ -628,14 +629,14 @@ private slots:
     // The hit chosen in the search becomes the main list's current item, its description shown.
     void theSearchChoosesTheHitInTheList() {
         start();
-        QTest::keyClick(zor, Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& dialog = f->program().szukaj();
+        QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& dialog = f->program().searchDialog();
         QVERIFY(dialog.isVisible());
         activate(&dialog);
-        QTest::keyClicks(ui::Szukaj(dialog), QStringLiteral("tez drz"));
-        QTest::keyClick(ui::Szukaj(dialog), Qt::Key_Return);
+        QTest::keyClicks(ui::queryField(dialog), QStringLiteral("tez drz"));
+        QTest::keyClick(ui::queryField(dialog), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
-        QVERIFY(zor->isEnabled());
+        QVERIFY(mainWindow->isEnabled());
         expectChosen(QStringLiteral("Buk"), QStringLiteral("Też drzewo."));
     }
 };

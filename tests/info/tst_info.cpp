@@ -2,14 +2,14 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "app/Desktop.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/CaptionLabel.h"
-#include "info/Info.h"
-#include "main_window/Zor.h"
+#include "info/AuthorsDialog.h"
+#include "info/CreditsDialog.h"
+#include "info/UpdateDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
 
@@ -81,7 +81,7 @@ class TestInfo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
     // What happened to the main window and the dialog, in order; "open" for each address
     // handed to the opener since the last entry.
     QStringList steps;
@@ -92,42 +92,42 @@ private:
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database({{"Dąb", "Drzewo."}}, authors));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     // Opens the dialog through its menu command, as the user does.
     toolkit::BorderlessDialog* open(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
-            ui::mnuAutorzyhasel(zor)->trigger();
-            return &f->program().autorzy();
+            ui::authorsAction(mainWindow)->trigger();
+            return &f->program().authorsDialog();
         }
         if (which == QLatin1String("Aktualizacja")) {
-            ui::mnuAktualizacja(zor)->trigger();
-            return &f->program().aktualizacja();
+            ui::updateAction(mainWindow)->trigger();
+            return &f->program().updateDialog();
         }
-        ui::mnuInfo(zor)->trigger();
-        return &f->program().info();
+        ui::creditsAction(mainWindow)->trigger();
+        return &f->program().creditsDialog();
     }
 
     struct Parts {
-        info::CaptionLabel* label;
+        toolkit::CaptionLabel* label;
         toolkit::LabelButton* ok;
         toolkit::Outline* outline;
     };
 
     Parts partsOf(const QString& which) {
         if (which == QLatin1String("Autorzy")) {
-            Autorzy& d = f->program().autorzy();
-            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+            info::AuthorsDialog& d = f->program().authorsDialog();
+            return {ui::caption(d), ui::okButton(d), ui::outline(d)};
         }
         if (which == QLatin1String("Aktualizacja")) {
-            Aktualizacja& d = f->program().aktualizacja();
-            return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+            info::UpdateDialog& d = f->program().updateDialog();
+            return {ui::caption(d), ui::okButton(d), ui::outline(d)};
         }
-        Info& d = f->program().info();
-        return {ui::Label(d), ui::lblOK(d), ui::Shape1(d)};
+        info::CreditsDialog& d = f->program().creditsDialog();
+        return {ui::caption(d), ui::okButton(d), ui::outline(d)};
     }
 
     void noteOpened() {
@@ -140,19 +140,20 @@ private:
         steps.clear();
         openedSeen = f->opener.addresses.size();
         watchedDialog = dialog;
-        zor->installEventFilter(this);
+        mainWindow->installEventFilter(this);
         dialog->installEventFilter(this);
     }
 
     void unwatch() {
         noteOpened();
-        zor->removeEventFilter(this);
+        mainWindow->removeEventFilter(this);
         watchedDialog->removeEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QString who = watched == zor ? QStringLiteral("Zor") : QStringLiteral("dialog");
-        if (watched != zor && watched != watchedDialog) {
+        const QString who =
+            watched == mainWindow ? QStringLiteral("Zor") : QStringLiteral("dialog");
+        if (watched != mainWindow && watched != watchedDialog) {
             return false;
         }
         switch (event->type()) {
@@ -176,10 +177,10 @@ private:
 
 private slots:
     // The fonts the program itself uses, so that what is measured is what the user sees.
-    void initTestCase() { Desktop::prepareApplication(); }
+    void initTestCase() { app::Desktop::prepareApplication(); }
 
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         watchedDialog = nullptr;
         f.reset();
     }
@@ -211,31 +212,31 @@ private slots:
         QFETCH(QString, caption);
         startWith(authors);
         QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors.size());
-        Autorzy& autorzy = f->program().autorzy();
-        QVERIFY(ui::Label(autorzy)->text().isEmpty()); // nothing until the menu fills it
-        ui::mnuAutorzyhasel(zor)->trigger();
-        QCOMPARE(ui::Label(autorzy)->text(), caption);
-        QVERIFY(autorzy.isVisible());
-        QVERIFY(!zor->isEnabled());
+        info::AuthorsDialog& authorsDialog = f->program().authorsDialog();
+        QVERIFY(ui::caption(authorsDialog)->text().isEmpty()); // nothing until the menu fills it
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(authorsDialog)->text(), caption);
+        QVERIFY(authorsDialog.isVisible());
+        QVERIFY(!mainWindow->isEnabled());
 
         // Closing and opening again lists the same, once.
-        QTest::mouseClick(ui::lblOK(autorzy), Qt::LeftButton);
-        ui::mnuAutorzyhasel(zor)->trigger();
-        QCOMPARE(ui::Label(autorzy)->text(), caption);
+        QTest::mouseClick(ui::okButton(authorsDialog), Qt::LeftButton);
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(authorsDialog)->text(), caption);
     }
 
     void authorAddedLaterComesLast() {
         startWith({"Marek Wrona", "Zofia Sowa"});
-        ui::mnuAutorzyhasel(zor)->trigger();
-        QTest::mouseClick(ui::lblOK(f->program().autorzy()), Qt::LeftButton);
+        ui::authorsAction(mainWindow)->trigger();
+        QTest::mouseClick(ui::okButton(f->program().authorsDialog()), Qt::LeftButton);
         // A new author, added with an entry of theirs.
         QVERIFY(f->program()
                     .model()
                     .addEntry(QStringLiteral("Ąbel"), QStringLiteral("Imię."),
                               QStringLiteral("Aaron Ąbel"))
                     .ok());
-        ui::mnuAutorzyhasel(zor)->trigger();
-        QCOMPARE(ui::Label(f->program().autorzy())->text(),
+        ui::authorsAction(mainWindow)->trigger();
+        QCOMPARE(ui::caption(f->program().authorsDialog())->text(),
                  Heading + QStringLiteral("Marek Wrona\n\rZofia Sowa\n\rAaron Ąbel\n\r"));
     }
 
@@ -257,7 +258,7 @@ private slots:
     void lineBreakPairsAreOneBreak() {
         QFETCH(QString, caption);
         QFETCH(QString, shown);
-        QCOMPARE(info::CaptionLabel::shown(caption), shown);
+        QCOMPARE(toolkit::CaptionLabel::shown(caption), shown);
     }
 
     // On screen each pair is a single break: the label looks exactly like a plain label given
@@ -293,8 +294,8 @@ private slots:
 
     void authorListStartsAtTheTopAndIsCutBelow() {
         startWith(hundredAuthors());
-        ui::mnuAutorzyhasel(zor)->trigger();
-        QLabel* label = ui::Label(f->program().autorzy());
+        ui::authorsAction(mainWindow)->trigger();
+        QLabel* label = ui::caption(f->program().authorsDialog());
         const int line = label->fontMetrics().height();
         const Ink ink = inkOf(label);
         // Line 1 is empty; the heading is the second line.
@@ -388,10 +389,10 @@ private slots:
         startWith({"Jan Kowalik"});
         toolkit::BorderlessDialog* window = open(dialog);
         QVERIFY(window->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QVERIFY(f->opener.addresses.isEmpty());
         // The main window is taken off the screen first, so that showing it again is seen.
-        zor->hide();
+        mainWindow->hide();
 
         if (action.startsWith(QLatin1String("keys:"))) {
             QApplication::setActiveWindow(window);
@@ -412,17 +413,18 @@ private slots:
             if (action == QLatin1String("OK")) {
                 target = partsOf(dialog).ok;
             } else if (dialog == QLatin1String("Aktualizacja")) {
-                target = ui::Adres1(f->program().aktualizacja());
+                target = ui::address(f->program().updateDialog());
             } else {
-                target = action == QLatin1String("Adres1") ? ui::Adres1(f->program().info())
-                                                           : ui::Adres2(f->program().info());
+                target = action == QLatin1String("Adres1")
+                             ? ui::firstAddress(f->program().creditsDialog())
+                             : ui::secondAddress(f->program().creditsDialog());
             }
             QTest::mouseClick(target, Qt::LeftButton);
         }
         unwatch();
 
         QCOMPARE(steps, expectedSteps);
-        QVERIFY(zor->isEnabled());
+        QVERIFY(mainWindow->isEnabled());
         QVERIFY(!window->isVisible());
         if (address.isEmpty()) {
             QVERIFY(f->opener.addresses.isEmpty());
@@ -460,9 +462,9 @@ private slots:
         startWith({});
         open(dialog);
         toolkit::LabelButton* target =
-            dialog == QLatin1String("Aktualizacja") ? ui::Adres1(f->program().aktualizacja())
-            : link == QLatin1String("Adres1")       ? ui::Adres1(f->program().info())
-                                                    : ui::Adres2(f->program().info());
+            dialog == QLatin1String("Aktualizacja") ? ui::address(f->program().updateDialog())
+            : link == QLatin1String("Adres1")       ? ui::firstAddress(f->program().creditsDialog())
+                                              : ui::secondAddress(f->program().creditsDialog());
         target->setText(caption);
         QTest::mouseClick(target, Qt::LeftButton);
         QCOMPARE(f->opener.addresses, QStringList{address});
@@ -470,14 +472,15 @@ private slots:
 
     void bannerOpensThePublisher() {
         startWith({"Jan Kowalik"});
-        QTest::mouseClick(ui::ImgBanner(zor), Qt::LeftButton);
-        QCOMPARE(f->opener.addresses, QStringList{Zor::PublisherAddress});
-        QCOMPARE(Zor::PublisherAddress, QStringLiteral("https://www.korvalen.example/"));
-        QCOMPARE(f->opener.owners, QList<QWidget*>{zor});
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QTest::mouseClick(ui::banner(mainWindow), Qt::LeftButton);
+        QCOMPARE(f->opener.addresses, QStringList{main_window::MainWindow::PublisherAddress});
+        QCOMPARE(main_window::MainWindow::PublisherAddress,
+                 QStringLiteral("https://www.korvalen.example/"));
+        QCOMPARE(f->opener.owners, QList<QWidget*>{mainWindow});
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            QVERIFY2(w == zor || !w->isVisible(), qPrintable(w->metaObject()->className()));
+            QVERIFY2(w == mainWindow || !w->isVisible(), qPrintable(w->metaObject()->className()));
         }
     }
 
@@ -497,27 +500,27 @@ private slots:
                              "Mouse event \"MousePress\" not accepted by receiving widget");
         QTest::ignoreMessage(QtWarningMsg,
                              "Mouse event \"MouseRelease\" not accepted by receiving widget");
-        QTest::mouseClick(ui::ImgBanner(zor), Qt::LeftButton);
+        QTest::mouseClick(ui::banner(mainWindow), Qt::LeftButton);
         QVERIFY(f->opener.addresses.isEmpty());
         QVERIFY(window->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
     }
 
     void fixedTexts() {
         startWith({});
-        Aktualizacja& aktualizacja = f->program().aktualizacja();
+        info::UpdateDialog& updateDialog = f->program().updateDialog();
         QCOMPARE(
-            ui::Label(aktualizacja)->text(),
+            ui::caption(updateDialog)->text(),
             QStringLiteral(
                 "\r\n \r\nAby pobrać nową wersję programu lub pliki uaktualniąjce bazę haseł\r\n"
                 "odwiedź stronę:"));
-        QCOMPARE(ui::Adres1(aktualizacja)->text(),
+        QCOMPARE(ui::address(updateDialog)->text(),
                  QStringLiteral("https://www.korvalen.example/aktualizacja/"));
-        QVERIFY(ui::Label(aktualizacja)->wordWrap());
-        QVERIFY(ui::Label(aktualizacja)->font().bold());
+        QVERIFY(ui::caption(updateDialog)->wordWrap());
+        QVERIFY(ui::caption(updateDialog)->font().bold());
 
-        Info& info = f->program().info();
-        const QString credits = ui::Label(info)->text();
+        info::CreditsDialog& creditsDialog = f->program().creditsDialog();
+        const QString credits = ui::caption(creditsDialog)->text();
         QVERIFY(!credits.endsWith(QLatin1Char('\n')) && !credits.endsWith(QLatin1Char('\r')));
         const QStringList lines = credits.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 25);
@@ -543,11 +546,12 @@ private slots:
         for (int n : {1, 7, 12, 20, 23}) {
             QCOMPARE(lines[n - 1], QString());
         }
-        QCOMPARE(ui::Label(info)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(ui::caption(creditsDialog)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
         // The addresses belong to the first two people.
-        QCOMPARE(ui::Adres1(info)->text(), QStringLiteral("ewa.j@korvalen.example"));
+        QCOMPARE(ui::firstAddress(creditsDialog)->text(), QStringLiteral("ewa.j@korvalen.example"));
         QVERIFY(lines[4].startsWith(QStringLiteral("      Ewa Jarzębska ")));
-        QCOMPARE(ui::Adres2(info)->text(), QStringLiteral("tomek.w@korvalen.example"));
+        QCOMPARE(ui::secondAddress(creditsDialog)->text(),
+                 QStringLiteral("tomek.w@korvalen.example"));
         QVERIFY(lines[9].startsWith(QStringLiteral("      Tomasz Wierzbicki ")));
     }
 
@@ -582,7 +586,7 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window->size(), size);
         const Parts parts = partsOf(dialog);
-        info::CaptionLabel* caption = parts.label;
+        toolkit::CaptionLabel* caption = parts.label;
         QCOMPARE(caption->geometry(), label);
         QCOMPARE(caption->frameShape(), QFrame::Box);
         QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -604,9 +608,9 @@ private slots:
     // An address that does not fit its link would be cut off on screen.
     void linksShowTheirWholeAddress() {
         startWith({});
-        for (const toolkit::LabelButton* link :
-             {ui::Adres1(f->program().aktualizacja()), ui::Adres1(f->program().info()),
-              ui::Adres2(f->program().info())}) {
+        for (const toolkit::LabelButton* link : {ui::address(f->program().updateDialog()),
+                                                 ui::firstAddress(f->program().creditsDialog()),
+                                                 ui::secondAddress(f->program().creditsDialog())}) {
             QVERIFY2(link->fontMetrics().horizontalAdvance(link->text()) <=
                          link->contentsRect().width(),
                      qPrintable(link->text()));
@@ -619,18 +623,19 @@ private slots:
     // leading blanks of the credits are drawn, not swallowed.
     void infoLinksStandUnderTheirPeople() {
         startWith({});
-        Info& info = f->program().info();
-        info.show();
-        QLabel* label = ui::Label(info);
+        info::CreditsDialog& creditsDialog = f->program().creditsDialog();
+        creditsDialog.show();
+        QLabel* label = ui::caption(creditsDialog);
         const struct {
             QLabel* link;
             int nameLine;
             int nextLine;
-        } links[] = {{ui::Adres1(info), 5, 9}, {ui::Adres2(info), 10, 14}};
+        } links[] = {{ui::firstAddress(creditsDialog), 5, 9},
+                     {ui::secondAddress(creditsDialog), 10, 14}};
         for (const auto& l : links) {
             QVERIFY(l.link->geometry().intersects(label->geometry()));
-            QVERIFY(info.children().indexOf(l.link) >
-                    info.children().indexOf(label)); // drawn over it
+            QVERIFY(creditsDialog.children().indexOf(l.link) >
+                    creditsDialog.children().indexOf(label)); // drawn over it
             const QRect onLabel = l.link->geometry().translated(-label->pos());
             const Ink name = inkOfLine(label, l.nameLine);
             const Ink next = inkOfLine(label, l.nextLine);
@@ -649,15 +654,15 @@ private slots:
 
         const QFontMetrics fm = label->fontMetrics();
         const Ink heading = inkOf(label);
-        const Ink autorzy = inkOfLine(label, 2);
+        const Ink authorsDialog = inkOfLine(label, 2);
         const Ink organizacja = inkOfLine(label, 4);
         const Ink person = inkOfLine(label, 5);
-        QCOMPARE(heading.top, autorzy.top);
+        QCOMPARE(heading.top, authorsDialog.top);
         const auto blanks = [&fm](int n) {
             return fm.horizontalAdvance(QString(n, QLatin1Char(' ')));
         };
         QVERIFY(blanks(6) > 20);
-        QVERIFY(qAbs(autorzy.left - organizacja.left - blanks(25)) <= 2);
+        QVERIFY(qAbs(authorsDialog.left - organizacja.left - blanks(25)) <= 2);
         QVERIFY(qAbs(person.left - organizacja.left - blanks(6)) <= 2);
     }
 

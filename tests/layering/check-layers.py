@@ -6,7 +6,7 @@
 
     check-layers.py SRC_DIR ARCHITECTURE_MD QTCORE_INCLUDE_DIR
 
-The order is read from the section "## Layers" of docs/dev/architecture.md (ARCHITECTURE_MD):
+The order is read from the section "## Layers" of docs/architecture.md (ARCHITECTURE_MD):
 
     store ← model ← toolkit, music ← windows (main_window, editing, info) ← app
 

@@ -2,7 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "app/Desktop.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "support/Recorders.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -54,12 +54,12 @@ struct Layout {
 Layout makeLayout(const QString& root, bool installed, const QByteArray& sample) {
     if (installed) {
         const QString appDir = root + QStringLiteral("/usr/bin");
-        const QString data = QDir::cleanPath(appDir + QLatin1Char('/') + installedDataPath());
+        const QString data = QDir::cleanPath(appDir + QLatin1Char('/') + app::installedDataPath());
         QDir().mkpath(appDir);
         QDir().mkpath(data);
         writeFile(appDir + QStringLiteral("/korvalen"), "the program");
         writeFile(data + QStringLiteral("/dane.kvx"), sample);
-        writeFile(data + QLatin1Char('/') + InstalledMarkerName, "installed by the package\n");
+        writeFile(data + QLatin1Char('/') + app::InstalledMarkerName, "installed by the package\n");
         return {appDir, data};
     }
     const QString appDir = root + QStringLiteral("/kopia");
@@ -103,20 +103,21 @@ private slots:
         QFETCH(QString, home);
         QFETCH(QString, account);
         QFETCH(QString, expected);
-        QCOMPARE(userDataFolder(xdg, home, account), expected);
+        QCOMPARE(app::userDataFolder(xdg, home, account), expected);
     }
 
     void eachPortableCopyHasAFallbackOfItsOwn() {
         const QString user = QStringLiteral("/home/ala/.local/share/korvalen");
-        const QString stick = portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk"));
+        const QString stick =
+            app::portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk"));
         QVERIFY2(stick.startsWith(user + QStringLiteral("/przenosne/M_j_dysk-")),
                  qPrintable(stick));
         QCOMPARE(stick.size(), (user + QStringLiteral("/przenosne/M_j_dysk-12345678")).size());
         // The same place, however it is written, is the same folder; another place is not.
-        QCOMPARE(portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk/")), stick);
-        QVERIFY(portableFallbackFolder(user, QStringLiteral("/media/bob/Mój dysk")) != stick);
-        QVERIFY(portableFallbackFolder(user, QStringLiteral("/media/ala/Moj_dysk")) != stick);
-        const QString root = portableFallbackFolder(user, QStringLiteral("/"));
+        QCOMPARE(app::portableFallbackFolder(user, QStringLiteral("/media/ala/Mój dysk/")), stick);
+        QVERIFY(app::portableFallbackFolder(user, QStringLiteral("/media/bob/Mój dysk")) != stick);
+        QVERIFY(app::portableFallbackFolder(user, QStringLiteral("/media/ala/Moj_dysk")) != stick);
+        const QString root = app::portableFallbackFolder(user, QStringLiteral("/"));
         QVERIFY2(root.startsWith(user + QStringLiteral("/przenosne/korvalen-")), qPrintable(root));
     }
 
@@ -153,7 +154,7 @@ private slots:
         const Layout layout = makeLayout(dir.path(), installed, "sample\n");
         const QString home = dir.filePath(QStringLiteral("home"));
         const QString user = home + QStringLiteral("/.local/share/korvalen");
-        const QString fallback = portableFallbackFolder(user, layout.appDir);
+        const QString fallback = app::portableFallbackFolder(user, layout.appDir);
         const QStringList installedTree =
             installed ? treeState(dir.filePath(QStringLiteral("usr"))) : QStringList();
 
@@ -161,7 +162,7 @@ private slots:
         for (qsizetype start = 0; start < writable.size(); ++start) {
             const QString row = QStringLiteral("start %1").arg(start + 1);
             const QStringList ownBefore = treeState(layout.appDir);
-            const ProgramFolders f = prepareFolders(
+            const app::ProgramFolders f = app::prepareFolders(
                 {layout.appDir, writable[start], QString(), home, QStringLiteral("/nowhere")});
 
             QString where = expected[start];
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(dir.isValid());
         const Layout layout = makeLayout(dir.path(), true, "sample");
         const QStringList before = treeState(dir.path());
-        const ProgramFolders f = prepareFolders({layout.appDir, true, {}, {}, {}});
+        const app::ProgramFolders f = app::prepareFolders({layout.appDir, true, {}, {}, {}});
         QVERIFY(f.fatal);
         QVERIFY(f.data.isEmpty());
         QVERIFY2(f.notice.contains(QStringLiteral("HOME")), qPrintable(f.notice));
@@ -210,7 +211,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString home = dir.filePath(QStringLiteral("home"));
-        const ProgramFolders f = prepareFolders({{}, false, {}, home, {}});
+        const app::ProgramFolders f = app::prepareFolders({{}, false, {}, home, {}});
         QVERIFY(f.fatal);
         QVERIFY(f.data.isEmpty());
         QVERIFY2(f.notice.contains(QStringLiteral("dłuższa, niż system pozwala")) &&
@@ -226,8 +227,8 @@ private slots:
         // A plain file stands where the data folder's parent should be.
         QVERIFY(writeFile(dir.filePath(QStringLiteral("data")), "not a folder"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
-        const ProgramFolders f =
-            prepareFolders({layout.appDir, true, dir.filePath(QStringLiteral("data")), {}, {}});
+        const app::ProgramFolders f = app::prepareFolders(
+            {layout.appDir, true, dir.filePath(QStringLiteral("data")), {}, {}});
         QCOMPARE(f.data, dir.filePath(QStringLiteral("data/korvalen")));
         QVERIFY(!f.fatal);
         QVERIFY2(f.notice.contains(f.data), qPrintable(f.notice));
@@ -247,7 +248,7 @@ private slots:
     void pathsOfOtherBytesThanUtf8AreUnnamable() {
         QFETCH(QByteArray, path);
         QFETCH(bool, nameable);
-        QCOMPARE(pathNameable(path), nameable);
+        QCOMPARE(app::pathNameable(path), nameable);
     }
 
     void programFactsTellWhichVariablesAreUnnamable() {
@@ -259,7 +260,7 @@ private slots:
         };
         const auto restoreHome = setFor("HOME", "/home/\xb1la");
         const auto restoreXdg = setFor("XDG_DATA_HOME", "/dane/żółw");
-        const FolderFacts facts = programFacts();
+        const app::FolderFacts facts = app::programFacts();
         restoreHome();
         restoreXdg();
         QVERIFY(facts.unnamable.home);
@@ -310,16 +311,16 @@ private slots:
         const QString xdg = dir.filePath(QStringLiteral("xdg"));
         const QString home = dir.filePath(QStringLiteral("home"));
         const QString account = dir.filePath(QStringLiteral("account"));
-        FolderFacts facts{layout.appDir, writable,
-                          unnamable.contains(QStringLiteral("no xdg")) ? QString() : xdg, home,
-                          account};
+        app::FolderFacts facts{layout.appDir, writable,
+                               unnamable.contains(QStringLiteral("no xdg")) ? QString() : xdg, home,
+                               account};
         facts.unnamable.appDir = unnamable.contains(QStringLiteral("app"));
         facts.unnamable.xdgDataHome = unnamable.contains(QStringLiteral("xdg"));
         facts.unnamable.home = unnamable.contains(QStringLiteral("home"));
         facts.unnamable.accountHome = unnamable.contains(QStringLiteral("account"));
         const QStringList before = treeState(dir.path());
 
-        const ProgramFolders f = prepareFolders(facts);
+        const app::ProgramFolders f = app::prepareFolders(facts);
 
         const QString where = expected.section(QLatin1Char(' '), 0, 0);
         const QString base = expected.section(QLatin1Char(' '), 1);
@@ -341,7 +342,7 @@ private slots:
         const QString folder = where == QLatin1String("own") ? layout.appDir
                                : where == QLatin1String("user")
                                    ? user
-                                   : portableFallbackFolder(user, layout.appDir);
+                                   : app::portableFallbackFolder(user, layout.appDir);
         QCOMPARE(f.data, folder);
         QVERIFY(!f.fatal);
         QCOMPARE(readFile(f.data + QStringLiteral("/dane.kvx")), QByteArray("sample\n"));
@@ -359,33 +360,33 @@ private slots:
         QVERIFY(dir.isValid());
         // No home at all; then a read-only copy without a database of its own.
         const Layout layout = makeLayout(dir.path(), false, "sample");
-        ProgramFolders f = prepareFolders({layout.appDir, false, {}, {}, {}});
+        app::ProgramFolders f = app::prepareFolders({layout.appDir, false, {}, {}, {}});
         QCOMPARE(f.data, layout.appDir);
         QVERIFY(f.notice.isEmpty() && !f.fatal);
 
         QVERIFY(QFile::remove(layout.appDir + QStringLiteral("/dane.kvx")));
         const QString home = dir.filePath(QStringLiteral("home"));
-        f = prepareFolders({layout.appDir, false, {}, home, {}});
+        f = app::prepareFolders({layout.appDir, false, {}, home, {}});
         QCOMPARE(f.data, layout.appDir);
         QVERIFY(f.notice.isEmpty());
-        QVERIFY(!QFileInfo::exists(portableFallbackFolder(
+        QVERIFY(!QFileInfo::exists(app::portableFallbackFolder(
             home + QStringLiteral("/.local/share/korvalen"), layout.appDir)));
     }
 
     void writableFolders() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(folderWritable(dir.path()));
-        QVERIFY(!folderWritable(dir.path() + QStringLiteral("/missing")));
-        QVERIFY(!folderWritable(QString()));
+        QVERIFY(app::folderWritable(dir.path()));
+        QVERIFY(!app::folderWritable(dir.path() + QStringLiteral("/missing")));
+        QVERIFY(!app::folderWritable(QString()));
         // A file where a folder should be: nobody, not even root, can create files in it.
         QVERIFY(writeFile(dir.filePath(QStringLiteral("plik")), "x"));
-        QVERIFY(!folderWritable(dir.filePath(QStringLiteral("plik"))));
+        QVERIFY(!app::folderWritable(dir.filePath(QStringLiteral("plik"))));
         if (::geteuid() != 0) {
             const QString locked = dir.filePath(QStringLiteral("locked"));
             QVERIFY(QDir().mkdir(locked));
             QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            QVERIFY(!folderWritable(locked));
+            QVERIFY(!app::folderWritable(locked));
             QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner);
         }
@@ -404,7 +405,7 @@ private slots:
                                           QFileDevice::ReadOther));
 
         const QString data = dir.filePath(QStringLiteral("home/.local/share/korvalen"));
-        QCOMPARE(seedDataFolder(data, installed), Seeding::Copied);
+        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::Copied);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")), sample);
         QVERIFY(QFile::permissions(data + QStringLiteral("/dane.kvx")) & QFileDevice::WriteOwner);
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -435,8 +436,8 @@ private slots:
                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                           QFileDevice::ExeOther;
         QVERIFY(QDir().mkdir(home, open));
-        const ProgramFolders f =
-            prepareFolders({layout.appDir, false, QString(), home, QStringLiteral("/nowhere")});
+        const app::ProgramFolders f = app::prepareFolders(
+            {layout.appDir, false, QString(), home, QStringLiteral("/nowhere")});
         QVERIFY2(readFile(f.data + QStringLiteral("/dane.kvx")) == "sample\n", qPrintable(f.data));
         if (!installed) {
             made << QFileInfo(f.data).absoluteFilePath().mid(home.size() + 1);
@@ -463,7 +464,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         QVERIFY(writeFile(installed + QStringLiteral("/dane.kvx"), "sample"));
         QVERIFY(writeFile(data + QStringLiteral("/dane.kvx"), "the user's own entries"));
-        QCOMPARE(seedDataFolder(data, installed), Seeding::AlreadyThere);
+        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::AlreadyThere);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")),
                  QByteArray("the user's own entries"));
     }
@@ -472,8 +473,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString data = dir.filePath(QStringLiteral("data"));
-        QCOMPARE(seedDataFolder(data, dir.filePath(QStringLiteral("nothing-here"))),
-                 Seeding::Failed);
+        QCOMPARE(app::seedDataFolder(data, dir.filePath(QStringLiteral("nothing-here"))),
+                 app::Seeding::Failed);
         QVERIFY(QDir(data).exists());
         QVERIFY(!QFile::exists(data + QStringLiteral("/dane.kvx")));
     }
@@ -488,16 +489,16 @@ private slots:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("share")), "not a folder"));
         const QString data = dir.filePath(QStringLiteral("share/korvalen"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
-        QCOMPARE(seedDataFolder(data, installed), Seeding::Failed);
+        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::Failed);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("share"))), QByteArray("not a folder"));
     }
 
     void desktopServicesOfAWritableFolderArePortable() {
         // The test binary's folder is writable: the run is a portable one.
         const QString appDir = QCoreApplication::applicationDirPath();
-        QVERIFY(folderWritable(appDir));
-        Desktop desktop;
-        const ProgramServices s = desktop.services(false);
+        QVERIFY(app::folderWritable(appDir));
+        app::Desktop desktop;
+        const app::ProgramServices s = desktop.services(false);
         QCOMPARE(s.folder, appDir);
         QCOMPARE(s.musicFolder, appDir);
     }
@@ -509,7 +510,7 @@ private slots:
         ScriptedMessageBoxes messages;
         RecordingAddressOpener opener;
         RecordingMidiPlayer* player = nullptr;
-        ProgramServices services;
+        app::ProgramServices services;
         services.folder = data.path();
         services.musicFolder = music.path();
         services.messages = &messages;
@@ -521,9 +522,9 @@ private slots:
         };
         services.screen = [] { return toolkit::ScreenMetrics{1024, 96.0}; };
         services.quit = [](int) {};
-        Program program(std::move(services));
+        app::Program program(std::move(services));
         QCOMPARE(program.model().folder(), data.path());
-        program.zor().Form_Load();
+        program.mainWindow().startPicturesAndMusic();
         QVERIFY(player != nullptr);
         QCOMPARE(player->fileName, music.path() + QStringLiteral("/probe.mid"));
     }
@@ -532,7 +533,7 @@ private slots:
         ScriptedMessageBoxes messages;
         RecordingAddressOpener opener;
         RecordingMidiPlayer* player = nullptr;
-        ProgramServices services;
+        app::ProgramServices services;
         services.folder = QStringLiteral("/some/folder");
         services.messages = &messages;
         services.opener = &opener;
@@ -541,8 +542,8 @@ private slots:
             player = made.get();
             return made;
         };
-        Program program(std::move(services));
-        program.zor();
+        app::Program program(std::move(services));
+        program.mainWindow();
         QVERIFY(player != nullptr);
         QCOMPARE(player->fileName, QStringLiteral("/some/folder/probe.mid"));
     }

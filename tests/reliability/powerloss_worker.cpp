@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
     if (command == QLatin1String("start") && (args.size() == 4 || args.size() == 5)) {
-        FolderFacts facts;
+        app::FolderFacts facts;
         facts.appDir = args[1];
         facts.appDirWritable = args[3] == QLatin1String("1");
         facts.home = args[2];
         facts.accountHome = QStringLiteral("/nowhere");
-        const ProgramFolders folders = prepareFolders(facts);
+        const app::ProgramFolders folders = app::prepareFolders(facts);
         if (folders.fatal || folders.data.isEmpty()) {
             say(QStringLiteral("failed ") + folders.notice);
             return 1;

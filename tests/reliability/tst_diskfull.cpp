@@ -4,8 +4,8 @@
 // A program folder on a small filesystem that fills up during a save, and on one that is
 // read-only: every save fails with a Polish message, dane.kvx stays byte-identical and the
 // screen shows what the disk holds.
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/NeedsRoot.h"
@@ -106,13 +106,14 @@ private:
     }
 
     void addThroughTheDialog(ProgramFixture& f) {
-        Zor& zor = f.zor();
-        ui::mnuNowe(zor)->trigger();
-        NoweHaslo& dialog = f.program().noweHaslo();
-        ui::Text(dialog)->setText(QStringLiteral("Źródło"));
-        ui::Opis(dialog)->setPlainText(QStringLiteral("Miejsce, z którego wypływa rzeka."));
-        ui::Autorzy(dialog)->setText(QStringLiteral("Nowy Autor"));
-        QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton);
+        main_window::MainWindow& mainWindow = f.mainWindow();
+        ui::newEntryAction(mainWindow)->trigger();
+        editing::NewEntryDialog& dialog = f.program().newEntryDialog();
+        ui::headwordField(dialog)->setText(QStringLiteral("Źródło"));
+        ui::descriptionBox(dialog)->setPlainText(
+            QStringLiteral("Miejsce, z którego wypływa rzeka."));
+        ui::authorBox(dialog)->setText(QStringLiteral("Nowy Autor"));
+        QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton);
     }
 
     // The message names the database's folder, the reason and what the user can do about
@@ -132,10 +133,10 @@ private:
         QCOMPARE(f.databaseBytes(), before);
         const auto onDisk = tablesOnDisk(m_mountPoint.path());
         QVERIFY(tablesOf(f.program().model()) == onDisk);
-        QCOMPARE(listItems(f.zor()).size(), onDisk.PhraseCount);
-        QVERIFY(!listItems(f.zor()).contains(QStringLiteral("Źródło")));
-        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
-        QVERIFY(f.program().noweHaslo().isVisible()); // what was typed is still there
+        QCOMPARE(listItems(f.mainWindow()).size(), onDisk.PhraseCount);
+        QVERIFY(!listItems(f.mainWindow()).contains(QStringLiteral("Źródło")));
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
+        QVERIFY(f.program().newEntryDialog().isVisible()); // what was typed is still there
     }
 
 private slots:
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(run(QStringLiteral("mount"),
                     {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_mountPoint.path()}));
         QVERIFY(f.start()); // reading works without being able to write anything
-        QCOMPARE(ui::LblHasel(f.zor())->text(), QStringLiteral("haseł:  300"));
+        QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
         const QByteArray before = f.databaseBytes();
         addThroughTheDialog(f);
         expectNothingChanged(f, before, QStringLiteral("tylko do odczytu"),

@@ -4,19 +4,20 @@
 #pragma once
 
 // The windows' controls, found as a user-level test finds them: by their object names, which
-// are the old control names (docs/dev/architecture.md, "Names"). A control that is not there
-// fails the test at once.
+// are the old control names (docs/architecture.md, "Names"). A control that is not there
+// fails the test at once. Each finder is named for the control's role, as the window's member
+// is; the string beside it is the object name it looks for.
 
-#include "app/ZorStart.h"
+#include "app/SplashWindow.h"
+#include "editing/CorrectEntryDialog.h"
 #include "editing/ImportDialog.h"
-#include "editing/NoweHaslo.h"
-#include "editing/PoprawHaslo.h"
-#include "info/Aktualizacja.h"
-#include "info/Autorzy.h"
-#include "info/CaptionLabel.h"
-#include "info/Info.h"
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "info/AuthorsDialog.h"
+#include "info/CreditsDialog.h"
+#include "info/UpdateDialog.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
+#include "toolkit/CaptionLabel.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
 #include "toolkit/Outline.h"
@@ -43,101 +44,101 @@ template <typename T> T* find(const QObject* window, const char* name) {
     return found;
 }
 
-#define KORVALEN_CONTROL(Window, Type, Name)                                                       \
+#define KORVALEN_CONTROL(Window, Type, Name, ObjectName)                                           \
     inline Type* Name(const Window* window) {                                                      \
-        return find<Type>(window, #Name);                                                          \
+        return find<Type>(window, ObjectName);                                                     \
     }                                                                                              \
     inline Type* Name(const Window& window) {                                                      \
-        return find<Type>(&window, #Name);                                                         \
+        return find<Type>(&window, ObjectName);                                                    \
     }
 
-KORVALEN_CONTROL(ZorStart, QLabel, Img)
-KORVALEN_CONTROL(ZorStart, QTimer, Timer)
+KORVALEN_CONTROL(app::SplashWindow, QLabel, picture, "Img")
+KORVALEN_CONTROL(app::SplashWindow, QTimer, timer, "Timer")
 
-KORVALEN_CONTROL(Zor, QWidget, form)
-KORVALEN_CONTROL(Zor, QTimer, Timer)
-KORVALEN_CONTROL(Zor, toolkit::SimpleComboBox, List)
-KORVALEN_CONTROL(Zor, QPlainTextEdit, Text)
-KORVALEN_CONTROL(Zor, QLabel, ImgPrawo2)
-KORVALEN_CONTROL(Zor, QLabel, ImgPrawo1)
-KORVALEN_CONTROL(Zor, QLabel, ImgLewo2)
-KORVALEN_CONTROL(Zor, QLabel, ImgLewo1)
-KORVALEN_CONTROL(Zor, QLabel, LblHasel)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgPrawo)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgLewo)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, ImgBanner)
-KORVALEN_CONTROL(Zor, toolkit::Outline, Shape2)
-KORVALEN_CONTROL(Zor, toolkit::Outline, Shape1)
-KORVALEN_CONTROL(Zor, toolkit::LabelButton, Image1)
-KORVALEN_CONTROL(Zor, QMenu, mnuPlik)
-KORVALEN_CONTROL(Zor, QMenu, mnuHaslo)
-KORVALEN_CONTROL(Zor, QAction, mnuNowe)
-KORVALEN_CONTROL(Zor, QAction, mnuZpliku)
-KORVALEN_CONTROL(Zor, QAction, mnuUsun)
-KORVALEN_CONTROL(Zor, QAction, mnuMuzyka)
-KORVALEN_CONTROL(Zor, QAction, mnuKrecha1)
-KORVALEN_CONTROL(Zor, QAction, mnuWyjscie)
-KORVALEN_CONTROL(Zor, QMenu, mnuOprogramie)
-KORVALEN_CONTROL(Zor, QAction, mnuAutorzyhasel)
-KORVALEN_CONTROL(Zor, QAction, mnuAktualizacja)
-KORVALEN_CONTROL(Zor, QAction, mnuInfo)
-KORVALEN_CONTROL(Zor, QAction, mnuKrecha2)
-KORVALEN_CONTROL(Zor, QAction, mnuSzukaj)
-KORVALEN_CONTROL(Zor, QAction, mnuPopraw)
-KORVALEN_CONTROL(Zor, QAction, mnuCofnij)
-KORVALEN_CONTROL(Zor, QAction, mnuPonow)
-KORVALEN_CONTROL(Zor, QMenu, mnuWidok)
-KORVALEN_CONTROL(Zor, QAction, mnuWstecz)
-KORVALEN_CONTROL(Zor, QAction, mnuDalej)
-KORVALEN_CONTROL(Zor, QAction, mnuPowieksz)
-KORVALEN_CONTROL(Zor, QAction, mnuPomniejsz)
-KORVALEN_CONTROL(Zor, QAction, mnuZwyklyRozmiar)
-KORVALEN_CONTROL(Zor, QLabel, LblStan)
+KORVALEN_CONTROL(main_window::MainWindow, QWidget, form, "form")
+KORVALEN_CONTROL(main_window::MainWindow, QTimer, musicTimer, "Timer")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::SimpleComboBox, list, "List")
+KORVALEN_CONTROL(main_window::MainWindow, QPlainTextEdit, descriptionBox, "Text")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, nextArrowLit, "ImgPrawo2")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, nextArrow, "ImgPrawo1")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, previousArrowLit, "ImgLewo2")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, previousArrow, "ImgLewo1")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, entryCount, "LblHasel")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, nextButton, "ImgPrawo")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, previousButton, "ImgLewo")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, banner, "ImgBanner")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::Outline, greyOutline, "Shape2")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::Outline, whiteOutline, "Shape1")
+KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, titlePicture, "Image1")
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, fileMenu, "mnuPlik")
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, entryMenu, "mnuHaslo")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, newEntryAction, "mnuNowe")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, importAction, "mnuZpliku")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, deleteAction, "mnuUsun")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, musicAction, "mnuMuzyka")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, fileSeparator, "mnuKrecha1")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, exitAction, "mnuWyjscie")
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, aboutMenu, "mnuOprogramie")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, authorsAction, "mnuAutorzyhasel")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, updateAction, "mnuAktualizacja")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, creditsAction, "mnuInfo")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, entrySeparator, "mnuKrecha2")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, searchAction, "mnuSzukaj")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, correctAction, "mnuPopraw")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, undoAction, "mnuCofnij")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, redoAction, "mnuPonow")
+KORVALEN_CONTROL(main_window::MainWindow, QMenu, viewMenu, "mnuWidok")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, backAction, "mnuWstecz")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, forwardAction, "mnuDalej")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, largerTextAction, "mnuPowieksz")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, smallerTextAction, "mnuPomniejsz")
+KORVALEN_CONTROL(main_window::MainWindow, QAction, normalTextAction, "mnuZwyklyRozmiar")
+KORVALEN_CONTROL(main_window::MainWindow, QLabel, takenBackLine, "LblStan")
 
-KORVALEN_CONTROL(SzukajWOpisach, QLabel, Label1)
-KORVALEN_CONTROL(SzukajWOpisach, QLineEdit, Szukaj)
-KORVALEN_CONTROL(SzukajWOpisach, QListView, Wyniki)
-KORVALEN_CONTROL(SzukajWOpisach, QLabel, LblZnalezione)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::LabelButton, lblAnuluj)
-KORVALEN_CONTROL(SzukajWOpisach, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(main_window::SearchDialog, QLabel, prompt, "Label1")
+KORVALEN_CONTROL(main_window::SearchDialog, QLineEdit, queryField, "Szukaj")
+KORVALEN_CONTROL(main_window::SearchDialog, QListView, hitList, "Wyniki")
+KORVALEN_CONTROL(main_window::SearchDialog, QLabel, hitCount, "LblZnalezione")
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, cancelButton, "lblAnuluj")
+KORVALEN_CONTROL(main_window::SearchDialog, toolkit::Outline, outline, "Shape1")
 
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label1)
-KORVALEN_CONTROL(NoweHaslo, QLineEdit, Text)
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label2)
-KORVALEN_CONTROL(NoweHaslo, QPlainTextEdit, Opis)
-KORVALEN_CONTROL(NoweHaslo, QLabel, Label3)
-KORVALEN_CONTROL(NoweHaslo, toolkit::SimpleComboBox, Autorzy)
-KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(NoweHaslo, toolkit::LabelButton, lblAnuluj)
-KORVALEN_CONTROL(NoweHaslo, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, headwordCaption, "Label1")
+KORVALEN_CONTROL(editing::NewEntryDialog, QLineEdit, headwordField, "Text")
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, descriptionCaption, "Label2")
+KORVALEN_CONTROL(editing::NewEntryDialog, QPlainTextEdit, descriptionBox, "Opis")
+KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, authorCaption, "Label3")
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::SimpleComboBox, authorBox, "Autorzy")
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::LabelButton, cancelButton, "lblAnuluj")
+KORVALEN_CONTROL(editing::NewEntryDialog, toolkit::Outline, outline, "Shape1")
 
-KORVALEN_CONTROL(PoprawHaslo, QLabel, Label1)
-KORVALEN_CONTROL(PoprawHaslo, QLineEdit, Text)
-KORVALEN_CONTROL(PoprawHaslo, QPlainTextEdit, Opis)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::SimpleComboBox, Autorzy)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(PoprawHaslo, toolkit::LabelButton, lblAnuluj)
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QLabel, headwordCaption, "Label1")
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QLineEdit, headwordField, "Text")
+KORVALEN_CONTROL(editing::CorrectEntryDialog, QPlainTextEdit, descriptionBox, "Opis")
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::SimpleComboBox, authorBox, "Autorzy")
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(editing::CorrectEntryDialog, toolkit::LabelButton, cancelButton, "lblAnuluj")
 
-KORVALEN_CONTROL(ImportDialog, toolkit::FileListBox, File)
-KORVALEN_CONTROL(ImportDialog, toolkit::LabelButton, Label2)
-KORVALEN_CONTROL(ImportDialog, toolkit::LabelButton, Label1)
-KORVALEN_CONTROL(ImportDialog, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::FileListBox, fileList, "File")
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::LabelButton, okButton, "Label2")
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::LabelButton, cancelButton, "Label1")
+KORVALEN_CONTROL(editing::ImportDialog, toolkit::Outline, outline, "Shape1")
 
-KORVALEN_CONTROL(::Autorzy, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Autorzy, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Autorzy, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(info::AuthorsDialog, toolkit::CaptionLabel, caption, "Label")
+KORVALEN_CONTROL(info::AuthorsDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(info::AuthorsDialog, toolkit::Outline, outline, "Shape1")
 
-KORVALEN_CONTROL(::Aktualizacja, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::LabelButton, Adres1)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Aktualizacja, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(info::UpdateDialog, toolkit::CaptionLabel, caption, "Label")
+KORVALEN_CONTROL(info::UpdateDialog, toolkit::LabelButton, address, "Adres1")
+KORVALEN_CONTROL(info::UpdateDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(info::UpdateDialog, toolkit::Outline, outline, "Shape1")
 
-KORVALEN_CONTROL(::Info, info::CaptionLabel, Label)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, Adres1)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, Adres2)
-KORVALEN_CONTROL(::Info, toolkit::LabelButton, lblOK)
-KORVALEN_CONTROL(::Info, toolkit::Outline, Shape1)
+KORVALEN_CONTROL(info::CreditsDialog, toolkit::CaptionLabel, caption, "Label")
+KORVALEN_CONTROL(info::CreditsDialog, toolkit::LabelButton, firstAddress, "Adres1")
+KORVALEN_CONTROL(info::CreditsDialog, toolkit::LabelButton, secondAddress, "Adres2")
+KORVALEN_CONTROL(info::CreditsDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(info::CreditsDialog, toolkit::Outline, outline, "Shape1")
 
 #undef KORVALEN_CONTROL
 

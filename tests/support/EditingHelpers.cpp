@@ -4,7 +4,7 @@
 #include "support/EditingHelpers.h"
 #include "support/Controls.h"
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
@@ -30,10 +30,10 @@ store::EntryTables tablesOf(const model::EntryDatabase& model) {
     return tables;
 }
 
-QStringList listItems(const Zor& zor) {
+QStringList listItems(const main_window::MainWindow& mainWindow) {
     QStringList items;
-    for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
-        items << ui::List(zor)->List(i);
+    for (int i = 0; i < ui::list(mainWindow)->rowCount(); ++i) {
+        items << ui::list(mainWindow)->rowText(i);
     }
     return items;
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
-class Zor;
+namespace main_window {
+class MainWindow;
+}
 
 namespace model {
 class EntryDatabase;
@@ -29,7 +31,7 @@ QStringList entriesOnDisk(const QString& folder);
 QStringList authorsOnDisk(const QString& folder);
 
 // The headwords of the main list in display order.
-QStringList listItems(const Zor& zor);
+QStringList listItems(const main_window::MainWindow& mainWindow);
 
 // Writes the tables as the database file of the folder, in the writer's layout; false when it
 // cannot.

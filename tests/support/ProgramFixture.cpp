@@ -3,8 +3,8 @@
 
 #include "support/ProgramFixture.h"
 
-#include "app/ZorStart.h"
-#include "main_window/Zor.h"
+#include "app/SplashWindow.h"
+#include "main_window/MainWindow.h"
 #include "store/CodePage.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
@@ -16,7 +16,7 @@ ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder,
                                const QStringList& dictionaryFolders)
     : m_folder(folder.isEmpty() ? m_dir.path() : folder) {
     writeDatabase(plain);
-    ProgramServices services;
+    app::ProgramServices services;
     services.folder = m_folder;
     services.dictionaryFolders = dictionaryFolders;
     services.settingsFile = m_folder + QStringLiteral("/korvalen.ini");
@@ -32,8 +32,10 @@ ProgramFixture::ProgramFixture(const QStringList& plain, const QString& folder,
     };
     services.screen = [this] { return screen; };
     services.quit = [this](int code) { quitCodes.append(code); };
-    services.mainWindowShown = [this] { mainWindowShown.append(m_program->zor().isVisible()); };
-    m_program = std::make_unique<Program>(std::move(services));
+    services.mainWindowShown = [this] {
+        mainWindowShown.append(m_program->mainWindow().isVisible());
+    };
+    m_program = std::make_unique<app::Program>(std::move(services));
 }
 
 ProgramFixture::~ProgramFixture() = default;
@@ -71,14 +73,14 @@ bool ProgramFixture::start() {
     if (m_program->ended()) {
         return true;
     }
-    return QTest::qWaitFor([this] { return m_program->ended() || m_program->zor().isVisible(); },
-                           5000);
+    return QTest::qWaitFor(
+        [this] { return m_program->ended() || m_program->mainWindow().isVisible(); }, 5000);
 }
 
-Zor& ProgramFixture::zor() {
-    return m_program->zor();
+main_window::MainWindow& ProgramFixture::mainWindow() {
+    return m_program->mainWindow();
 }
 
-ZorStart& ProgramFixture::zorStart() {
-    return m_program->zorStart();
+app::SplashWindow& ProgramFixture::splashWindow() {
+    return m_program->splashWindow();
 }

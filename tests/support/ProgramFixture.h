@@ -13,8 +13,12 @@
 #include <functional>
 #include <memory>
 
-class Zor;
-class ZorStart;
+namespace main_window {
+class MainWindow;
+}
+namespace app {
+class SplashWindow;
+}
 
 // A temporary program folder with a database, and a Program on it with scripted message
 // boxes, a recording player and opener, and a screen of the test's choosing.
@@ -42,9 +46,9 @@ public:
     // (or the program has ended). Returns false if neither happened in time.
     bool start();
 
-    Program& program() { return *m_program; }
-    Zor& zor();
-    ZorStart& zorStart();
+    app::Program& program() { return *m_program; }
+    main_window::MainWindow& mainWindow();
+    app::SplashWindow& splashWindow();
 
     ScriptedMessageBoxes messages;
     RecordingAddressOpener opener;
@@ -59,5 +63,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_folder;
-    std::unique_ptr<Program> m_program;
+    std::unique_ptr<app::Program> m_program;
 };

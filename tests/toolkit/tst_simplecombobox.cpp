@@ -23,8 +23,8 @@ namespace {
 
 QStringList items(const SimpleComboBox& box) {
     QStringList texts;
-    for (int i = 0; i < box.ListCount(); ++i) {
-        texts.append(box.List(i));
+    for (int i = 0; i < box.rowCount(); ++i) {
+        texts.append(box.rowText(i));
     }
     return texts;
 }
@@ -59,8 +59,8 @@ void insertSorted(QStringListModel& items, const QString& text) {
 struct Fixture {
     QStringListModel items;
     SimpleComboBox box;
-    QSignalSpy clicks{&box, &SimpleComboBox::Click};
-    QSignalSpy changes{&box, &SimpleComboBox::Change};
+    QSignalSpy clicks{&box, &SimpleComboBox::chosen};
+    QSignalSpy changes{&box, &SimpleComboBox::edited};
 
     explicit Fixture(const QStringList& texts = {QStringLiteral("kot"), QStringLiteral("mysz"),
                                                  QStringLiteral("pies"), QStringLiteral("sowa")}) {
@@ -162,10 +162,10 @@ void TestSimpleComboBox::settingTheIndexChoosesAndClicks() {
     Fixture f;
     for (int i : {2, 0, 3, 3}) {
         const auto before = f.clicks.count();
-        QVERIFY(f.box.setListIndex(i));
+        QVERIFY(f.box.chooseRow(i));
         QCOMPARE(f.clicks.count(), before + 1);
-        QCOMPARE(f.box.ListIndex(), i);
-        QCOMPARE(f.box.text(), f.box.List(i));
+        QCOMPARE(f.box.chosenRow(), i);
+        QCOMPARE(f.box.text(), f.box.rowText(i));
     }
     QCOMPARE(f.changes.count(), 0);
 }
@@ -191,44 +191,44 @@ void TestSimpleComboBox::refusedIndexChangesNothing() {
 
     Fixture f(texts);
     if (chosen >= 0) {
-        QVERIFY(f.box.setListIndex(chosen));
+        QVERIFY(f.box.chooseRow(chosen));
     }
     const auto clicksBefore = f.clicks.count();
     const QString textBefore = f.box.text();
 
-    QVERIFY(!f.box.setListIndex(index));
+    QVERIFY(!f.box.chooseRow(index));
     QCOMPARE(f.clicks.count(), clicksBefore);
-    QCOMPARE(f.box.ListIndex(), chosen);
+    QCOMPARE(f.box.chosenRow(), chosen);
     QCOMPARE(f.box.text(), textBefore);
 }
 
 void TestSimpleComboBox::modelChangesRaiseNoClick() {
     Fixture f;
-    QVERIFY(f.box.setListIndex(1));
+    QVERIFY(f.box.chooseRow(1));
     f.clicks.clear();
 
     insertSorted(f.items, QStringLiteral("ala"));
     insertSorted(f.items, QStringLiteral("zebra"));
     f.items.removeRows(0, 1);
     f.items.removeRows(f.items.rowCount() - 1, 1);
-    f.items.removeRows(f.box.ListIndex(), 1); // the current row itself
-    QVERIFY(f.box.setListIndex(2));
+    f.items.removeRows(f.box.chosenRow(), 1); // the current row itself
+    QVERIFY(f.box.chooseRow(2));
     f.clicks.clear();
     f.items.setStringList({QStringLiteral("bocian"), QStringLiteral("wilk")});
 
     QCOMPARE(f.clicks.count(), 0);
     QCOMPARE(f.changes.count(), 0);
-    QCOMPARE(f.box.ListCount(), 2);
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.rowCount(), 2);
+    QCOMPARE(f.box.chosenRow(), -1);
     QCOMPARE(f.box.text(), QStringLiteral("sowa")); // the edit field keeps its text
     f.items.setStringList({});
-    QCOMPARE(f.box.ListCount(), 0);
+    QCOMPARE(f.box.rowCount(), 0);
     QCOMPARE(f.clicks.count(), 0);
 }
 
 void TestSimpleComboBox::insertingKeepsTheCurrentItem() {
     Fixture f;
-    QVERIFY(f.box.setListIndex(2)); // "pies"
+    QVERIFY(f.box.chooseRow(2)); // "pies"
     f.clicks.clear();
 
     insertSorted(f.items, QStringLiteral("ala"));   // before it
@@ -236,8 +236,8 @@ void TestSimpleComboBox::insertingKeepsTheCurrentItem() {
     insertSorted(f.items, QStringLiteral("bocian"));
     insertSorted(f.items, QStringLiteral("pies"));
 
-    QCOMPARE(f.box.List(f.box.ListIndex()), QStringLiteral("pies"));
-    QCOMPARE(f.box.ListIndex(), 4); // ala, bocian, kot, mysz, pies, pies, sowa, żuraw
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), QStringLiteral("pies"));
+    QCOMPARE(f.box.chosenRow(), 4); // ala, bocian, kot, mysz, pies, pies, sowa, żuraw
     QCOMPARE(f.box.text(), QStringLiteral("pies"));
     QCOMPARE(f.clicks.count(), 0);
 }
@@ -264,19 +264,19 @@ void TestSimpleComboBox::removingKeepsTheCurrentItemUnlessItGoes() {
     QFETCH(QString, current);
 
     Fixture f;
-    QVERIFY(f.box.setListIndex(chosen));
+    QVERIFY(f.box.chooseRow(chosen));
     f.clicks.clear();
     const QString chosenText = f.box.text();
     const QStringList gone = f.items.stringList().mid(removed, count);
 
     f.items.removeRows(removed, count);
 
-    QCOMPARE(f.box.ListCount(), 4 - count);
+    QCOMPARE(f.box.rowCount(), 4 - count);
     for (const QString& text : gone) {
         QVERIFY(!items(f.box).contains(text));
     }
-    QCOMPARE(f.box.List(f.box.ListIndex()), current);
-    QCOMPARE(f.box.ListIndex() >= 0, !current.isEmpty());
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), current);
+    QCOMPARE(f.box.chosenRow() >= 0, !current.isEmpty());
     QCOMPARE(f.box.text(), chosenText);
     QCOMPARE(f.clicks.count(), 0);
     QCOMPARE(f.list()->selectionModel()->selectedIndexes().size(), current.isEmpty() ? 0 : 1);
@@ -291,8 +291,8 @@ void TestSimpleComboBox::mouseClickOnTheListClicks() {
         const auto before = f.clicks.count();
         QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, f.rowRect(row).center());
         QCOMPARE(f.clicks.count(), before + 1);
-        QCOMPARE(f.box.ListIndex(), row);
-        QCOMPARE(f.box.text(), f.box.List(row));
+        QCOMPARE(f.box.chosenRow(), row);
+        QCOMPARE(f.box.text(), f.box.rowText(row));
     }
     QCOMPARE(f.changes.count(), 0);
 }
@@ -302,19 +302,19 @@ void TestSimpleComboBox::arrowKeysInTheListClick() {
     f.box.resize(200, 300);
     f.box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.box));
-    QVERIFY(f.box.setListIndex(1));
+    QVERIFY(f.box.chooseRow(1));
     f.clicks.clear();
     QListView* list = f.box.listBox();
 
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(f.clicks.count(), 1);
-    QCOMPARE(f.box.ListIndex(), 2);
+    QCOMPARE(f.box.chosenRow(), 2);
     QCOMPARE(f.box.text(), QStringLiteral("pies"));
 
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(f.clicks.count(), 3);
-    QCOMPARE(f.box.ListIndex(), 0);
+    QCOMPARE(f.box.chosenRow(), 0);
     QCOMPARE(f.box.text(), QStringLiteral("kot"));
 }
 
@@ -336,7 +336,7 @@ void TestSimpleComboBox::typingChangesWithoutChoosing() {
     Fixture f({QStringLiteral("kot"), QStringLiteral("mysz"), QStringLiteral("pies"),
                QStringLiteral("sowa"), QStringLiteral("żółw")});
     if (chosenBefore >= 0) {
-        QVERIFY(f.box.setListIndex(chosenBefore));
+        QVERIFY(f.box.chooseRow(chosenBefore));
         f.box.editField()->clear();
     }
     f.clicks.clear();
@@ -346,7 +346,7 @@ void TestSimpleComboBox::typingChangesWithoutChoosing() {
     QCOMPARE(f.box.text(), typed);
     QCOMPARE(f.changes.count(), typed.size());
     QCOMPARE(f.clicks.count(), 0);
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.chosenRow(), -1);
 }
 
 // Headwords between fillers that sort before and after them, so that each can scroll to the
@@ -409,15 +409,15 @@ void TestSimpleComboBox::typingFindsAnItem() {
     // The list shows what was found at its top (with nothing found it stays where it was),
     // and nothing is chosen.
     QCOMPARE(list->indexAt(QPoint(2, 2)).row(), found.isEmpty() ? topBefore : foundRow);
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.chosenRow(), -1);
     QCOMPARE(f.clicks.count(), 0);
     QCOMPARE(f.box.text(), typed);
 
     // Down chooses it (with nothing found, the first item).
     QTest::keyClick(f.box.editField(), Qt::Key_Down);
-    QCOMPARE(f.box.ListIndex(), found.isEmpty() ? 0 : foundRow);
+    QCOMPARE(f.box.chosenRow(), found.isEmpty() ? 0 : foundRow);
     QCOMPARE(f.clicks.count(), 1);
-    QCOMPARE(f.box.text(), f.box.List(f.box.ListIndex()));
+    QCOMPARE(f.box.text(), f.box.rowText(f.box.chosenRow()));
 }
 
 void TestSimpleComboBox::downAndUpGoOnFromTheItemFound_data() {
@@ -454,19 +454,19 @@ void TestSimpleComboBox::downAndUpGoOnFromTheItemFound() {
     if (inTheList) {
         QTest::keyClick(keys, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.box.listBox());
-        QCOMPARE(f.box.ListIndex(), -1);
+        QCOMPARE(f.box.chosenRow(), -1);
         keys = f.box.listBox();
     }
     f.clicks.clear();
 
     QTest::keyClick(keys, Qt::Key(key));
-    QCOMPARE(f.box.List(f.box.ListIndex()), chosen);
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), chosen);
     QCOMPARE(f.box.text(), chosen);
     QCOMPARE(f.clicks.count(), 1);
 
     // From a chosen item the keys step one item.
     QTest::keyClick(keys, Qt::Key_Down);
-    QCOMPARE(f.box.List(f.box.ListIndex()), thenDown);
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), thenDown);
     QCOMPARE(f.clicks.count(), 2);
 }
 
@@ -520,7 +520,7 @@ void TestSimpleComboBox::whatTypingFoundOutlastsOtherChanges() {
     QVERIFY(QTest::qWaitForWindowActive(&f.box));
     f.box.editField()->setFocus();
     typeInto(f.box.editField(), QStringLiteral("Gdańs"));
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.chosenRow(), -1);
 
     switch (OutsideChange(change)) {
     case OutsideChange::Insert:
@@ -536,12 +536,12 @@ void TestSimpleComboBox::whatTypingFoundOutlastsOtherChanges() {
         f.items.setStringList(model::PolishOrder().sorted(readAnew));
         break;
     }
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.chosenRow(), -1);
     QCOMPARE(f.box.text(), QStringLiteral("Gdańs"));
     QCOMPARE(f.clicks.count(), 0);
 
     QTest::keyClick(f.box.editField(), Qt::Key_Down);
-    QCOMPARE(f.box.List(f.box.ListIndex()), chosen);
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), chosen);
     QCOMPARE(f.box.text(), chosen);
     QCOMPARE(f.clicks.count(), 1);
 }
@@ -569,7 +569,7 @@ void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     f.box.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.box));
     if (removeFirst) {
-        QVERIFY(f.box.setListIndex(1));
+        QVERIFY(f.box.chooseRow(1));
         f.items.removeRows(1, 1);
     }
     f.box.editField()->setFocus();
@@ -581,13 +581,13 @@ void TestSimpleComboBox::keyboardFocusOnTheListChoosesNothing() {
     QTest::keyClick(f.box.editField(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f.box.listBox());
     QCOMPARE(f.clicks.count(), 0);
-    QCOMPARE(f.box.ListIndex(), -1);
+    QCOMPARE(f.box.chosenRow(), -1);
     QCOMPARE(f.box.text(), textBefore);
 
     // An arrow key is a choice: the item typing found, or else the first.
     QTest::keyClick(f.box.listBox(), Qt::Key_Down);
     QCOMPARE(f.clicks.count(), 1);
-    QCOMPARE(f.box.List(f.box.ListIndex()), down);
+    QCOMPARE(f.box.rowText(f.box.chosenRow()), down);
     QCOMPARE(f.box.text(), down);
 }
 
@@ -619,8 +619,8 @@ void TestSimpleComboBox::theListShowsWholeRowsOnly() {
     ShownBox shown(texts, QSize(273, height));
     QVERIFY(QTest::qWaitForWindowExposed(&shown.box));
     if (longChosen) {
-        QVERIFY(shown.box.setListIndex(60));
-        QCOMPARE(shown.box.List(60), longest);
+        QVERIFY(shown.box.chooseRow(60));
+        QCOMPARE(shown.box.rowText(60), longest);
     }
     shown.list()->scrollToTop();
     const int row = shown.rowHeight();
@@ -667,8 +667,8 @@ void TestSimpleComboBox::itemsAddedOrRemovedAboveLeaveTheRowsShown() {
     } else {
         bar->setValue(firstShown);
     }
-    const QString firstBefore = shown.box.List(shown.firstShown());
-    const QString lastBefore = shown.box.List(shown.lastShown());
+    const QString firstBefore = shown.box.rowText(shown.firstShown());
+    const QString lastBefore = shown.box.rowText(shown.lastShown());
     const QImage before = shown.list()->viewport()->grab().toImage();
     QVERIFY(hasInk(before));
 
@@ -680,8 +680,8 @@ void TestSimpleComboBox::itemsAddedOrRemovedAboveLeaveTheRowsShown() {
     QCoreApplication::processEvents(); // the list lays its rows out anew
 
     const QImage after = shown.list()->viewport()->grab().toImage();
-    QCOMPARE(shown.box.List(shown.firstShown()), firstBefore);
-    QCOMPARE(shown.box.List(shown.lastShown()), lastBefore);
+    QCOMPARE(shown.box.rowText(shown.firstShown()), firstBefore);
+    QCOMPARE(shown.box.rowText(shown.lastShown()), lastBefore);
     QVERIFY(after == before);
 }
 

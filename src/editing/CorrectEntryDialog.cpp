@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/PoprawHaslo.h"
+#include "editing/CorrectEntryDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
@@ -11,18 +11,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace editing {
+
 namespace {
 
 const QString Title = QStringLiteral("Popraw hasło");
 
 } // namespace
 
-PoprawHaslo::PoprawHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
+CorrectEntryDialog::CorrectEntryDialog(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : EntryForm(model, {QStringLiteral("PoprawHaslo"), Title, QStringLiteral("Popraw hasło:"),
                         QStringLiteral("Hasło")})
     , m_messages(messages) {}
 
-bool PoprawHaslo::mnuPopraw_Click(QWidget* parent, const QString& chosen) {
+bool CorrectEntryDialog::openFor(QWidget* parent, const QString& chosen) {
     const std::optional<model::SlotEntry> entry =
         chosen.isEmpty() ? std::nullopt : m_model.entryNamed(chosen);
     if (!entry) {
@@ -30,38 +32,38 @@ bool PoprawHaslo::mnuPopraw_Click(QWidget* parent, const QString& chosen) {
         return false;
     }
     m_was = *entry;
-    Text->setText(entry->headword);
-    Opis->setPlainText(entry->description);
-    Autorzy->setText(QString());
+    m_headwordField->setText(entry->headword);
+    m_descriptionBox->setPlainText(entry->description);
+    m_authorBox->setText(QString());
     open();
     return true;
 }
 
-void PoprawHaslo::showEvent(QShowEvent* event) {
+void CorrectEntryDialog::showEvent(QShowEvent* event) {
     // The description is what is most often corrected: the cursor waits at its end.
-    Opis->setFocus();
-    Opis->moveCursor(QTextCursor::End);
+    m_descriptionBox->setFocus();
+    m_descriptionBox->moveCursor(QTextCursor::End);
     EntryForm::showEvent(event);
 }
 
-void PoprawHaslo::lblOK_Click() {
-    PoprawHasloOK();
+void CorrectEntryDialog::confirm() {
+    saveCorrection();
 }
 
 // The model words every refusal but the headword in use, which is the new-entry dialog's own.
-QString PoprawHaslo::refusalText(const model::Refusal& refusal) const {
+QString CorrectEntryDialog::refusalText(const model::Refusal& refusal) const {
     return model::messageOf(refusal, QStringLiteral("Hasło"))
         .value_or(QStringLiteral("Podane hasło już istnieje!"));
 }
 
-void PoprawHaslo::PoprawHasloOK() {
-    const QString headword = Text->text();
-    const QString description = Opis->toPlainText();
+void CorrectEntryDialog::saveCorrection() {
+    const QString headword = m_headwordField->text();
+    const QString description = m_descriptionBox->toPlainText();
     if (headword.isEmpty() || description.isEmpty()) {
         return;
     }
     model::Outcome outcome =
-        m_model.correctEntry(m_was, headword, singleLine(description), Autorzy->text());
+        m_model.correctEntry(m_was, headword, singleLine(description), m_authorBox->text());
     if (!outcome.ok() && outcome.refusal->reason == model::Refusal::Reason::ChangedElsewhere) {
         // Another copy corrected the same entry meanwhile: the user says whose stays, seeing
         // both whole. From now on the form corrects the entry as the other copy left it.
@@ -77,7 +79,8 @@ void PoprawHaslo::PoprawHasloOK() {
             // Theirs stays; what was typed stays in the form.
             return;
         }
-        outcome = m_model.correctEntry(m_was, headword, singleLine(description), Autorzy->text());
+        outcome =
+            m_model.correctEntry(m_was, headword, singleLine(description), m_authorBox->text());
     }
     if (!outcome.ok()) {
         // Nothing was saved: the fields keep what was typed.
@@ -91,12 +94,14 @@ void PoprawHaslo::PoprawHasloOK() {
 }
 
 // Closes as a saved new entry closes the new-entry dialog.
-void PoprawHaslo::closeSaved() {
+void CorrectEntryDialog::closeSaved() {
     clearFields();
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void PoprawHaslo::lblAnuluj_Click() {
+void CorrectEntryDialog::cancel() {
     clearFields();
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
+
+} // namespace editing

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SzukajWOpisach.h"
+#include "main_window/SearchDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "toolkit/LabelButton.h"
@@ -24,6 +24,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace main_window {
 
 namespace {
 
@@ -90,7 +92,7 @@ public:
 
 // The hits of the last search. A row's texts are made when the list first asks for them,
 // which it does for the rows it shows. With no hit for a query that has words, one row says so.
-class SzukajWOpisach::Hits : public QAbstractListModel {
+class SearchDialog::Hits : public QAbstractListModel {
 public:
     Hits(const model::EntrySearch& search, QObject* parent)
         : QAbstractListModel(parent)
@@ -168,10 +170,10 @@ private:
     QString m_says; // what the one row says when there are no hits to show
 };
 
-const QString SzukajWOpisach::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
-const QString SzukajWOpisach::Indexing = QStringLiteral("Przeglądam opisy…");
+const QString SearchDialog::NoHit = QStringLiteral("Nie znaleziono żadnego hasła.");
+const QString SearchDialog::Indexing = QStringLiteral("Przeglądam opisy…");
 
-QString SzukajWOpisach::hitCountText(int hits) {
+QString SearchDialog::hitCountText(int hits) {
     const int tens = hits % 100;
     const bool few = hits % 10 >= 2 && hits % 10 <= 4 && (tens < 12 || tens > 14);
     const QString noun = hits == 1 ? QStringLiteral("hasło")
@@ -180,7 +182,7 @@ QString SzukajWOpisach::hitCountText(int hits) {
     return QStringLiteral("Znaleziono %1 %2").arg(hits).arg(noun);
 }
 
-SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms)
+SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& forms)
     : BorderlessDialog(7500, 6300)
     , m_model(model)
     , m_forms(forms)
@@ -190,111 +192,111 @@ SzukajWOpisach::SzukajWOpisach(model::EntryDatabase& model, const model::WordFor
     setObjectName(QStringLiteral("SzukajWOpisach"));
     setAccessibleName(Title);
 
-    Label1 = new QLabel(QStringLiteral("Szukaj w opisach:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(toolkit::formFont(9.75, true));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(place(240, 240, 7020, 255));
+    m_prompt = new QLabel(QStringLiteral("Szukaj w opisach:"), this);
+    m_prompt->setObjectName(QStringLiteral("Label1"));
+    m_prompt->setFont(toolkit::formFont(9.75, true));
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setGeometry(place(240, 240, 7020, 255));
 
-    Szukaj = new QLineEdit(this);
-    Szukaj->setObjectName(QStringLiteral("Szukaj"));
-    Szukaj->setGeometry(place(240, 600, 7020, 375));
-    Szukaj->setAccessibleName(Title);
-    Szukaj->setPlaceholderText(QStringLiteral("Wpisz słowa lub ich początki"));
-    Label1->setBuddy(Szukaj);
+    m_queryField = new QLineEdit(this);
+    m_queryField->setObjectName(QStringLiteral("Szukaj"));
+    m_queryField->setGeometry(place(240, 600, 7020, 375));
+    m_queryField->setAccessibleName(Title);
+    m_queryField->setPlaceholderText(QStringLiteral("Wpisz słowa lub ich początki"));
+    m_prompt->setBuddy(m_queryField);
 
-    Wyniki = new QListView(this);
-    Wyniki->setObjectName(QStringLiteral("Wyniki"));
-    Wyniki->setAccessibleName(QStringLiteral("Znalezione hasła"));
-    Wyniki->setModel(m_hits);
-    Wyniki->setItemDelegate(new HitDelegate(Wyniki));
-    Wyniki->setUniformItemSizes(true);
-    Wyniki->setSelectionMode(QAbstractItemView::SingleSelection);
-    Wyniki->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Wyniki->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Wyniki->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    Wyniki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_hitList = new QListView(this);
+    m_hitList->setObjectName(QStringLiteral("Wyniki"));
+    m_hitList->setAccessibleName(QStringLiteral("Znalezione hasła"));
+    m_hitList->setModel(m_hits);
+    m_hitList->setItemDelegate(new HitDelegate(m_hitList));
+    m_hitList->setUniformItemSizes(true);
+    m_hitList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_hitList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hitList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_hitList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_hitList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    for (QWidget* field : {static_cast<QWidget*>(Szukaj), static_cast<QWidget*>(Wyniki)}) {
+    for (QWidget* field : {static_cast<QWidget*>(m_queryField), static_cast<QWidget*>(m_hitList)}) {
         toolkit::blackAndWhite(field);
         toolkit::frameField(field);
     }
     // The list as high as the whole rows that fit, so that none is cut at the bottom.
     const QRect room = place(240, 1080, 7020, 4080);
-    const int frame = Wyniki->frameWidth();
-    const int row = HitDelegate::rowHeight(Wyniki->font());
+    const int frame = m_hitList->frameWidth();
+    const int row = HitDelegate::rowHeight(m_hitList->font());
     const int rows = std::max(1, (room.height() - 2 * frame) / row);
-    Wyniki->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
+    m_hitList->setGeometry(room.x(), room.y(), room.width(), rows * row + 2 * frame);
 
     // How many hits there are, just below them.
-    LblZnalezione = new QLabel(this);
-    LblZnalezione->setObjectName(QStringLiteral("LblZnalezione"));
-    LblZnalezione->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_hitCount = new QLabel(this);
+    m_hitCount->setObjectName(QStringLiteral("LblZnalezione"));
+    m_hitCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QRect count = place(240, 0, 7020, 255);
-    LblZnalezione->setGeometry(count.x(), Wyniki->geometry().bottom() + 4, count.width(),
-                               count.height());
+    m_hitCount->setGeometry(count.x(), m_hitList->geometry().bottom() + 4, count.width(),
+                            count.height());
 
-    lblOK = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
-    lblOK->setObjectName(QStringLiteral("lblOK"));
-    lblOK->setGeometry(place(2040, 5640, 1215, 375));
-    lblAnuluj = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
-    lblAnuluj->setObjectName(QStringLiteral("lblAnuluj"));
-    lblAnuluj->setGeometry(place(4245, 5640, 1215, 375));
-    Shape1 = new toolkit::Outline(Qt::white, 3, this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(0, 0, 7485, 6285));
+    m_okButton = toolkit::makeButtonLabel(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("lblOK"));
+    m_okButton->setGeometry(place(2040, 5640, 1215, 375));
+    m_cancelButton = toolkit::makeButtonLabel(QStringLiteral("Anuluj"), this);
+    m_cancelButton->setObjectName(QStringLiteral("lblAnuluj"));
+    m_cancelButton->setGeometry(place(4245, 5640, 1215, 375));
+    m_outline = new toolkit::Outline(Qt::white, 3, this);
+    m_outline->setObjectName(QStringLiteral("Shape1"));
+    m_outline->setGeometry(place(0, 0, 7485, 6285));
 
     // The field, the hits, then OK and Anuluj, which Enter and Esc also stand for.
-    setTabOrder(Szukaj, Wyniki);
-    setTabOrder(Wyniki, lblOK);
-    setTabOrder(lblOK, lblAnuluj);
-    setKeyButtons(lblOK, lblAnuluj);
-    setFirstFocus(Szukaj);
+    setTabOrder(m_queryField, m_hitList);
+    setTabOrder(m_hitList, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setKeyButtons(m_okButton, m_cancelButton);
+    setFirstFocus(m_queryField);
 
-    connect(Szukaj, &QLineEdit::textEdited, this, &SzukajWOpisach::Szukaj_Change);
-    connect(Wyniki, &QAbstractItemView::doubleClicked, this, &SzukajWOpisach::Wyniki_DblClick);
-    connect(lblOK, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblOK_Click);
-    connect(lblAnuluj, &toolkit::LabelButton::clicked, this, &SzukajWOpisach::lblAnuluj_Click);
+    connect(m_queryField, &QLineEdit::textEdited, this, &SearchDialog::searchTyped);
+    connect(m_hitList, &QAbstractItemView::doubleClicked, this, &SearchDialog::chooseClickedHit);
+    connect(m_okButton, &toolkit::LabelButton::clicked, this, &SearchDialog::chooseCurrentHit);
+    connect(m_cancelButton, &toolkit::LabelButton::clicked, this, &SearchDialog::cancel);
     // No close box: a close request from the window system is taken as Anuluj.
-    connect(this, &BorderlessDialog::closeRequested, this, &SzukajWOpisach::lblAnuluj_Click);
+    connect(this, &BorderlessDialog::closeRequested, this, &SearchDialog::cancel);
 
     // Every kind of change: the hits are found again in the entries as they are now.
-    connect(&m_model, &model::EntryDatabase::changed, this, &SzukajWOpisach::entriesChanged);
+    connect(&m_model, &model::EntryDatabase::changed, this, &SearchDialog::entriesChanged);
     // The main window stops looking at the disk while a dialog is open; this one goes on.
     m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &SzukajWOpisach::lookAtTheDisk);
+    connect(m_diskWatch, &QTimer::timeout, this, &SearchDialog::lookAtTheDisk);
 }
 
-SzukajWOpisach::~SzukajWOpisach() {
+SearchDialog::~SearchDialog() {
     if (m_indexer.joinable()) {
         m_indexer.join();
     }
 }
 
-void SzukajWOpisach::showEvent(QShowEvent* event) {
+void SearchDialog::showEvent(QShowEvent* event) {
     // Each opening starts afresh, the index brought up to the entries whatever changed them
     // while the dialog was closed (which costs only the descriptions that changed).
     m_indexStale = true;
-    Szukaj->clear();
+    m_queryField->clear();
     search(0, QString());
     m_diskWatch->start();
     BorderlessDialog::showEvent(event);
 }
 
-void SzukajWOpisach::hideEvent(QHideEvent* event) {
+void SearchDialog::hideEvent(QHideEvent* event) {
     m_diskWatch->stop();
     BorderlessDialog::hideEvent(event);
 }
 
-bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     // Up, Down, Page Up and Page Down in the field step through the hits as in the list.
-    if (watched == Szukaj && event->type() == QEvent::KeyPress) {
+    if (watched == m_queryField && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
                           key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
         if (step && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
-            QCoreApplication::sendEvent(Wyniki, &forwarded);
+            QCoreApplication::sendEvent(m_hitList, &forwarded);
             return true;
         }
     }
@@ -303,12 +305,12 @@ bool SzukajWOpisach::eventFilter(QObject* watched, QEvent* event) {
 
 // Searches for what the field holds; the hit to keep current is found by its slot and
 // headword, else by its headword, else the first hit is current.
-void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
+void SearchDialog::search(int keepSlot, const QString& keepHeadword) {
     followTheEntries();
-    m_hits->show(Szukaj->text(), !m_indexing);
-    LblZnalezione->setText(m_indexing || model::EntrySearch::queryWords(Szukaj->text()).isEmpty()
-                               ? QString()
-                               : hitCountText(m_hits->hitCount()));
+    m_hits->show(m_queryField->text(), !m_indexing);
+    m_hitCount->setText(m_indexing || model::EntrySearch::queryWords(m_queryField->text()).isEmpty()
+                            ? QString()
+                            : hitCountText(m_hits->hitCount()));
     const auto rowOf = [this](const std::function<bool(const model::SearchHit&)>& kept) {
         for (int i = 0; i < m_hits->hitCount(); ++i) {
             if (kept(*m_hits->hit(i))) {
@@ -331,10 +333,10 @@ void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
     }
     if (row >= 0) {
         const QModelIndex index = m_hits->index(row);
-        Wyniki->setCurrentIndex(index);
-        Wyniki->scrollTo(index);
+        m_hitList->setCurrentIndex(index);
+        m_hitList->scrollTo(index);
     } else {
-        Wyniki->scrollToTop();
+        m_hitList->scrollToTop();
     }
 }
 
@@ -342,7 +344,7 @@ void SzukajWOpisach::search(int keepSlot, const QString& keepHeadword) {
 // which after the first time are few; the first index of a large database, which takes a
 // while on a slow computer, is made on other threads while the dialog is open, and what is
 // typed meanwhile is looked for once it is there.
-void SzukajWOpisach::followTheEntries() {
+void SearchDialog::followTheEntries() {
     if (!m_indexStale || m_indexing) {
         return;
     }
@@ -361,11 +363,11 @@ void SzukajWOpisach::followTheEntries() {
     m_built = std::make_unique<model::EntrySearch>(&m_forms);
     m_indexer = std::thread([this, built = m_built.get(), entries] {
         built->setEntries(entries);
-        QMetaObject::invokeMethod(this, &SzukajWOpisach::indexBuilt, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SearchDialog::indexBuilt, Qt::QueuedConnection);
     });
 }
 
-void SzukajWOpisach::indexBuilt() {
+void SearchDialog::indexBuilt() {
     m_indexer.join();
     m_search = std::move(*m_built);
     m_built.reset();
@@ -374,50 +376,52 @@ void SzukajWOpisach::indexBuilt() {
     search(0, QString());
 }
 
-void SzukajWOpisach::Szukaj_Change() {
+void SearchDialog::searchTyped() {
     search(0, QString());
 }
 
-void SzukajWOpisach::lookFor(const QString& query) {
-    Szukaj->setText(query);
-    Szukaj_Change();
+void SearchDialog::lookFor(const QString& query) {
+    m_queryField->setText(query);
+    searchTyped();
 }
 
-void SzukajWOpisach::entriesChanged() {
+void SearchDialog::entriesChanged() {
     m_indexStale = true;
     if (!isVisible()) {
         return; // indexed again when next shown
     }
-    const model::SearchHit* current = m_hits->hit(Wyniki->currentIndex().row());
+    const model::SearchHit* current = m_hits->hit(m_hitList->currentIndex().row());
     const model::SearchHit kept = current ? *current : model::SearchHit{};
     search(kept.slot, kept.headword);
 }
 
-void SzukajWOpisach::lookAtTheDisk() {
+void SearchDialog::lookAtTheDisk() {
     if (isVisible() && m_model.diskChanged()) {
         // As the main window's look: what it meets is told at the user's next change.
         (void)m_model.refresh();
     }
 }
 
-void SzukajWOpisach::choose(int row) {
+void SearchDialog::choose(int row) {
     const model::SearchHit* hit = m_hits->hit(row);
     if (!hit) {
         return; // no hit to choose: the dialog stays open
     }
     const model::SearchHit chosen = *hit;
-    emit entryChosen(chosen.slot, chosen.headword, Szukaj->text());
+    emit entryChosen(chosen.slot, chosen.headword, m_queryField->text());
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void SzukajWOpisach::Wyniki_DblClick(const QModelIndex& index) {
+void SearchDialog::chooseClickedHit(const QModelIndex& index) {
     choose(index.row());
 }
 
-void SzukajWOpisach::lblOK_Click() {
-    choose(Wyniki->currentIndex().row());
+void SearchDialog::chooseCurrentHit() {
+    choose(m_hitList->currentIndex().row());
 }
 
-void SzukajWOpisach::lblAnuluj_Click() {
+void SearchDialog::cancel() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
+
+} // namespace main_window

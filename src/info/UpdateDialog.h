@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
+#include "toolkit/CaptionLabel.h"
 
 namespace toolkit {
 class AddressOpener;
@@ -12,23 +12,27 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace info {
+
 // Tells where a newer version and update files can be got, with the address as a link.
-class Aktualizacja : public toolkit::BorderlessDialog {
+class UpdateDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Aktualizacja(toolkit::AddressOpener& opener);
+    explicit UpdateDialog(toolkit::AddressOpener& opener);
 
     // The page with the newest version and the update files.
     static const QString UpdateAddress;
 
 private:
-    void lblOK_Click();
-    void Adres1_Click();
+    void dismiss();
+    void openUpdatePage();
 
     toolkit::AddressOpener& m_opener;
-    info::CaptionLabel* Label;
-    toolkit::LabelButton* Adres1;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_address;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
+
+} // namespace info

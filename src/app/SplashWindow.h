@@ -11,8 +11,10 @@
 
 class QLabel;
 class QTimer;
-class Zor;
 
+namespace main_window {
+class MainWindow;
+}
 namespace model {
 class EntryDatabase;
 }
@@ -20,19 +22,22 @@ namespace toolkit {
 class MessageBoxes;
 }
 
+namespace app {
+
 // The splash: shown while the database loads, then hidden for good (never destroyed).
-class ZorStart : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 
 public:
     // mainWindow: the main window, created on its first touch.
-    ZorStart(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-             std::function<Zor&()> mainWindow, std::function<toolkit::ScreenMetrics()> screen);
+    SplashWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+                 std::function<main_window::MainWindow&()> mainWindow,
+                 std::function<toolkit::ScreenMetrics()> screen);
 
     // Refuses a screen too narrow for the main window, and shows the splash. Its one tick,
     // after the first paint, makes and sizes the main window, loads the database and hands
     // over to the main window.
-    void Form_Load();
+    void start();
 
     // Stops the timer and hides the window for the program's end.
     void shutDown();
@@ -48,14 +53,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Timer_Timer();
+    void loadAndHandOver();
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
-    std::function<Zor&()> m_mainWindow;
+    std::function<main_window::MainWindow&()> m_mainWindow;
     std::function<toolkit::ScreenMetrics()> m_screen;
     bool m_painted = false;
 
-    QLabel* Img;
-    QTimer* Timer;
+    QLabel* m_picture;
+    QTimer* m_timer;
 };
+
+} // namespace app

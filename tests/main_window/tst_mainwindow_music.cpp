@@ -3,7 +3,7 @@
 
 // The main window's music with the real synthesizer, rendering into memory.
 #include "../music/ShortPiece.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "music/FluidMidiPlayer.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
@@ -41,8 +41,8 @@ private:
             return made;
         };
         QVERIFY(f->start());
-        QApplication::setActiveWindow(&f->zor());
-        QVERIFY(QTest::qWaitForWindowActive(&f->zor()));
+        QApplication::setActiveWindow(&f->mainWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&f->mainWindow()));
     }
 
     double loudness(double seconds) {
@@ -61,13 +61,13 @@ private slots:
         startWith(true);
         QVERIFY(loudness(2) > 0.01); // the Load handler opened and started it
         const qint32 place = synth->position();
-        QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!ui::mnuMuzyka(f->zor())->isChecked());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(!ui::musicAction(f->mainWindow())->isChecked());
         loudness(1);
         QVERIFY(loudness(1) < 0.001);
         QCOMPARE(synth->position(), place);
-        ui::mnuMuzyka(f->zor())->trigger(); // the menu item does the same
-        QVERIFY(ui::mnuMuzyka(f->zor())->isChecked());
+        ui::musicAction(f->mainWindow())->trigger(); // the menu item does the same
+        QVERIFY(ui::musicAction(f->mainWindow())->isChecked());
         QVERIFY(loudness(1) > 0.005);
         QVERIFY(synth->position() > place);
     }
@@ -76,13 +76,13 @@ private slots:
         startWith(true);
         loudness(10);
         const qint32 midway = synth->position();
-        ui::tick(ui::Timer(f->zor())); // before the end a tick changes nothing
+        ui::tick(ui::musicTimer(f->mainWindow())); // before the end a tick changes nothing
         QCOMPARE(synth->position(), midway);
         for (int s = 0; s < 120 && synth->position() != synth->length(); ++s) {
             loudness(1);
         }
         QCOMPARE(synth->position(), synth->length());
-        ui::tick(ui::Timer(f->zor()));
+        ui::tick(ui::musicTimer(f->mainWindow()));
         QVERIFY(synth->position() != synth->length());
         QVERIFY(loudness(2) > 0.005);
         QVERIFY(synth->position() > 0);
@@ -97,7 +97,7 @@ private slots:
         const int end = 2 * shortpiece::TicksPerSecond + 10;
         startWith(true, FluidMidiPlayer::findSoundFont(),
                   shortpiece::shortPiece(end, end, /* strings */ 49));
-        const int interval = ui::Timer(f->zor())->interval();
+        const int interval = ui::musicTimer(f->mainWindow())->interval();
         const int step = FluidMidiPlayer::SampleRate / 50; // 20 ms
         const int stepsPerTick = interval / 20;
         // Which 20 ms steps of 12 s are heard, the window ticking as the time passes.
@@ -105,7 +105,7 @@ private slots:
         for (int i = 1; i <= 600; ++i) {
             heard.append(loudness(double(step) / FluidMidiPlayer::SampleRate) >= 0.001);
             if (i % stepsPerTick == 0) {
-                ui::tick(ui::Timer(f->zor()));
+                ui::tick(ui::musicTimer(f->mainWindow()));
             }
         }
         QList<int> starts;   // steps where the sound begins
@@ -151,16 +151,16 @@ private slots:
         QFETCH(bool, withPiece);
         QFETCH(QString, soundFont);
         startWith(withPiece, soundFont);
-        QVERIFY(f->zor().isVisible());
-        QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!ui::mnuMuzyka(f->zor())->isChecked());
-        QTest::keyClick(&f->zor(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(ui::mnuMuzyka(f->zor())->isChecked());
-        ui::tick(ui::Timer(f->zor()));
+        QVERIFY(f->mainWindow().isVisible());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(!ui::musicAction(f->mainWindow())->isChecked());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(ui::musicAction(f->mainWindow())->isChecked());
+        ui::tick(ui::musicTimer(f->mainWindow()));
         QVERIFY(loudness(1) < 1e-4);
         QVERIFY(f->messages.shown.isEmpty());
     }
 };
 
 QTEST_MAIN(TestZorMusic)
-#include "tst_zor_music.moc"
+#include "tst_mainwindow_music.moc"

@@ -25,6 +25,8 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace main_window {
+
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
 // or description holds all the typed words as word beginnings (as model::EntrySearch finds
 // them: letter case ignored, a letter typed without marks standing for it with any), the
@@ -37,13 +39,13 @@ class Outline;
 // The hits follow the entries: a change of the database while the dialog is open (made by
 // another copy of the program, which the dialog looks for on the disk every second) searches
 // again, the chosen hit kept where it is still there.
-class SzukajWOpisach : public toolkit::BorderlessDialog {
+class SearchDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
     // forms: the words' dictionary forms, which the search matches too.
-    SzukajWOpisach(model::EntryDatabase& model, const model::WordForms& forms);
-    ~SzukajWOpisach() override;
+    SearchDialog(model::EntryDatabase& model, const model::WordForms& forms);
+    ~SearchDialog() override;
 
     // What the list says when no entry holds the typed words, and while the descriptions are
     // first indexed.
@@ -73,10 +75,10 @@ protected:
 private:
     class Hits;
 
-    void Szukaj_Change();
-    void Wyniki_DblClick(const QModelIndex& index);
-    void lblOK_Click();
-    void lblAnuluj_Click();
+    void searchTyped();
+    void chooseClickedHit(const QModelIndex& index);
+    void chooseCurrentHit();
+    void cancel();
     void entriesChanged();
     void lookAtTheDisk();
     void search(int keepSlot, const QString& keepHeadword);
@@ -94,11 +96,13 @@ private:
     Hits* m_hits;
     QTimer* m_diskWatch;
 
-    QLabel* Label1;
-    QLineEdit* Szukaj;
-    QListView* Wyniki;
-    QLabel* LblZnalezione;
-    toolkit::LabelButton* lblOK;
-    toolkit::LabelButton* lblAnuluj;
-    toolkit::Outline* Shape1;
+    QLabel* m_prompt;
+    QLineEdit* m_queryField;
+    QListView* m_hitList;
+    QLabel* m_hitCount;
+    toolkit::LabelButton* m_okButton;
+    toolkit::LabelButton* m_cancelButton;
+    toolkit::Outline* m_outline;
 };
+
+} // namespace main_window

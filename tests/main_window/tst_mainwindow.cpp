@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -63,19 +63,19 @@ class TestZor : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
 
     void startWith(const QStringList& plain) {
         f = std::make_unique<ProgramFixture>(plain);
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     int rowOf(const QString& text) const {
-        for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
-            if (ui::List(zor)->List(i) == text) {
+        for (int i = 0; i < ui::list(mainWindow)->rowCount(); ++i) {
+            if (ui::list(mainWindow)->rowText(i) == text) {
                 return i;
             }
         }
@@ -83,45 +83,45 @@ private:
     }
 
     void choose(int row) {
-        QListView* list = ui::List(zor)->listBox();
+        QListView* list = ui::list(mainWindow)->listBox();
         const QRect r = rowRect(list, row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
 
 private slots:
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
     void layoutAndMenus() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
-        QCOMPARE(zor->windowTitle(), QStringLiteral("Korvalen 1.0"));
-        QVERIFY(!(zor->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(zor->minimumSize(), zor->maximumSize());
-        QCOMPARE(ui::form(zor)->size(), QSize(794, 556));
-        QCOMPARE(ui::List(zor)->geometry(), QRect(24, 72, 273, 380));
-        QCOMPARE(ui::Text(zor)->geometry(), QRect(312, 70, 449, 381));
-        QCOMPARE(ui::LblHasel(zor)->geometry(), QRect(108, 486, 105, 20));
-        QCOMPARE(ui::ImgLewo(zor)->geometry(), QRect(24, 480, 50, 30));
-        QCOMPARE(ui::ImgPrawo(zor)->geometry(), QRect(248, 480, 50, 30));
-        QCOMPARE(ui::ImgBanner(zor)->geometry(), QRect(336, 472, 400, 50));
-        QCOMPARE(ui::Image1(zor)->geometry(), QRect(200, 0, 400, 50));
-        QVERIFY(ui::Text(zor)->isReadOnly());
-        QVERIFY(!ui::ImgLewo1(zor)->isVisible());
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("Korvalen 1.0"));
+        QVERIFY(!(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(mainWindow->minimumSize(), mainWindow->maximumSize());
+        QCOMPARE(ui::form(mainWindow)->size(), QSize(794, 556));
+        QCOMPARE(ui::list(mainWindow)->geometry(), QRect(24, 72, 273, 380));
+        QCOMPARE(ui::descriptionBox(mainWindow)->geometry(), QRect(312, 70, 449, 381));
+        QCOMPARE(ui::entryCount(mainWindow)->geometry(), QRect(108, 486, 105, 20));
+        QCOMPARE(ui::previousButton(mainWindow)->geometry(), QRect(24, 480, 50, 30));
+        QCOMPARE(ui::nextButton(mainWindow)->geometry(), QRect(248, 480, 50, 30));
+        QCOMPARE(ui::banner(mainWindow)->geometry(), QRect(336, 472, 400, 50));
+        QCOMPARE(ui::titlePicture(mainWindow)->geometry(), QRect(200, 0, 400, 50));
+        QVERIFY(ui::descriptionBox(mainWindow)->isReadOnly());
+        QVERIFY(!ui::previousArrow(mainWindow)->isVisible());
 
-        const QList<QAction*> bar = zor->menuBar()->actions();
+        const QList<QAction*> bar = mainWindow->menuBar()->actions();
         // The three as they always were, then the additions' menu.
         QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[0]->text(), QStringLiteral("&Plik"));
         QCOMPARE(bar[1]->text(), QStringLiteral("&O programie"));
-        QCOMPARE(bar[2], ui::mnuInfo(zor));
-        QCOMPARE(ui::mnuInfo(zor)->text(), QStringLiteral("&Info"));
-        QVERIFY(!ui::mnuInfo(zor)->menu());
-        QCOMPARE(bar[3]->menu(), ui::mnuWidok(zor));
+        QCOMPARE(bar[2], ui::creditsAction(mainWindow));
+        QCOMPARE(ui::creditsAction(mainWindow)->text(), QStringLiteral("&Info"));
+        QVERIFY(!ui::creditsAction(mainWindow)->menu());
+        QCOMPARE(bar[3]->menu(), ui::viewMenu(mainWindow));
         QCOMPARE(bar[3]->text(), QStringLiteral("&Widok"));
         QStringList widok;
-        for (QAction* a : ui::mnuWidok(zor)->actions()) {
+        for (QAction* a : ui::viewMenu(mainWindow)->actions()) {
             widok << (a->isSeparator() ? QStringLiteral("-")
                                        : a->text() + QLatin1Char(' ') + a->shortcut().toString());
         }
@@ -130,12 +130,12 @@ private slots:
                               "&Mniejszy tekst Ctrl+-", "&Zwykły tekst Ctrl+0"}));
 
         QStringList plik;
-        for (QAction* a : ui::mnuPlik(zor)->actions()) {
+        for (QAction* a : ui::fileMenu(mainWindow)->actions()) {
             plik << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
         QCOMPARE(plik, (QStringList{"&Hasło", "&Muzyka", "-", "&Wyjście"}));
         QStringList haslo;
-        for (QAction* a : ui::mnuHaslo(zor)->actions()) {
+        for (QAction* a : ui::entryMenu(mainWindow)->actions()) {
             haslo << (a->isSeparator() ? QStringLiteral("-")
                                        : a->text() + QLatin1Char(' ') + a->shortcut().toString());
         }
@@ -145,16 +145,16 @@ private slots:
         QCOMPARE(haslo, (QStringList{"&Nowe Ctrl+N", "Z &pliku Ctrl+P", "&Usuń Ctrl+D", "-",
                                      "&Szukaj w opisach Ctrl+F", "P&opraw hasło Ctrl+E",
                                      "&Cofnij Ctrl+Z", "Ponó&w Ctrl+Shift+Z"}));
-        QCOMPARE(ui::mnuPonow(zor)->shortcuts(),
+        QCOMPARE(ui::redoAction(mainWindow)->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                       QKeySequence(Qt::CTRL | Qt::Key_Y)}));
-        QVERIFY(!zor->findChild<QAction*>(QStringLiteral("mnuCofnij"))->isEnabled());
-        QVERIFY(!ui::mnuPonow(zor)->isEnabled());
-        QCOMPARE(ui::mnuMuzyka(zor)->shortcut().toString(), QStringLiteral("Ctrl+M"));
-        QCOMPARE(ui::mnuWyjscie(zor)->shortcut().toString(), QStringLiteral("Ctrl+Q"));
-        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
-        QCOMPARE(ui::mnuAutorzyhasel(zor)->text(), QStringLiteral("A&utorzy haseł"));
-        QCOMPARE(ui::mnuAktualizacja(zor)->text(), QStringLiteral("A&ktualizacja"));
+        QVERIFY(!mainWindow->findChild<QAction*>(QStringLiteral("mnuCofnij"))->isEnabled());
+        QVERIFY(!ui::redoAction(mainWindow)->isEnabled());
+        QCOMPARE(ui::musicAction(mainWindow)->shortcut().toString(), QStringLiteral("Ctrl+M"));
+        QCOMPARE(ui::exitAction(mainWindow)->shortcut().toString(), QStringLiteral("Ctrl+Q"));
+        QVERIFY(ui::musicAction(mainWindow)->isChecked());
+        QCOMPARE(ui::authorsAction(mainWindow)->text(), QStringLiteral("A&utorzy haseł"));
+        QCOMPARE(ui::updateAction(mainWindow)->text(), QStringLiteral("A&ktualizacja"));
     }
 
     void listIsInPolishOrder() {
@@ -168,8 +168,8 @@ private slots:
                                             {"Ala", "8"},
                                             {"ąbel", "9"}}));
         QStringList shown;
-        for (int i = 0; i < ui::List(zor)->ListCount(); ++i) {
-            shown << ui::List(zor)->List(i);
+        for (int i = 0; i < ui::list(mainWindow)->rowCount(); ++i) {
+            shown << ui::list(mainWindow)->rowText(i);
         }
         QCOMPARE(shown,
                  (QStringList{"Ala", "ąbel", "Cyna", "ćma", "Lis", "łoś", "ząb", "Zebra", "żaba"}));
@@ -193,28 +193,28 @@ private slots:
                                             {"zamek", "mały"},
                                             {"Zamek ", "ze spacją"},
                                             {"Zamek", "drugi"}}));
-        QCOMPARE(ui::List(zor)->ListCount(), 4);
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 4);
         // Every list item with the text shows the same description.
-        for (int row = 0; row < ui::List(zor)->ListCount(); ++row) {
-            if (ui::List(zor)->List(row) != chosen) {
+        for (int row = 0; row < ui::list(mainWindow)->rowCount(); ++row) {
+            if (ui::list(mainWindow)->rowText(row) != chosen) {
                 continue;
             }
-            ui::Text(zor)->clear();
+            ui::descriptionBox(mainWindow)->clear();
             choose(row);
-            QCOMPARE(ui::List(zor)->ListIndex(), row);
-            QCOMPARE(ui::Text(zor)->toPlainText(), description);
+            QCOMPARE(ui::list(mainWindow)->chosenRow(), row);
+            QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), description);
         }
     }
 
     void typingChangesNothing() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}));
         choose(rowOf("Dąb"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Drzewo."));
         const auto tables = tablesOf(f->program().model());
         const QByteArray file = f->databaseBytes();
-        QTest::keyClicks(ui::List(zor)->editField(), QStringLiteral("Buk"));
-        QCOMPARE(ui::List(zor)->text(), QStringLiteral("DąbBuk"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QTest::keyClicks(ui::list(mainWindow)->editField(), QStringLiteral("Buk"));
+        QCOMPARE(ui::list(mainWindow)->text(), QStringLiteral("DąbBuk"));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Drzewo."));
         QVERIFY(tablesOf(f->program().model()) == tables);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -253,7 +253,8 @@ private slots:
         if (startRow >= 0) {
             choose(startRow);
         }
-        toolkit::LabelButton* arrow = forward ? ui::ImgPrawo(zor) : ui::ImgLewo(zor);
+        toolkit::LabelButton* arrow =
+            forward ? ui::nextButton(mainWindow) : ui::previousButton(mainWindow);
         if (key == 0) {
             pressTimes(arrow, presses);
         } else {
@@ -262,27 +263,28 @@ private slots:
                 QTest::keyClick(arrow, Qt::Key(key));
             }
         }
-        QCOMPARE(ui::List(zor)->ListIndex(), endRow);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), endRow);
         const QString expected =
             endRow < 0 ? QString() : QStringLiteral("opis ") + QChar(u'A' + endRow);
-        QCOMPARE(ui::Text(zor)->toPlainText(), expected);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), expected);
         QVERIFY(f->messages.shown.isEmpty());
     }
 
     void tabGoesThroughTheControlsInOrder() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
-        QLineEdit* field = ui::List(zor)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus(Qt::TabFocusReason);
-        const QList<QWidget*> order{ui::List(zor)->listBox(), ui::Text(zor),      ui::ImgLewo(zor),
-                                    ui::ImgPrawo(zor),        ui::ImgBanner(zor), field};
+        const QList<QWidget*> order{ui::list(mainWindow)->listBox(), ui::descriptionBox(mainWindow),
+                                    ui::previousButton(mainWindow),  ui::nextButton(mainWindow),
+                                    ui::banner(mainWindow),          field};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
         // The banner is a link for the keyboard too.
-        ui::ImgBanner(zor)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(ui::ImgBanner(zor), Qt::Key_Return);
-        QCOMPARE(f->opener.addresses, QStringList{Zor::PublisherAddress});
+        ui::banner(mainWindow)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui::banner(mainWindow), Qt::Key_Return);
+        QCOMPARE(f->opener.addresses, QStringList{main_window::MainWindow::PublisherAddress});
     }
 
     // Typed without Polish letters, a headword is found; Down chooses it and shows its
@@ -290,22 +292,23 @@ private slots:
     void typingFindsAndDownShows() {
         startWith(ProgramFixture::database(
             {{"Zebra", "Koń w paski."}, {"Żółw", "Gad."}, {"Łódź", "Miasto."}, {"Lis", "Ssak."}}));
-        QLineEdit* field = ui::List(zor)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field, QStringLiteral("zolw"));
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QVERIFY(ui::Text(zor)->toPlainText().isEmpty());
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
         QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Żółw")));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Gad."));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), rowOf(QStringLiteral("Żółw")));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Gad."));
 
         field->clear();
         QTest::keyClicks(field, QStringLiteral("lodz"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Gad.")); // typing shows nothing
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                 QStringLiteral("Gad.")); // typing shows nothing
         QTest::keyClick(field, Qt::Key_Tab);
-        QTest::keyClick(ui::List(zor)->listBox(), Qt::Key_Down);
-        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Łódź")));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Miasto."));
+        QTest::keyClick(ui::list(mainWindow)->listBox(), Qt::Key_Down);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), rowOf(QStringLiteral("Łódź")));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Miasto."));
     }
 
     // Another copy's change read in: the headword chosen stays chosen, in the same row of the
@@ -321,10 +324,10 @@ private slots:
         QFETCH(bool, chosenDeleted);
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}, {"Buk", "Też drzewo."}}));
         choose(rowOf("Dąb"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Drzewo."));
         const QString typed = QStringLiteral("Dą");
-        ui::List(zor)->setText(typed);
-        QListView* list = ui::List(zor)->listBox();
+        ui::list(mainWindow)->setText(typed);
+        QListView* list = ui::list(mainWindow)->listBox();
         const QPersistentModelIndex chosen = list->currentIndex();
 
         model::EntryDatabase other(f->path("."));
@@ -334,16 +337,16 @@ private slots:
             other.deleteEntry(chosenDeleted ? QStringLiteral("Dąb") : QStringLiteral("Buk")).ok());
         QVERIFY(f->program().model().refresh().ok());
 
-        QCOMPARE(listItems(*zor),
+        QCOMPARE(listItems(*mainWindow),
                  chosenDeleted ? QStringList({"Akacja", "Buk"}) : QStringList({"Akacja", "Dąb"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
-        QCOMPARE(ui::List(zor)->text(), typed);
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(ui::list(mainWindow)->text(), typed);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Drzewo."));
         if (chosenDeleted) {
-            QCOMPARE(ui::List(zor)->ListIndex(), -1);
+            QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
             QVERIFY(!chosen.isValid());
         } else {
-            QCOMPARE(ui::List(zor)->ListIndex(), 1);
+            QCOMPARE(ui::list(mainWindow)->chosenRow(), 1);
             QCOMPARE(list->currentIndex(), QModelIndex(chosen));
         }
     }
@@ -353,7 +356,7 @@ private slots:
     void whatWasFoundStaysFoundThroughAnotherCopysChange() {
         startWith(ProgramFixture::database(
             {{"Adam Mickiewicz", "Poeta."}, {"Gdańsk", "Miasto."}, {"Kraków", "Też miasto."}}));
-        QLineEdit* field = ui::List(zor)->editField();
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field, QStringLiteral("gdans"));
         model::EntryDatabase other(f->path("."));
@@ -363,64 +366,67 @@ private slots:
                               QStringLiteral("Ewa Kos"))
                     .ok());
         QVERIFY(f->program().model().refresh().ok());
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
 
         QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(ui::List(zor)->ListIndex(), rowOf(QStringLiteral("Gdańsk")));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Miasto."));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), rowOf(QStringLiteral("Gdańsk")));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Miasto."));
         f->messages.answer({MessageAnswer::No});
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         QVERIFY2(f->messages.shown.first().text.contains(QStringLiteral("Gdańsk")),
                  qPrintable(f->messages.shown.first().text));
-        QCOMPARE(listItems(*zor).size(), 4);
+        QCOMPARE(listItems(*mainWindow).size(), 4);
     }
 
     void arrowsDoNothingOnAnEmptyList() {
         startWith({});
-        pressTimes(ui::ImgPrawo(zor), 1);
-        pressTimes(ui::ImgLewo(zor), 1);
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
+        pressTimes(ui::nextButton(mainWindow), 1);
+        pressTimes(ui::previousButton(mainWindow), 1);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
         QVERIFY(f->messages.shown.isEmpty());
     }
 
     void arrowStepToASharedHeadwordShowsTheFirstEntry() {
         startWith(ProgramFixture::database({{"Wisła", "rzeka"}, {"Wisła", "miasto"}}));
-        pressTimes(ui::ImgPrawo(zor), 2);
-        QCOMPARE(ui::List(zor)->ListIndex(), 1);
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("rzeka"));
+        pressTimes(ui::nextButton(mainWindow), 2);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), 1);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("rzeka"));
     }
 
     void hoverPictures() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
-        const qint64 lewo1 = shownPicture(ui::ImgLewo1(zor));
-        const qint64 lewo2 = shownPicture(ui::ImgLewo2(zor));
-        const qint64 prawo1 = shownPicture(ui::ImgPrawo1(zor));
-        const qint64 prawo2 = shownPicture(ui::ImgPrawo2(zor));
+        const qint64 lewo1 = shownPicture(ui::previousArrow(mainWindow));
+        const qint64 lewo2 = shownPicture(ui::previousArrowLit(mainWindow));
+        const qint64 prawo1 = shownPicture(ui::nextArrow(mainWindow));
+        const qint64 prawo2 = shownPicture(ui::nextArrowLit(mainWindow));
         QVERIFY(lewo1 != lewo2 && prawo1 != prawo2);
         const auto state = [&] {
-            return QPair(shownPicture(ui::ImgLewo(zor)), shownPicture(ui::ImgPrawo(zor)));
+            return QPair(shownPicture(ui::previousButton(mainWindow)),
+                         shownPicture(ui::nextButton(mainWindow)));
         };
         QCOMPARE(state(), QPair(lewo1, prawo1)); // as the Load handler left them
 
-        QTest::mouseMove(ui::ImgLewo(zor), ui::ImgLewo(zor)->rect().center());
+        QTest::mouseMove(ui::previousButton(mainWindow),
+                         ui::previousButton(mainWindow)->rect().center());
         QCOMPARE(state(), QPair(lewo2, prawo1));
         // Other controls raise nothing: the arrow stays lit.
-        for (QWidget* other :
-             {static_cast<QWidget*>(ui::List(zor)->listBox()->viewport()),
-              static_cast<QWidget*>(ui::Text(zor)->viewport()),
-              static_cast<QWidget*>(ui::LblHasel(zor)), static_cast<QWidget*>(ui::Image1(zor)),
-              static_cast<QWidget*>(ui::ImgBanner(zor))}) {
+        for (QWidget* other : {static_cast<QWidget*>(ui::list(mainWindow)->listBox()->viewport()),
+                               static_cast<QWidget*>(ui::descriptionBox(mainWindow)->viewport()),
+                               static_cast<QWidget*>(ui::entryCount(mainWindow)),
+                               static_cast<QWidget*>(ui::titlePicture(mainWindow)),
+                               static_cast<QWidget*>(ui::banner(mainWindow))}) {
             QTest::mouseMove(other, other->rect().center());
             QCOMPARE(state(), QPair(lewo2, prawo1));
         }
-        QTest::mouseMove(ui::ImgPrawo(zor), ui::ImgPrawo(zor)->rect().center());
+        QTest::mouseMove(ui::nextButton(mainWindow), ui::nextButton(mainWindow)->rect().center());
         QCOMPARE(state(), QPair(lewo1, prawo2));
         // The bare background, inside the outlines: both back to normal.
-        QTest::mouseMove(ui::form(zor), QPoint(90, 520));
+        QTest::mouseMove(ui::form(mainWindow), QPoint(90, 520));
         QCOMPARE(state(), QPair(lewo1, prawo1));
-        QTest::mouseMove(ui::ImgLewo(zor), ui::ImgLewo(zor)->rect().center());
-        QTest::mouseMove(ui::form(zor), QPoint(8, 60)); // on an outline's line
+        QTest::mouseMove(ui::previousButton(mainWindow),
+                         ui::previousButton(mainWindow)->rect().center());
+        QTest::mouseMove(ui::form(mainWindow), QPoint(8, 60)); // on an outline's line
         QCOMPARE(state(), QPair(lewo1, prawo1));
     }
 
@@ -440,9 +446,9 @@ private slots:
         choose(rowOf("Dąb"));
         f->messages.answer({yes ? MessageAnswer::Yes : MessageAnswer::No});
         if (fromMenu) {
-            ui::mnuWyjscie(zor)->trigger();
+            ui::exitAction(mainWindow)->trigger();
         } else {
-            zor->close();
+            mainWindow->close();
         }
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
@@ -453,28 +459,29 @@ private slots:
         QCOMPARE(f->program().ended(), yes);
         if (yes) {
             QCOMPARE(f->quitCodes, QList<int>{0});
-            QVERIFY(!zor->isVisible());
+            QVERIFY(!mainWindow->isVisible());
             return;
         }
-        QVERIFY(zor->isVisible());
-        QVERIFY(zor->isEnabled());
-        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListIndex()), QStringLiteral("Dąb"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), QStringLiteral("Drzewo."));
-        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QCOMPARE(ui::list(mainWindow)->rowText(ui::list(mainWindow)->chosenRow()),
+                 QStringLiteral("Dąb"));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(ui::musicAction(mainWindow)->isChecked());
         QVERIFY(f->quitCodes.isEmpty());
     }
 
     void shortcutsActLikeTheMenu() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
         f->player->commands.clear();
-        QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(!ui::mnuMuzyka(zor)->isChecked());
-        QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
+        QTest::keyClick(mainWindow, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(!ui::musicAction(mainWindow)->isChecked());
+        QTest::keyClick(mainWindow, Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(ui::musicAction(mainWindow)->isChecked());
         QCOMPARE(f->player->commands, (QList<MidiCommand>{MidiCommand::Pause, MidiCommand::Play}));
 
         f->messages.answer({MessageAnswer::No});
-        QTest::keyClick(zor, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         QCOMPARE(f->messages.shown.first().title, QStringLiteral("Wyjście"));
         QVERIFY(!f->program().ended());
@@ -482,19 +489,19 @@ private slots:
 
     void disabledWindowTakesNoInput() {
         startWith(ProgramFixture::database({{"A", "a"}, {"B", "b"}}));
-        zor->setEnabled(false); // as while a dialog is open
+        mainWindow->setEnabled(false); // as while a dialog is open
         f->player->commands.clear();
-        QTest::keyClick(zor, Qt::Key_Q, Qt::ControlModifier);
-        QTest::keyClick(zor, Qt::Key_M, Qt::ControlModifier);
-        zor->close();
-        pressTimes(ui::ImgPrawo(zor), 1);
-        QTest::mouseMove(ui::ImgPrawo(zor), ui::ImgPrawo(zor)->rect().center());
+        QTest::keyClick(mainWindow, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_M, Qt::ControlModifier);
+        mainWindow->close();
+        pressTimes(ui::nextButton(mainWindow), 1);
+        QTest::mouseMove(ui::nextButton(mainWindow), ui::nextButton(mainWindow)->rect().center());
         QVERIFY(f->messages.shown.isEmpty());
-        QVERIFY(zor->isVisible());
-        QVERIFY(ui::mnuMuzyka(zor)->isChecked());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(ui::musicAction(mainWindow)->isChecked());
         QVERIFY(f->player->commands.isEmpty());
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QCOMPARE(shownPicture(ui::ImgPrawo(zor)), shownPicture(ui::ImgPrawo1(zor)));
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QCOMPARE(shownPicture(ui::nextButton(mainWindow)), shownPicture(ui::nextArrow(mainWindow)));
         QVERIFY(!f->program().ended());
     }
 
@@ -511,10 +518,10 @@ private slots:
         const QString longest = QStringLiteral("Żuraw ") + QString(194, QLatin1Char('w'));
         entries.append({longest, QStringLiteral("Ptak.")});
         startWith(ProgramFixture::database(entries));
-        QListView* list = ui::List(zor)->listBox();
-        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListCount() - 1), longest);
+        QListView* list = ui::list(mainWindow)->listBox();
+        QCOMPARE(ui::list(mainWindow)->rowText(ui::list(mainWindow)->rowCount() - 1), longest);
 
-        const QRect place = ui::List(zor)->geometry();
+        const QRect place = ui::list(mainWindow)->geometry();
         QCOMPARE(place, QRect(24, 72, 273, 380));
         const int row = rowRect(list, 0).height();
         const int listBottom = list->geometry().bottom() + 1;
@@ -530,15 +537,15 @@ private slots:
         QCOMPARE(rowPixels(list, last), atTheEdge);
 
         list->verticalScrollBar()->setValue(10);
-        const QString first = ui::List(zor)->List(list->indexAt(QPoint(1, 1)).row());
+        const QString first = ui::list(mainWindow)->rowText(list->indexAt(QPoint(1, 1)).row());
         const QImage before = list->viewport()->grab().toImage();
         QVERIFY(f->program()
                     .model()
                     .addEntry(QStringLiteral("Babia Góra"), QStringLiteral("Szczyt."), QString())
                     .ok());
-        QCOMPARE(ui::List(zor)->ListCount(), 42);
+        QCOMPARE(ui::list(mainWindow)->rowCount(), 42);
         QCoreApplication::processEvents();
-        QCOMPARE(ui::List(zor)->List(list->indexAt(QPoint(1, 1)).row()), first);
+        QCOMPARE(ui::list(mainWindow)->rowText(list->indexAt(QPoint(1, 1)).row()), first);
         QVERIFY(list->viewport()->grab().toImage() == before);
     }
 
@@ -547,17 +554,17 @@ private slots:
         RecordingMidiPlayer* player = f->player;
         player->commands.clear();
         player->currentPosition = 10;
-        ui::tick(ui::Timer(zor));
+        ui::tick(ui::musicTimer(mainWindow));
         QVERIFY(player->commands.isEmpty());
         player->currentPosition = player->pieceLength;
-        ui::mnuMuzyka(zor)->trigger(); // paused: the tick does not look at the mark
+        ui::musicAction(mainWindow)->trigger(); // paused: the tick does not look at the mark
         player->commands.clear();
-        ui::tick(ui::Timer(zor));
+        ui::tick(ui::musicTimer(mainWindow));
         QCOMPARE(player->commands, (QList<MidiCommand>{MidiCommand::Rewind, MidiCommand::Play}));
-        QCOMPARE(ui::Timer(zor)->interval(), 2000);
-        QVERIFY(ui::Timer(zor)->isActive());
+        QCOMPARE(ui::musicTimer(mainWindow)->interval(), 2000);
+        QVERIFY(ui::musicTimer(mainWindow)->isActive());
     }
 };
 
 QTEST_MAIN(TestZor)
-#include "tst_zor.moc"
+#include "tst_mainwindow.moc"

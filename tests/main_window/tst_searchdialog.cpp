@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
@@ -129,7 +129,7 @@ class TestSzukajWOpisach : public QObject {
 private:
     std::unique_ptr<ProgramFixture> f;
     std::unique_ptr<model::WordForms> forms; // outlives the dialog
-    std::unique_ptr<SzukajWOpisach> dialog;
+    std::unique_ptr<main_window::SearchDialog> dialog;
     std::unique_ptr<QSignalSpy> chosen;
 
     // dictionaryFolders: where the Polish dictionary of word forms is; none by default.
@@ -139,10 +139,11 @@ private:
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(dictionaryFolders);
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
-        dialog->setMainWindow(&f->zor());
-        dialog->setOwner(&f->zor());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        dialog->setMainWindow(&f->mainWindow());
+        dialog->setOwner(&f->mainWindow());
+        chosen =
+            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
         open();
     }
 
@@ -150,8 +151,8 @@ private:
         dialog->open();
         QApplication::setActiveWindow(dialog.get());
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QVERIFY(!f->zor().isEnabled());
-        QVERIFY(ui::Szukaj(*dialog)->hasFocus());
+        QVERIFY(!f->mainWindow().isEnabled());
+        QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
 
     // Key by key; QTest::keyClicks takes Latin-1 only, so other letters go as keys that carry
@@ -166,7 +167,7 @@ private:
             }
         }
     }
-    void type(const QString& text) { typeInto(ui::Szukaj(*dialog), text); }
+    void type(const QString& text) { typeInto(ui::queryField(*dialog), text); }
 
     static void activate(QWidget* window) {
         QApplication::setActiveWindow(window);
@@ -178,24 +179,24 @@ private:
         dialog.reset();
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        activate(&f->zor());
-        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         QVERIFY(search.isVisible());
         activate(&search);
-        typeInto(ui::Szukaj(search), query);
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        typeInto(ui::queryField(search), query);
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
-        QVERIFY(f->zor().isEnabled());
+        QVERIFY(f->mainWindow().isEnabled());
     }
 
-    int currentRow() const { return ui::Wyniki(*dialog)->currentIndex().row(); }
+    int currentRow() const { return ui::hitList(*dialog)->currentIndex().row(); }
 
     void verifyClosedWith(const QList<QVariantList>& chosenSlots) {
         QCOMPARE(QList<QVariantList>(*chosen), chosenSlots);
         QVERIFY(!dialog->isVisible());
-        QVERIFY(f->zor().isEnabled());
-        QVERIFY(f->zor().isVisible());
+        QVERIFY(f->mainWindow().isEnabled());
+        QVERIFY(f->mainWindow().isVisible());
     }
 
 private slots:
@@ -210,10 +211,10 @@ private slots:
         // What a screen reader announces.
         const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
             {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
-            {ui::Szukaj(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
-            {ui::Wyniki(*dialog), QAccessible::List, "Znalezione hasła"},
-            {ui::lblOK(*dialog), QAccessible::Button, "OK"},
-            {ui::lblAnuluj(*dialog), QAccessible::Button, "Anuluj"},
+            {ui::queryField(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
+            {ui::hitList(*dialog), QAccessible::List, "Znalezione hasła"},
+            {ui::okButton(*dialog), QAccessible::Button, "OK"},
+            {ui::cancelButton(*dialog), QAccessible::Button, "Anuluj"},
         };
         for (const auto& [control, role, name] : announced) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
@@ -224,15 +225,15 @@ private slots:
         QVERIFY(dialog->windowTitle().isEmpty());
         // It fits inside the main window.
         QVERIFY(dialog->width() <= 794 && dialog->height() <= 556);
-        for (QWidget* control :
-             {static_cast<QWidget*>(ui::Szukaj(*dialog)),
-              static_cast<QWidget*>(ui::Wyniki(*dialog)), static_cast<QWidget*>(ui::lblOK(*dialog)),
-              static_cast<QWidget*>(ui::lblAnuluj(*dialog))}) {
+        for (QWidget* control : {static_cast<QWidget*>(ui::queryField(*dialog)),
+                                 static_cast<QWidget*>(ui::hitList(*dialog)),
+                                 static_cast<QWidget*>(ui::okButton(*dialog)),
+                                 static_cast<QWidget*>(ui::cancelButton(*dialog))}) {
             QVERIFY2(dialog->rect().contains(control->geometry()),
                      qPrintable(control->objectName()));
         }
         // An empty field lists nothing.
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
     }
 
     void eachKeystrokeSearches_data() {
@@ -245,7 +246,8 @@ private slots:
         QTest::newRow("several words, headword and description")
             << "1580 zamo"
             << QStringList{"Zamość — Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."};
-        QTest::newRow("word beginnings only") << "amek" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("word beginnings only")
+            << "amek" << QStringList{main_window::SearchDialog::NoHit};
         QTest::newRow("in the main list's order")
             << "grod"
             << QStringList{"Gród — Osada obronna pod Wzgórzem Zamkowym.",
@@ -260,7 +262,7 @@ private slots:
             << "góra" << QStringList{"Morskie Oko — Jezioro w górach."};
         QTest::newRow("no mark typed matches both")
             << "gora" << QStringList{"Morskie Oko — Jezioro w górach.", "Upał — Gorąca pora roku."};
-        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{SzukajWOpisach::NoHit};
+        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{main_window::SearchDialog::NoHit};
         QTest::newRow("separators only") << " ,;" << QStringList{};
     }
     void eachKeystrokeSearches() {
@@ -272,23 +274,24 @@ private slots:
             const QString sofar = typed.left(i + 1);
             QStringList expected = expectedHeadwords(Entries, sofar);
             QStringList headwords;
-            for (const QString& row : rows(ui::Wyniki(*dialog))) {
+            for (const QString& row : rows(ui::hitList(*dialog))) {
                 headwords << headwordOf(row);
             }
             // The count below the list, for a query with words.
-            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
-                     wordsOf(sofar).isEmpty() ? QString()
-                                              : SzukajWOpisach::hitCountText(int(expected.size())));
+            QCOMPARE(ui::hitCount(*dialog)->text(),
+                     wordsOf(sofar).isEmpty()
+                         ? QString()
+                         : main_window::SearchDialog::hitCountText(int(expected.size())));
             if (expected.isEmpty() && !wordsOf(sofar).isEmpty()) {
-                expected << SzukajWOpisach::NoHit;
+                expected << main_window::SearchDialog::NoHit;
             }
             headwords.sort();
             expected.sort();
             QCOMPARE(headwords, expected);
         }
-        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
-        QListView* list = ui::Wyniki(*dialog);
-        if (listed == QStringList{SzukajWOpisach::NoHit}) {
+        QCOMPARE(rows(ui::hitList(*dialog)), listed);
+        QListView* list = ui::hitList(*dialog);
+        if (listed == QStringList{main_window::SearchDialog::NoHit}) {
             // The row only says so: it cannot be chosen.
             QCOMPARE(list->model()->flags(list->model()->index(0, 0)), Qt::NoItemFlags);
             QCOMPARE(currentRow(), -1);
@@ -300,17 +303,17 @@ private slots:
     void theMatchesAreBoldAndTheEntryEscaped() {
         startWith(Entries);
         type(QStringLiteral("wzgórzem ZAMK"));
-        const QModelIndex row = ui::Wyniki(*dialog)->model()->index(0, 0);
+        const QModelIndex row = ui::hitList(*dialog)->model()->index(0, 0);
         const QString html = row.data(Qt::UserRole + 1).toString();
         QVERIFY2(html.contains(QStringLiteral("pod <b>Wzgórzem</b> <b>Zamkowym</b>.")),
                  qPrintable(html));
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Gród — Osada obronna pod Wzgórzem Zamkowym."));
 
-        ui::Szukaj(*dialog)->clear();
+        ui::queryField(*dialog)->clear();
         type(QStringLiteral("html"));
         const QString markup =
-            ui::Wyniki(*dialog)->model()->index(0, 0).data(Qt::UserRole + 1).toString();
+            ui::hitList(*dialog)->model()->index(0, 0).data(Qt::UserRole + 1).toString();
         QVERIFY2(markup.contains(QStringLiteral("&lt;b&gt;Znacznik&lt;/b&gt;")),
                  qPrintable(markup));
         QVERIFY2(markup.contains(QStringLiteral("&lt;i&gt;<b>HTML</b>&lt;/i&gt; &amp; "
@@ -318,7 +321,7 @@ private slots:
                  qPrintable(markup));
 
         // A screen reader hears the row as plain text.
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ui::Wyniki(*dialog));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(ui::hitList(*dialog));
         QVERIFY(list && list->childCount() >= 1);
         QStringList heard;
         for (int i = 0; i < list->childCount(); ++i) {
@@ -329,7 +332,7 @@ private slots:
                  qPrintable(heard.join(QLatin1Char('|'))));
 
         // Drawn, the row shows its text.
-        QVERIFY(!ui::Wyniki(*dialog)->viewport()->grab().toImage().isNull());
+        QVERIFY(!ui::hitList(*dialog)->viewport()->grab().toImage().isNull());
     }
 
     void theCountIsPolish_data() {
@@ -352,7 +355,7 @@ private slots:
     void theCountIsPolish() {
         QFETCH(int, hits);
         QFETCH(QString, text);
-        QCOMPARE(SzukajWOpisach::hitCountText(hits), text);
+        QCOMPARE(main_window::SearchDialog::hitCountText(hits), text);
     }
 
     // The list holds whole rows only, at the top of the list and scrolled to its end, and the
@@ -367,13 +370,13 @@ private slots:
         }
         startWith(entries);
         type(QStringLiteral("wspolne"));
-        QListView* list = ui::Wyniki(*dialog);
+        QListView* list = ui::hitList(*dialog);
         QCOMPARE(list->model()->rowCount(), 30);
         const QRect viewport = list->viewport()->rect();
         QVERIFY(list->sizeHintForRow(0) > 0);
         QCOMPARE(viewport.height() % list->sizeHintForRow(0), 0);
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp}) {
-            QTest::keyClick(ui::Szukaj(*dialog), key == Qt::Key_PageUp ? key : Qt::Key_Down);
+            QTest::keyClick(ui::queryField(*dialog), key == Qt::Key_PageUp ? key : Qt::Key_Down);
             QTest::keyClick(list, key);
             int whole = 0;
             for (int row = 0; row < list->model()->rowCount(); ++row) {
@@ -386,21 +389,21 @@ private slots:
             }
             QVERIFY(whole >= 4);
         }
-        QLabel* count = ui::LblZnalezione(*dialog);
+        QLabel* count = ui::hitCount(*dialog);
         QCOMPARE(count->text(), QStringLiteral("Znaleziono 30 haseł"));
         QVERIFY(count->isVisible());
         QVERIFY(count->geometry().top() > list->geometry().bottom());
-        QVERIFY(count->geometry().bottom() < ui::lblOK(*dialog)->geometry().top());
+        QVERIFY(count->geometry().bottom() < ui::okButton(*dialog)->geometry().top());
         QVERIFY(dialog->rect().contains(count->geometry()));
-        QVERIFY(count->fontMetrics().horizontalAdvance(SzukajWOpisach::hitCountText(1000)) <=
-                count->contentsRect().width());
+        QVERIFY(count->fontMetrics().horizontalAdvance(main_window::SearchDialog::hitCountText(
+                    1000)) <= count->contentsRect().width());
     }
 
     // The hint in the empty field can be read: it is drawn in letters brighter than the
     // field's black, and dimmer than typed text.
     void theHintCanBeRead() {
         startWith(Entries);
-        QLineEdit* field = ui::Szukaj(*dialog);
+        QLineEdit* field = ui::queryField(*dialog);
         QCOMPARE(field->placeholderText(), QStringLiteral("Wpisz słowa lub ich początki"));
         const auto brightPixels = [field] {
             const QImage image = field->grab().toImage();
@@ -422,9 +425,9 @@ private slots:
     void upAndDownInTheFieldStepThroughTheHits() {
         startWith(Entries);
         type(QStringLiteral("z"));
-        QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 4);
+        QCOMPARE(ui::hitList(*dialog)->model()->rowCount(), 4);
         QCOMPARE(currentRow(), 0);
-        QWidget* field = ui::Szukaj(*dialog);
+        QWidget* field = ui::queryField(*dialog);
         const QList<QPair<Qt::Key, int>> steps = {
             {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
             {Qt::Key_Up, 2},   {Qt::Key_Up, 1},   {Qt::Key_Up, 0},   {Qt::Key_Up, 0},
@@ -434,7 +437,7 @@ private slots:
             QCOMPARE(currentRow(), row);
             QVERIFY(field->hasFocus());
         }
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QStringLiteral("z"));
+        QCOMPARE(ui::queryField(*dialog)->text(), QStringLiteral("z"));
     }
 
     void enterChoosesTheCurrentHit_data() {
@@ -446,10 +449,10 @@ private slots:
         QFETCH(bool, fromTheList);
         startWith(Entries);
         type(QStringLiteral("grod"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
-        QWidget* where = ui::Szukaj(*dialog);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
+        QWidget* where = ui::queryField(*dialog);
         if (fromTheList) {
-            where = ui::Wyniki(*dialog);
+            where = ui::hitList(*dialog);
             where->setFocus();
         }
         QTest::keyClick(where, Qt::Key_Return);
@@ -459,7 +462,7 @@ private slots:
     void aDoubleClickChoosesTheHit() {
         startWith(Entries);
         type(QStringLiteral("miasto"));
-        QListView* list = ui::Wyniki(*dialog);
+        QListView* list = ui::hitList(*dialog);
         const QModelIndex second = list->model()->index(1, 0);
         QCOMPARE(headwordOf(second.data().toString()), QStringLiteral("Zamość"));
         doubleClick(list, 1);
@@ -501,9 +504,9 @@ private slots:
                             {"Szlak", "Gorąca góra, górski szlak."},
                             {"Długi", longDescription()}},
                            query);
-        Zor& zor = f->zor();
-        QCOMPARE(ui::List(zor)->ListIndex(), row);
-        QPlainTextEdit* text = ui::Text(zor);
+        main_window::MainWindow& mainWindow = f->mainWindow();
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), row);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         QCOMPARE(text->toPlainText(), shown);
         QStringList marks;
         for (const QTextEdit::ExtraSelection& mark : text->extraSelections()) {
@@ -520,7 +523,7 @@ private slots:
         }
 
         // Another entry chosen: the description its row shows, no marks.
-        QListView* list = ui::List(zor)->listBox();
+        QListView* list = ui::list(mainWindow)->listBox();
         list->setFocus();
         QTest::keyClick(list, row == 0 ? Qt::Key_Down : Qt::Key_Up);
         QVERIFY(text->extraSelections().isEmpty());
@@ -597,19 +600,19 @@ private slots:
         startWith(entries, {dictionary ? ProgramFixture::SystemDictionaries : empty.path()});
         type(query);
         QStringList found;
-        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+        for (const QString& row : rows(ui::hitList(*dialog))) {
             found << headwordOf(row);
         }
         if (headwords.isEmpty()) {
-            QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+            QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
         } else {
             QCOMPARE(found, headwords);
-            QCOMPARE(ui::LblZnalezione(*dialog)->text(),
-                     SzukajWOpisach::hitCountText(int(headwords.size())));
+            QCOMPARE(ui::hitCount(*dialog)->text(),
+                     main_window::SearchDialog::hitCountText(int(headwords.size())));
         }
         if (!marked.isEmpty()) {
             QStringList html;
-            const QAbstractItemModel* hits = ui::Wyniki(*dialog)->model();
+            const QAbstractItemModel* hits = ui::hitList(*dialog)->model();
             for (int row = 0; row < hits->rowCount(); ++row) {
                 html << hits->index(row, 0).data(Qt::UserRole + 1).toString();
             }
@@ -626,22 +629,23 @@ private slots:
                 {"Anna Kowal"}),
             QString(), QStringList{ProgramFixture::SystemDictionaries});
         QVERIFY(f->start());
-        activate(&f->zor());
-        QTest::keyClick(&f->zor(), Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        typeInto(ui::Szukaj(search), QStringLiteral("wiśle"));
+        typeInto(ui::queryField(search), QStringLiteral("wiśle"));
         if (!model::WordForms::builtWithHunspell()) {
             // No forms in this build: "wiśle" begins no word of these entries.
-            QCOMPARE(rows(ui::Wyniki(search)), QStringList{SzukajWOpisach::NoHit});
+            QCOMPARE(rows(ui::hitList(search)), QStringList{main_window::SearchDialog::NoHit});
             return;
         }
-        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(1)), QStringLiteral("Wawel"));
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Down);
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QCOMPARE(headwordOf(rows(ui::hitList(search)).value(1)), QStringLiteral("Wawel"));
+        QTest::keyClick(ui::queryField(search), Qt::Key_Down);
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QVERIFY(!search.isVisible());
         QStringList marks;
-        for (const QTextEdit::ExtraSelection& mark : ui::Text(f->zor())->extraSelections()) {
+        for (const QTextEdit::ExtraSelection& mark :
+             ui::descriptionBox(f->mainWindow())->extraSelections()) {
             marks << mark.cursor.selectedText();
         }
         QCOMPARE(marks, (QStringList{"Wisłą", "Wisła"}));
@@ -669,19 +673,19 @@ private slots:
             {"Ödön", "Imię."},  {"Zebra", "Koń w paski."}, {"Żółw", "Gad."}};
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
-        Zor& zor = f->zor();
-        activate(&zor);
-        QLineEdit* field = ui::List(zor)->editField();
+        main_window::MainWindow& mainWindow = f->mainWindow();
+        activate(&mainWindow);
+        QLineEdit* field = ui::list(mainWindow)->editField();
         field->setFocus();
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Down);
-        QCOMPARE(ui::List(zor)->List(ui::List(zor)->ListIndex()), found);
+        QCOMPARE(ui::list(mainWindow)->rowText(ui::list(mainWindow)->chosenRow()), found);
 
-        QTest::keyClick(&zor, Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        QTest::keyClick(&mainWindow, Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        typeInto(ui::Szukaj(search), typed);
-        QCOMPARE(headwordOf(rows(ui::Wyniki(search)).value(0)), found);
+        typeInto(ui::queryField(search), typed);
+        QCOMPARE(headwordOf(rows(ui::hitList(search)).value(0)), found);
     }
 
     void closingWithoutAChoice_data() {
@@ -695,9 +699,9 @@ private slots:
         startWith(Entries);
         type(QStringLiteral("grod"));
         if (how == QLatin1String("Esc")) {
-            QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+            QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         } else if (how == QLatin1String("Anuluj")) {
-            QTest::mouseClick(ui::lblAnuluj(*dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(*dialog), Qt::LeftButton);
         } else {
             dialog->close();
         }
@@ -707,28 +711,28 @@ private slots:
     void enterWithoutAHitKeepsItOpen() {
         startWith(Entries);
         type(QStringLiteral("xyz"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
-        QTest::mouseClick(ui::lblOK(*dialog), Qt::LeftButton);
-        doubleClick(ui::Wyniki(*dialog), 0);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
+        QTest::mouseClick(ui::okButton(*dialog), Qt::LeftButton);
+        doubleClick(ui::hitList(*dialog), 0);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
-        QVERIFY(!f->zor().isEnabled());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::NoHit});
+        QVERIFY(!f->mainWindow().isEnabled());
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
     }
 
     void eachOpeningStartsEmpty() {
         startWith(Entries);
         type(QStringLiteral("grod"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 1);
         open();
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(ui::queryField(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
         type(QStringLiteral("x"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         open();
-        QCOMPARE(ui::Szukaj(*dialog)->text(), QString());
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{});
+        QCOMPARE(ui::queryField(*dialog)->text(), QString());
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{});
     }
 
     // Another copy of the program adds an entry and deletes one while the dialog is open: the
@@ -736,8 +740,8 @@ private slots:
     void anotherCopysChangeIsSearchedAgain() {
         startWith(Entries);
         type(QStringLiteral("miasto"));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Down);
-        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
+        QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
                  QStringLiteral("Zamość"));
 
         model::EntryDatabase other(f->program().model().folder());
@@ -746,14 +750,14 @@ private slots:
                     .addEntry(QStringLiteral("Biała Podlaska"), QStringLiteral("Miasto nad Krzną."),
                               QStringLiteral("Anna Kowal"))
                     .ok());
-        QTRY_COMPARE(ui::Wyniki(*dialog)->model()->rowCount(), 3);
-        QCOMPARE(headwordOf(rows(ui::Wyniki(*dialog)).first()), QStringLiteral("Biała Podlaska"));
-        QCOMPARE(headwordOf(ui::Wyniki(*dialog)->currentIndex().data().toString()),
+        QTRY_COMPARE(ui::hitList(*dialog)->model()->rowCount(), 3);
+        QCOMPARE(headwordOf(rows(ui::hitList(*dialog)).first()), QStringLiteral("Biała Podlaska"));
+        QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
                  QStringLiteral("Zamość"));
 
         QVERIFY(other.deleteEntry(QStringLiteral("Wawel")).ok()); // Zamość moves up a slot
         QTRY_COMPARE(f->program().model().count(), 9);
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         verifyClosedWith({{3, QStringLiteral("Zamość"), QStringLiteral("miasto")}});
     }
 
@@ -781,7 +785,7 @@ private slots:
             QVERIFY(model.deleteEntry(QStringLiteral("Zamość")).ok());
         }
         type(typed);
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Escape);
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Escape);
         if (change == QLatin1String("undo")) {
             QVERIFY(model.undoLastChange().ok());
         } else {
@@ -794,7 +798,7 @@ private slots:
         }
         open();
         type(typed);
-        QCOMPARE(rows(ui::Wyniki(*dialog)), listed);
+        QCOMPARE(rows(ui::hitList(*dialog)), listed);
     }
 
     // A large database is first indexed on other threads: the dialog is open meanwhile, what
@@ -829,31 +833,32 @@ private slots:
             characters += entry.second.size();
         }
         if (dictionary) {
-            QVERIFY(characters > SzukajWOpisach::IndexedAtOnceWithForms);
-            QVERIFY(characters <= SzukajWOpisach::IndexedAtOnce);
+            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnceWithForms);
+            QVERIFY(characters <= main_window::SearchDialog::IndexedAtOnce);
         } else {
-            QVERIFY(characters > SzukajWOpisach::IndexedAtOnce);
+            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnce);
         }
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(
             dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
         QVERIFY(forms->available() == dictionary);
-        dialog = std::make_unique<SzukajWOpisach>(f->program().model(), *forms);
-        dialog->setMainWindow(&f->zor());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &SzukajWOpisach::entryChosen);
+        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        dialog->setMainWindow(&f->mainWindow());
+        chosen =
+            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
         dialog->open();
         QVERIFY(dialog->isVisible());
         type(QStringLiteral("morsk"));
-        QCOMPARE(rows(ui::Wyniki(*dialog)), QStringList{SzukajWOpisach::Indexing});
-        QCOMPARE(ui::LblZnalezione(*dialog)->text(), QString());
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::Indexing});
+        QCOMPARE(ui::hitCount(*dialog)->text(), QString());
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
 
-        QTRY_COMPARE(headwordOf(rows(ui::Wyniki(*dialog)).value(0)), QStringLiteral("Hasło 42"));
-        QCOMPARE(ui::LblZnalezione(*dialog)->text(), SzukajWOpisach::hitCountText(1));
-        QTest::keyClick(ui::Szukaj(*dialog), Qt::Key_Return);
+        QTRY_COMPARE(headwordOf(rows(ui::hitList(*dialog)).value(0)), QStringLiteral("Hasło 42"));
+        QCOMPARE(ui::hitCount(*dialog)->text(), main_window::SearchDialog::hitCountText(1));
+        QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(QList<QVariantList>(*chosen),
                  (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));
     }
@@ -881,20 +886,20 @@ private slots:
         const QString phrase = QStringLiteral("wzgorzem zamkowym");
         for (qsizetype i = 1; i <= phrase.size(); ++i) {
             type(phrase.mid(i - 1, 1));
-            QCOMPARE(ui::Wyniki(*dialog)->model()->rowCount(),
+            QCOMPARE(ui::hitList(*dialog)->model()->rowCount(),
                      expectedHeadwords(entries, phrase.left(i)).size());
         }
         QStringList headwords;
-        for (const QString& row : rows(ui::Wyniki(*dialog))) {
+        for (const QString& row : rows(ui::hitList(*dialog))) {
             headwords << headwordOf(row);
         }
         QCOMPARE(headwords.size(), 100);
         // The main list holds them in the same order.
-        toolkit::SimpleComboBox* list = ui::List(f->zor());
+        toolkit::SimpleComboBox* list = ui::list(f->mainWindow());
         QStringList inTheList;
-        for (int row = 0; row < list->ListCount(); ++row) {
-            if (headwords.contains(list->List(row))) {
-                inTheList << list->List(row);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (headwords.contains(list->rowText(row))) {
+                inTheList << list->rowText(row);
             }
         }
         QCOMPARE(headwords, inTheList);
@@ -902,4 +907,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSzukajWOpisach)
-#include "tst_szukajwopisach.moc"
+#include "tst_searchdialog.moc"

@@ -3,8 +3,8 @@
 
 // Reading in the main window: looking up a word of the description, the history of the
 // entries shown (Wstecz, Dalej) and the size of the text.
-#include "main_window/SzukajWOpisach.h"
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
+#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -42,7 +42,7 @@ class TestZorReading : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
 
     void startWith(const QList<QPair<QString, QString>>& entries, bool dictionary,
                    const QString& folder = {}) {
@@ -50,14 +50,14 @@ private:
             QVERIFY2(QFile::exists(ProgramFixture::SystemDictionaries + "/pl_PL.dic"),
                      "hunspell-pl is not installed (scripts/setup installs it)");
         }
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database(entries, {"Anna Kowal"}), folder,
             dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
         QVERIFY(f->start());
-        zor = &f->zor();
-        activate(zor);
+        mainWindow = &f->mainWindow();
+        activate(mainWindow);
     }
 
     static void activate(QWidget* window) {
@@ -66,12 +66,12 @@ private:
     }
 
     QString chosen() const {
-        const int row = ui::List(zor)->ListIndex();
-        return row < 0 ? QString() : ui::List(zor)->List(row);
+        const int row = ui::list(mainWindow)->chosenRow();
+        return row < 0 ? QString() : ui::list(mainWindow)->rowText(row);
     }
 
     void choose(const QString& headword) {
-        QListView* list = ui::List(zor)->listBox();
+        QListView* list = ui::list(mainWindow)->listBox();
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             if (list->model()->index(row, 0).data().toString() == headword) {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -85,7 +85,7 @@ private:
 
     // Where the word's second letter is drawn in the description box.
     QPoint placeOf(const QString& word) const {
-        QPlainTextEdit* text = ui::Text(zor);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const qsizetype at = text->toPlainText().indexOf(word);
         if (at < 0) {
             return {};
@@ -98,11 +98,11 @@ private:
     void doubleClick(const QString& word) {
         const QPoint place = placeOf(word);
         QVERIFY2(!place.isNull(), qPrintable(word));
-        QTest::mouseDClick(ui::Text(zor)->viewport(), Qt::LeftButton, {}, place);
+        QTest::mouseDClick(ui::descriptionBox(mainWindow)->viewport(), Qt::LeftButton, {}, place);
     }
 
     void enterIn(const QString& word) {
-        QPlainTextEdit* text = ui::Text(zor);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const qsizetype at = text->toPlainText().indexOf(word);
         QVERIFY2(at >= 0, qPrintable(word));
         text->setFocus();
@@ -112,12 +112,12 @@ private:
         QTest::keyClick(text, Qt::Key_Return);
     }
 
-    void back() { QTest::keyClick(zor, Qt::Key_Left, Qt::AltModifier); }
-    void forward() { QTest::keyClick(zor, Qt::Key_Right, Qt::AltModifier); }
+    void back() { QTest::keyClick(mainWindow, Qt::Key_Left, Qt::AltModifier); }
+    void forward() { QTest::keyClick(mainWindow, Qt::Key_Right, Qt::AltModifier); }
 
 private slots:
     void cleanup() {
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
@@ -165,22 +165,22 @@ private slots:
         QFETCH(QString, found);
         startWith(Entries, dictionary);
         choose(shown);
-        const QString before = ui::Text(zor)->toPlainText();
+        const QString before = ui::descriptionBox(mainWindow)->toPlainText();
         if (keyboard) {
             enterIn(word);
         } else {
             doubleClick(word);
         }
-        QPlainTextEdit* text = ui::Text(zor);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         QVERIFY(text->isReadOnly());
         QVERIFY(!text->textCursor().hasSelection());
-        SzukajWOpisach& search = f->program().szukaj();
+        main_window::SearchDialog& search = f->program().searchDialog();
         if (found.isEmpty()) {
             QVERIFY(search.isVisible());
-            QCOMPARE(ui::Szukaj(search)->text(), word);
+            QCOMPARE(ui::queryField(search)->text(), word);
             QCOMPARE(chosen(), shown);
             QCOMPARE(text->toPlainText(), before);
-            QTest::keyClick(ui::Szukaj(search), Qt::Key_Escape);
+            QTest::keyClick(ui::queryField(search), Qt::Key_Escape);
             QVERIFY(!search.isVisible());
         } else {
             QVERIFY(!search.isVisible());
@@ -195,19 +195,19 @@ private slots:
     void nothingToLookUpBetweenWords() {
         startWith(Entries, true);
         choose(QStringLiteral("Kraków"));
-        QPlainTextEdit* text = ui::Text(zor);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         text->setFocus();
         QTextCursor cursor = text->textCursor();
         cursor.setPosition(int(text->toPlainText().indexOf(QStringLiteral(", ")) + 1));
         text->setTextCursor(cursor);
         QTest::keyClick(text, Qt::Key_Return);
         QCOMPARE(chosen(), QStringLiteral("Kraków"));
-        QVERIFY(!f->program().szukaj().isVisible());
+        QVERIFY(!f->program().searchDialog().isVisible());
         // Past the end of the text.
         QTest::mouseDClick(text->viewport(), Qt::LeftButton, {},
                            QPoint(text->viewport()->width() - 5, text->viewport()->height() - 5));
         QCOMPARE(chosen(), QStringLiteral("Kraków"));
-        QVERIFY(!f->program().szukaj().isVisible());
+        QVERIFY(!f->program().searchDialog().isVisible());
     }
 
     // Wstecz and Dalej step through the entries shown however each was chosen, skip those
@@ -219,40 +219,40 @@ private slots:
                    {"Klon", "Drzewo, z którego soku robi się syrop."},
                    {"Lipa", "Drzewo miododajne."}},
                   false);
-        QVERIFY(!ui::mnuWstecz(zor)->isEnabled());
-        QVERIFY(!ui::mnuDalej(zor)->isEnabled());
-        choose(QStringLiteral("Buk"));                        // the list
-        QTest::mouseClick(ui::ImgPrawo(zor), Qt::LeftButton); // an arrow
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
+        choose(QStringLiteral("Buk"));                                 // the list
+        QTest::mouseClick(ui::nextButton(mainWindow), Qt::LeftButton); // an arrow
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QVERIFY(ui::mnuWstecz(zor)->isEnabled());
-        QVERIFY(!ui::mnuDalej(zor)->isEnabled());
+        QVERIFY(ui::backAction(mainWindow)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
         doubleClick(QStringLiteral("Klon")); // a look-up
         QCOMPARE(chosen(), QStringLiteral("Klon"));
         // The search.
-        QTest::keyClick(zor, Qt::Key_F, Qt::ControlModifier);
-        SzukajWOpisach& search = f->program().szukaj();
+        QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
+        main_window::SearchDialog& search = f->program().searchDialog();
         activate(&search);
-        QTest::keyClicks(ui::Szukaj(search), QStringLiteral("szyszk"));
-        QTest::keyClick(ui::Szukaj(search), Qt::Key_Return);
+        QTest::keyClicks(ui::queryField(search), QStringLiteral("szyszk"));
+        QTest::keyClick(ui::queryField(search), Qt::Key_Return);
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
-        activate(zor);
+        activate(mainWindow);
 
         const QStringList steps = {"Klon", "Dąb", "Buk"};
         for (const QString& expected : steps) {
             back();
             QCOMPARE(chosen(), expected);
         }
-        QVERIFY(!ui::mnuWstecz(zor)->isEnabled());
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
         back(); // at the start nothing happens
         QCOMPARE(chosen(), QStringLiteral("Buk"));
         forward();
         forward();
         QCOMPARE(chosen(), QStringLiteral("Klon"));
-        QCOMPARE(ui::Text(zor)->toPlainText(),
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
                  QStringLiteral("Drzewo, z którego soku robi się syrop."));
         forward();
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
-        QVERIFY(!ui::mnuDalej(zor)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
 
         // Klon deleted by another copy, Dąb here: going back skips them both.
         model::EntryDatabase other(f->path("."));
@@ -261,24 +261,24 @@ private slots:
         QVERIFY(f->program().model().refresh().ok());
         choose(QStringLiteral("Dąb"));
         f->messages.answer({MessageAnswer::Yes});
-        QTest::keyClick(zor, Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Jodła", "Lipa"}));
+        QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Jodła", "Lipa"}));
         back();
         QCOMPARE(chosen(), QStringLiteral("Jodła"));
         back();
         QCOMPARE(chosen(), QStringLiteral("Buk"));
-        QVERIFY(!ui::mnuWstecz(zor)->isEnabled());
+        QVERIFY(!ui::backAction(mainWindow)->isEnabled());
         // The undo brings Dąb back and shows it: it is the history's newest entry, and a new
         // choice drops what was ahead of the entry it follows.
-        QTest::keyClick(zor, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(mainWindow, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QVERIFY(!ui::mnuDalej(zor)->isEnabled());
+        QVERIFY(!ui::forwardAction(mainWindow)->isEnabled());
         back();
         QCOMPARE(chosen(), QStringLiteral("Buk"));
         // The mouse's own buttons.
-        QTest::mouseClick(ui::Text(zor)->viewport(), Qt::ForwardButton);
+        QTest::mouseClick(ui::descriptionBox(mainWindow)->viewport(), Qt::ForwardButton);
         QCOMPARE(chosen(), QStringLiteral("Dąb"));
-        QTest::mouseClick(ui::List(zor)->listBox()->viewport(), Qt::BackButton);
+        QTest::mouseClick(ui::list(mainWindow)->listBox()->viewport(), Qt::BackButton);
         QCOMPARE(chosen(), QStringLiteral("Buk"));
     }
 
@@ -288,11 +288,11 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         startWith(Entries, false, folder.path());
-        QPlainTextEdit* text = ui::Text(zor);
+        QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         const QRect textPlace = text->geometry();
-        const QRect listPlace = ui::List(zor)->geometry();
+        const QRect listPlace = ui::list(mainWindow)->geometry();
         const qreal designed = text->font().pointSizeF();
-        QCOMPARE(zor->textSize(), 100);
+        QCOMPARE(mainWindow->textSize(), 100);
 
         const struct {
             Qt::Key key;
@@ -302,28 +302,31 @@ private slots:
             {Qt::Key_Plus, 2, 120},
             {Qt::Key_Minus, 1, 110},
             {Qt::Key_0, 1, 100},
-            {Qt::Key_Minus, 10, Zor::MinTextSize},
-            {Qt::Key_Plus, 30, Zor::MaxTextSize},
-            {Qt::Key_Equal, 1, Zor::MaxTextSize},
+            {Qt::Key_Minus, 10, main_window::MainWindow::MinTextSize},
+            {Qt::Key_Plus, 30, main_window::MainWindow::MaxTextSize},
+            {Qt::Key_Equal, 1, main_window::MainWindow::MaxTextSize},
             {Qt::Key_Minus, 5, 150},
         };
         for (const auto& step : steps) {
             for (int i = 0; i < step.times; ++i) {
-                QTest::keyClick(zor, step.key, Qt::ControlModifier);
+                QTest::keyClick(mainWindow, step.key, Qt::ControlModifier);
             }
-            QCOMPARE(zor->textSize(), step.size);
+            QCOMPARE(mainWindow->textSize(), step.size);
             QCOMPARE(text->font().pointSizeF(), designed * step.size / 100);
-            QCOMPARE(ui::List(zor)->listBox()->font().pointSizeF(), designed * step.size / 100);
-            QCOMPARE(ui::mnuPowieksz(zor)->isEnabled(), step.size < Zor::MaxTextSize);
-            QCOMPARE(ui::mnuPomniejsz(zor)->isEnabled(), step.size > Zor::MinTextSize);
+            QCOMPARE(ui::list(mainWindow)->listBox()->font().pointSizeF(),
+                     designed * step.size / 100);
+            QCOMPARE(ui::largerTextAction(mainWindow)->isEnabled(),
+                     step.size < main_window::MainWindow::MaxTextSize);
+            QCOMPARE(ui::smallerTextAction(mainWindow)->isEnabled(),
+                     step.size > main_window::MainWindow::MinTextSize);
             QCOMPARE(text->geometry(), textPlace);
-            QCOMPARE(ui::List(zor)->geometry(), listPlace);
+            QCOMPARE(ui::list(mainWindow)->geometry(), listPlace);
         }
 
         // The next start, from the same folder (a portable copy keeps it there).
         startWith(Entries, false, folder.path());
-        QCOMPARE(zor->textSize(), 150);
-        QCOMPARE(ui::Text(zor)->font().pointSizeF(), designed * 1.5);
+        QCOMPARE(mainWindow->textSize(), 150);
+        QCOMPARE(ui::descriptionBox(mainWindow)->font().pointSizeF(), designed * 1.5);
         QSettings kept(folder.filePath(QStringLiteral("korvalen.ini")), QSettings::IniFormat);
         QCOMPARE(kept.value(QStringLiteral("widok/rozmiarTekstu")).toInt(), 150);
     }
@@ -332,8 +335,8 @@ private slots:
     void aKeptSizeIsChecked_data() {
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("size");
-        QTest::newRow("too large") << "900" << Zor::MaxTextSize;
-        QTest::newRow("too small") << "5" << Zor::MinTextSize;
+        QTest::newRow("too large") << "900" << main_window::MainWindow::MaxTextSize;
+        QTest::newRow("too small") << "5" << main_window::MainWindow::MinTextSize;
         QTest::newRow("no number") << "duży" << 100;
     }
     void aKeptSizeIsChecked() {
@@ -347,9 +350,9 @@ private slots:
             settings.setValue(QStringLiteral("widok/rozmiarTekstu"), kept);
         }
         startWith(Entries, false, folder.path());
-        QCOMPARE(zor->textSize(), size);
+        QCOMPARE(mainWindow->textSize(), size);
     }
 };
 
 QTEST_MAIN(TestZorReading)
-#include "tst_zor_reading.moc"
+#include "tst_mainwindow_reading.moc"

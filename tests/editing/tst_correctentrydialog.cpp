@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/PoprawHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/CorrectEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
@@ -34,81 +34,81 @@ class TestPoprawHaslo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
-    PoprawHaslo* dialog = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
+    editing::CorrectEntryDialog* dialog = nullptr;
 
     QString folder() const { return f->path(QStringLiteral(".")); }
 
     void start() {
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(Sample, Authors));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
     }
 
     // Chooses the headword in the main list and asks for its correction with Ctrl+E.
     void openFor(const QString& headword) {
-        const int row = int(listItems(*zor).indexOf(headword));
+        const int row = int(listItems(*mainWindow).indexOf(headword));
         QVERIFY(row >= 0);
-        QVERIFY(ui::List(zor)->setListIndex(row));
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
-        dialog = &f->program().poprawHaslo();
+        QVERIFY(ui::list(mainWindow)->chooseRow(row));
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
+        dialog = &f->program().correctEntryDialog();
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
+        QVERIFY(!mainWindow->isEnabled());
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
     }
 
     void fill(const QString& headword, const QString& description, const QString& author) {
-        ui::Text(dialog)->selectAll();
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setPlainText(description);
-        ui::Autorzy(dialog)->setText(author);
+        ui::headwordField(dialog)->selectAll();
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setPlainText(description);
+        ui::authorBox(dialog)->setText(author);
     }
 
-    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton); }
 
     void expectClosed() {
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
     }
 
     void expectStillOpenWith(const QString& headword, const QString& description) {
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
     }
 
     // The main list's current item and the description it shows.
     void expectChosen(const QString& headword, const QString& description) {
-        const int current = ui::List(zor)->ListIndex();
+        const int current = ui::list(mainWindow)->chosenRow();
         QVERIFY(current >= 0);
-        QCOMPARE(ui::List(zor)->List(current), headword);
-        QCOMPARE(ui::Text(zor)->toPlainText(), description);
+        QCOMPARE(ui::list(mainWindow)->rowText(current), headword);
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), description);
     }
 
 private slots:
     void cleanup() {
         dialog = nullptr;
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
     void opensWithTheEntryAndTheCursorAtTheEndOfTheDescription() {
         start();
         openFor(QStringLiteral("Dąb"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Dąb"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo."));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
-        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Popraw hasło:"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
-        QVERIFY(ui::Opis(dialog)->textCursor().atEnd());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Dąb"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Drzewo."));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordCaption(dialog)->text(), QStringLiteral("Popraw hasło:"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::descriptionBox(dialog)));
+        QVERIFY(ui::descriptionBox(dialog)->textCursor().atEnd());
         // What is typed goes after the description.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" Dopisek."));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Drzewo. Dopisek."));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Drzewo. Dopisek."));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         expectClosed();
         QCOMPARE(entriesOnDisk(folder()), (QStringList{"Żubr=Ssak.", "Dąb=Drzewo. Dopisek.",
@@ -124,9 +124,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         expectClosed();
         openFor(QStringLiteral("Mewa"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Mewa"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), QStringLiteral("Ptak."));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Mewa"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), QStringLiteral("Ptak."));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
     void escCancelsAndChangesNothing() {
@@ -137,10 +137,10 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         expectClosed();
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Dąb", "Mewa", "Żubr"}));
         expectChosen(QStringLiteral("Dąb"), QStringLiteral("Drzewo."));
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(ui::mnuCofnij(zor)->isEnabled(), false);
+        QCOMPARE(ui::undoAction(mainWindow)->isEnabled(), false);
     }
 
     void corrections_data() {
@@ -217,7 +217,7 @@ private slots:
             QVERIFY(f->messages.shown.isEmpty());
             expectClosed();
             expectChosen(headword, description);
-            QVERIFY(ui::mnuCofnij(zor)->isEnabled());
+            QVERIFY(ui::undoAction(mainWindow)->isEnabled());
         } else {
             QCOMPARE(f->messages.shown.size(), 1);
             const auto& box = f->messages.shown.first();
@@ -230,13 +230,13 @@ private slots:
                 QCOMPARE(box.text, refusal);
             }
             expectStillOpenWith(headword, description);
-            QCOMPARE(ui::Autorzy(dialog)->text(), author);
+            QCOMPARE(ui::authorBox(dialog)->text(), author);
             QCOMPARE(f->databaseBytes(), file);
         }
-        QCOMPARE(listItems(*zor), list);
+        QCOMPARE(listItems(*mainWindow), list);
         QCOMPARE(entriesOnDisk(folder()), entries);
         QCOMPARE(authorsOnDisk(folder()), authors);
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  4"));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  4"));
     }
 
     // A correction pasted in decomposed form is stored composed and shown so in the list.
@@ -272,9 +272,9 @@ private slots:
         f = std::make_unique<ProgramFixture>();
         QVERIFY(writeTables(folder(), tables(*pair, false)));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QApplication::setActiveWindow(zor);
-        QVERIFY(QTest::qWaitForWindowActive(zor));
+        mainWindow = &f->mainWindow();
+        QApplication::setActiveWindow(mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
         const QByteArray file = f->databaseBytes();
         openFor(QStringLiteral("Pierwsze"));
         fill(QStringLiteral("Pierwsze"), QStringLiteral("Opis poprawiony."), QString());
@@ -301,17 +301,17 @@ private slots:
     void nothingChosenIsRefused() {
         start();
         const QByteArray file = f->databaseBytes();
-        QCOMPARE(ui::List(zor)->ListIndex(), -1);
-        QTest::keyClick(zor, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
+        QTest::keyClick(mainWindow, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(f->messages.shown.size(), 1);
         const auto& box = f->messages.shown.first();
         QCOMPARE(box.title, QStringLiteral("Popraw hasło"));
         QCOMPARE(box.text, QStringLiteral("Nie wybrano hasła do poprawienia!"));
         QCOMPARE(box.icon, MessageIcon::Error);
         QCOMPARE(box.buttons, MessageButtons::Ok);
-        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(zor));
-        QVERIFY(!f->program().poprawHaslo().isVisible());
-        QVERIFY(zor->isEnabled());
+        QCOMPARE(f->messages.parents.first(), static_cast<QWidget*>(mainWindow));
+        QVERIFY(!f->program().correctEntryDialog().isVisible());
+        QVERIFY(mainWindow->isEnabled());
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -336,11 +336,11 @@ private slots:
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
         // Anuluj then leaves the database as the other copy left it.
-        QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
+        QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         expectClosed();
         QCOMPARE(entriesOnDisk(folder()),
                  (QStringList{"Żubr=Ssak.", "Buk=Też drzewo.", "Mewa=Ptak."}));
-        QCOMPARE(listItems(*zor), (QStringList{"Buk", "Mewa", "Żubr"}));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Buk", "Mewa", "Żubr"}));
     }
 
     // Both descriptions are in the question whole, however long. Tak saves mine; Nie leaves
@@ -392,8 +392,8 @@ private slots:
         if (answer == int(MessageAnswer::No)) {
             expectStillOpenWith(QStringLiteral("Dąb"), mine);
             QCOMPARE(entriesOnDisk(folder())[1], "Dąb=" + theirs);
-            QTest::mouseClick(then == QLatin1String("OK") ? ui::lblOK(dialog)
-                                                          : ui::lblAnuluj(dialog),
+            QTest::mouseClick(then == QLatin1String("OK") ? ui::okButton(dialog)
+                                                          : ui::cancelButton(dialog),
                               Qt::LeftButton);
             QCOMPARE(f->messages.shown.size(), 1); // no second question
         }
@@ -430,4 +430,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPoprawHaslo)
-#include "tst_poprawhaslo.moc"
+#include "tst_correctentrydialog.moc"

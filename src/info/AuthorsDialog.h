@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
+#include "toolkit/CaptionLabel.h"
 
 namespace model {
 class EntryDatabase;
@@ -15,21 +15,25 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace info {
+
 // Lists the authors of the entries, built afresh from the model each time it is opened.
-class Autorzy : public toolkit::BorderlessDialog {
+class AuthorsDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Autorzy(const model::EntryDatabase& model);
+    explicit AuthorsDialog(const model::EntryDatabase& model);
 
     // The first steps of opening the list: its text is built afresh and put into the label.
     void fillList();
 
 private:
-    void lblOK_Click();
+    void dismiss();
 
     const model::EntryDatabase& m_model;
-    info::CaptionLabel* Label;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
+
+} // namespace info

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/Zor.h"
+#include "main_window/MainWindow.h"
 
 #include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
@@ -40,11 +40,13 @@
 
 #include <algorithm>
 
+namespace main_window {
+
 using music::MidiCommand;
 using toolkit::blackAndWhite;
 
-const QString Zor::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
-const QString Zor::Title = QStringLiteral("Korvalen 1.0");
+const QString MainWindow::PublisherAddress = QStringLiteral("https://www.korvalen.example/");
+const QString MainWindow::Title = QStringLiteral("Korvalen 1.0");
 using toolkit::formFont;
 
 namespace {
@@ -71,9 +73,9 @@ QLabel* holder(QWidget* parent, const QString& picture, const QString& name) {
 
 } // namespace
 
-Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-         toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-         QString musicFolder, const model::WordForms& forms)
+MainWindow::MainWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+                       toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
+                       QString musicFolder, const model::WordForms& forms)
     : m_model(model)
     , m_forms(forms)
     , m_headwords(new model::HeadwordList(model, this))
@@ -94,143 +96,149 @@ Zor::Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
     buildControls();
     buildMenus();
     setFixedSize(sizeHint());
-    Sound = std::move(player);
+    m_player = std::move(player);
 
-    connect(&m_model, &model::EntryDatabase::changed, this, &Zor::follow);
-    connect(&m_model, &model::EntryDatabase::historyChanged, this, &Zor::showUndoCaption);
+    connect(&m_model, &model::EntryDatabase::changed, this, &MainWindow::follow);
+    connect(&m_model, &model::EntryDatabase::historyChanged, this, &MainWindow::showUndoCaption);
     showUndoCaption();
 
     m_diskWatch = new QTimer(this);
     m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &Zor::lookAtTheDisk);
+    connect(m_diskWatch, &QTimer::timeout, this, &MainWindow::lookAtTheDisk);
     m_diskWatch->start();
 }
 
-Zor::~Zor() = default;
+MainWindow::~MainWindow() = default;
 
-QRect Zor::place(int left, int top, int width, int height) const {
+QRect MainWindow::place(int left, int top, int width, int height) const {
     return toolkit::twipsRect(left, top, width, height, m_dpi);
 }
 
-void Zor::buildControls() {
+void MainWindow::buildControls() {
     setObjectName(QStringLiteral("Zor"));
     m_form->setObjectName(QStringLiteral("form"));
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(2000);
-    connect(Timer, &QTimer::timeout, this, &Zor::Timer_Timer);
-    Timer->start();
+    m_musicTimer = new QTimer(this);
+    m_musicTimer->setObjectName(QStringLiteral("Timer"));
+    m_musicTimer->setInterval(2000);
+    connect(m_musicTimer, &QTimer::timeout, this, &MainWindow::replayFinishedMusic);
+    m_musicTimer->start();
 
-    List = new toolkit::SimpleComboBox(m_form);
-    List->setObjectName(QStringLiteral("List"));
-    List->setGeometry(place(360, 1080, 4095, 5700));
-    List->setModel(m_headwords);
-    List->setMatcher(model::findTyped);
-    List->setFont(formFont(9.75));
-    blackAndWhite(List->editField());
-    blackAndWhite(List->listBox());
-    toolkit::frameField(List->editField());
-    List->listBox()->setFrameShape(QFrame::Box);
-    List->setAccessibleName(QStringLiteral("Hasła"));
-    List->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
-    List->listBox()->setAccessibleName(QStringLiteral("Hasła"));
-    List->editField()->installEventFilter(this);
-    connect(List, &toolkit::SimpleComboBox::Click, this, &Zor::List_Click);
-    connect(List, &toolkit::SimpleComboBox::Change, this, &Zor::List_Change);
+    m_list = new toolkit::SimpleComboBox(m_form);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setGeometry(place(360, 1080, 4095, 5700));
+    m_list->setModel(m_headwords);
+    m_list->setMatcher(model::findTyped);
+    m_list->setFont(formFont(9.75));
+    blackAndWhite(m_list->editField());
+    blackAndWhite(m_list->listBox());
+    toolkit::frameField(m_list->editField());
+    m_list->listBox()->setFrameShape(QFrame::Box);
+    m_list->setAccessibleName(QStringLiteral("Hasła"));
+    m_list->editField()->setAccessibleName(QStringLiteral("Szukaj hasła"));
+    m_list->listBox()->setAccessibleName(QStringLiteral("Hasła"));
+    m_list->editField()->installEventFilter(this);
+    connect(m_list, &toolkit::SimpleComboBox::chosen, this, &MainWindow::showChosenDescription);
+    connect(m_list, &toolkit::SimpleComboBox::edited, this, &MainWindow::repaintList);
 
-    Text = new QPlainTextEdit(m_form);
-    Text->setObjectName(QStringLiteral("Text"));
-    Text->setGeometry(place(4680, 1050, 6735, 5715));
-    Text->setFont(formFont(9.75));
-    Text->setReadOnly(true);
-    Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_descriptionBox = new QPlainTextEdit(m_form);
+    m_descriptionBox->setObjectName(QStringLiteral("Text"));
+    m_descriptionBox->setGeometry(place(4680, 1050, 6735, 5715));
+    m_descriptionBox->setFont(formFont(9.75));
+    m_descriptionBox->setReadOnly(true);
+    m_descriptionBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Read with the cursor keys too; Tab goes on to the next control.
-    Text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Text->setTabChangesFocus(true);
-    blackAndWhite(Text);
-    Text->setFrameShape(QFrame::Box);
-    Text->setAccessibleName(QStringLiteral("Opis hasła"));
+    m_descriptionBox->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                              Qt::TextSelectableByKeyboard);
+    m_descriptionBox->setTabChangesFocus(true);
+    blackAndWhite(m_descriptionBox);
+    m_descriptionBox->setFrameShape(QFrame::Box);
+    m_descriptionBox->setAccessibleName(QStringLiteral("Opis hasła"));
 
-    ImgPrawo2 =
+    m_nextArrowLit =
         holder(m_form, QStringLiteral(":/pictures/prawo2.jpg"), QStringLiteral("ImgPrawo2"));
-    ImgPrawo2->setGeometry(place(1440, 600, 810, 510));
-    ImgPrawo1 =
+    m_nextArrowLit->setGeometry(place(1440, 600, 810, 510));
+    m_nextArrow =
         holder(m_form, QStringLiteral(":/pictures/prawo1.jpg"), QStringLiteral("ImgPrawo1"));
-    ImgPrawo1->setGeometry(place(1440, 0, 810, 510));
-    ImgLewo2 = holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"), QStringLiteral("ImgLewo2"));
-    ImgLewo2->setGeometry(place(360, 600, 810, 510));
-    ImgLewo1 = holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"), QStringLiteral("ImgLewo1"));
-    ImgLewo1->setGeometry(place(360, 0, 810, 510));
+    m_nextArrow->setGeometry(place(1440, 0, 810, 510));
+    m_previousArrowLit =
+        holder(m_form, QStringLiteral(":/pictures/lewo2.jpg"), QStringLiteral("ImgLewo2"));
+    m_previousArrowLit->setGeometry(place(360, 600, 810, 510));
+    m_previousArrow =
+        holder(m_form, QStringLiteral(":/pictures/lewo1.jpg"), QStringLiteral("ImgLewo1"));
+    m_previousArrow->setGeometry(place(360, 0, 810, 510));
 
-    LblHasel = new QLabel(QStringLiteral("0 haseł"), m_form);
-    LblHasel->setObjectName(QStringLiteral("LblHasel"));
-    LblHasel->setGeometry(place(1620, 7290, 1575, 300));
-    LblHasel->setFont(formFont(9.75, true));
-    LblHasel->setAlignment(Qt::AlignCenter);
-    LblHasel->setFrameShape(QFrame::Box);
+    m_entryCount = new QLabel(QStringLiteral("0 haseł"), m_form);
+    m_entryCount->setObjectName(QStringLiteral("LblHasel"));
+    m_entryCount->setGeometry(place(1620, 7290, 1575, 300));
+    m_entryCount->setFont(formFont(9.75, true));
+    m_entryCount->setAlignment(Qt::AlignCenter);
+    m_entryCount->setFrameShape(QFrame::Box);
 
-    ImgPrawo = new toolkit::LabelButton(m_form);
-    ImgPrawo->setObjectName(QStringLiteral("ImgPrawo"));
-    ImgPrawo->setGeometry(place(3720, 7200, 750, 450));
-    ImgPrawo->setMouseTracking(true);
-    ImgPrawo->setKind(toolkit::LabelButton::Kind::Button);
-    ImgPrawo->setAccessibleName(QStringLiteral("Następne hasło"));
-    connect(ImgPrawo, &toolkit::LabelButton::clicked, this, &Zor::ImgPrawo_Click);
-    connect(ImgPrawo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgPrawo_DblClick);
-    connect(ImgPrawo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgPrawo_MouseMove);
+    m_nextButton = new toolkit::LabelButton(m_form);
+    m_nextButton->setObjectName(QStringLiteral("ImgPrawo"));
+    m_nextButton->setGeometry(place(3720, 7200, 750, 450));
+    m_nextButton->setMouseTracking(true);
+    m_nextButton->setKind(toolkit::LabelButton::Kind::Button);
+    m_nextButton->setAccessibleName(QStringLiteral("Następne hasło"));
+    connect(m_nextButton, &toolkit::LabelButton::clicked, this, &MainWindow::chooseNextRow);
+    connect(m_nextButton, &toolkit::LabelButton::doubleClicked, this,
+            &MainWindow::chooseNextRowOnDoubleClick);
+    connect(m_nextButton, &toolkit::LabelButton::mouseMoved, this, &MainWindow::lightNextArrow);
 
-    ImgLewo = new toolkit::LabelButton(m_form);
-    ImgLewo->setObjectName(QStringLiteral("ImgLewo"));
-    ImgLewo->setGeometry(place(360, 7200, 750, 450));
-    ImgLewo->setMouseTracking(true);
-    ImgLewo->setKind(toolkit::LabelButton::Kind::Button);
-    ImgLewo->setAccessibleName(QStringLiteral("Poprzednie hasło"));
-    connect(ImgLewo, &toolkit::LabelButton::clicked, this, &Zor::ImgLewo_Click);
-    connect(ImgLewo, &toolkit::LabelButton::doubleClicked, this, &Zor::ImgLewo_DblClick);
-    connect(ImgLewo, &toolkit::LabelButton::mouseMoved, this, &Zor::ImgLewo_MouseMove);
+    m_previousButton = new toolkit::LabelButton(m_form);
+    m_previousButton->setObjectName(QStringLiteral("ImgLewo"));
+    m_previousButton->setGeometry(place(360, 7200, 750, 450));
+    m_previousButton->setMouseTracking(true);
+    m_previousButton->setKind(toolkit::LabelButton::Kind::Button);
+    m_previousButton->setAccessibleName(QStringLiteral("Poprzednie hasło"));
+    connect(m_previousButton, &toolkit::LabelButton::clicked, this, &MainWindow::choosePreviousRow);
+    connect(m_previousButton, &toolkit::LabelButton::doubleClicked, this,
+            &MainWindow::choosePreviousRowOnDoubleClick);
+    connect(m_previousButton, &toolkit::LabelButton::mouseMoved, this,
+            &MainWindow::lightPreviousArrow);
 
-    ImgBanner = new toolkit::LabelButton(m_form);
-    ImgBanner->setObjectName(QStringLiteral("ImgBanner"));
-    ImgBanner->setGeometry(place(5040, 7080, 6000, 750));
-    ImgBanner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
-    ImgBanner->setScaledContents(true);
-    ImgBanner->setCursor(Qt::CrossCursor);
-    ImgBanner->setKind(toolkit::LabelButton::Kind::Link);
-    ImgBanner->setAccessibleName(QStringLiteral("Strona wydawcy"));
-    ImgBanner->setAccessibleDescription(PublisherAddress);
-    connect(ImgBanner, &toolkit::LabelButton::clicked, this, &Zor::ImgBanner_Click);
+    m_banner = new toolkit::LabelButton(m_form);
+    m_banner->setObjectName(QStringLiteral("ImgBanner"));
+    m_banner->setGeometry(place(5040, 7080, 6000, 750));
+    m_banner->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
+    m_banner->setScaledContents(true);
+    m_banner->setCursor(Qt::CrossCursor);
+    m_banner->setKind(toolkit::LabelButton::Kind::Link);
+    m_banner->setAccessibleName(QStringLiteral("Strona wydawcy"));
+    m_banner->setAccessibleDescription(PublisherAddress);
+    connect(m_banner, &toolkit::LabelButton::clicked, this, &MainWindow::openPublisherSite);
 
-    Shape2 = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(place(120, 840, 11535, 7320));
-    Shape1 = new toolkit::Outline(Qt::white, 1, m_form);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(place(120, 840, 11535, 7320));
+    m_greyOutline = new toolkit::Outline(QColor(0x80, 0x80, 0x80), 1, m_form);
+    m_greyOutline->setObjectName(QStringLiteral("Shape2"));
+    m_greyOutline->setGeometry(place(120, 840, 11535, 7320));
+    m_whiteOutline = new toolkit::Outline(Qt::white, 1, m_form);
+    m_whiteOutline->setObjectName(QStringLiteral("Shape1"));
+    m_whiteOutline->setGeometry(place(120, 840, 11535, 7320));
 
-    Image1 = new toolkit::LabelButton(m_form);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(place(3000, 0, 6000, 750));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
-    Image1->setScaledContents(true);
-    Image1->setAccessibleName(QStringLiteral("Korvalen 1.0"));
+    m_titlePicture = new toolkit::LabelButton(m_form);
+    m_titlePicture->setObjectName(QStringLiteral("Image1"));
+    m_titlePicture->setGeometry(place(3000, 0, 6000, 750));
+    m_titlePicture->setPixmap(QPixmap(QStringLiteral(":/pictures/title.jpg")));
+    m_titlePicture->setScaledContents(true);
+    m_titlePicture->setAccessibleName(QStringLiteral("Korvalen 1.0"));
 
     // In the strip between the description and the banner, clear of every other control.
-    LblStan = new QLabel(m_form);
-    LblStan->setObjectName(QStringLiteral("LblStan"));
-    LblStan->setGeometry(place(360, 6810, 11055, 255));
-    LblStan->setFont(formFont(9.0));
-    LblStan->setStyleSheet(QStringLiteral("color: #ffff80;"));
-    LblStan->setTextFormat(Qt::PlainText);
-    LblStan->setAccessibleName(QStringLiteral("Komunikat"));
+    m_takenBackLine = new QLabel(m_form);
+    m_takenBackLine->setObjectName(QStringLiteral("LblStan"));
+    m_takenBackLine->setGeometry(place(360, 6810, 11055, 255));
+    m_takenBackLine->setFont(formFont(9.0));
+    m_takenBackLine->setStyleSheet(QStringLiteral("color: #ffff80;"));
+    m_takenBackLine->setTextFormat(Qt::PlainText);
+    m_takenBackLine->setAccessibleName(QStringLiteral("Komunikat"));
 
     // Tab goes through the list, the description, the arrows from left to right and the
     // banner.
-    setTabOrder(List->editField(), List->listBox());
-    setTabOrder(List->listBox(), Text);
-    setTabOrder(Text, ImgLewo);
-    setTabOrder(ImgLewo, ImgPrawo);
-    setTabOrder(ImgPrawo, ImgBanner);
+    setTabOrder(m_list->editField(), m_list->listBox());
+    setTabOrder(m_list->listBox(), m_descriptionBox);
+    setTabOrder(m_descriptionBox, m_previousButton);
+    setTabOrder(m_previousButton, m_nextButton);
+    setTabOrder(m_nextButton, m_banner);
 
     // The description's double click and Enter, and the mouse's back and forward buttons
     // wherever on the window they are pressed.
@@ -239,7 +247,7 @@ void Zor::buildControls() {
     }
 }
 
-void Zor::buildMenus() {
+void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(formFont(9.0));
     toolkit::readableMenuBar(bar);
@@ -248,124 +256,136 @@ void Zor::buildMenus() {
     // of its parent (the bar when it has none); an item without a caption is a separator. An
     // item's shortcut belongs to the window, so it works while no menu is open.
     struct Row {
-        QMenu* Zor::*parent = nullptr;
-        QMenu* Zor::*menu = nullptr;
-        QAction* Zor::*item = nullptr;
+        QMenu* MainWindow::*parent = nullptr;
+        QMenu* MainWindow::*menu = nullptr;
+        QAction* MainWindow::*item = nullptr;
         const char* caption = nullptr;
         QKeyCombination shortcut = Qt::Key_unknown;
         const char* name = nullptr;
         const char* menuActionName = nullptr; // a menu's own entry in its parent
-        void (Zor::*slot)() = nullptr;
+        void (MainWindow::*slot)() = nullptr;
         bool mark = false; // a check mark, on at the start
     };
     static constexpr Row Rows[] = {
-        {.menu = &Zor::mnuPlik,
+        {.menu = &MainWindow::m_fileMenu,
          .caption = "&Plik",
          .name = "mnuPlik",
          .menuActionName = "mnuPlikAction"},
-        {.parent = &Zor::mnuPlik, .menu = &Zor::mnuHaslo, .caption = "&Hasło", .name = "mnuHaslo"},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuNowe,
+        {.parent = &MainWindow::m_fileMenu,
+         .menu = &MainWindow::m_entryMenu,
+         .caption = "&Hasło",
+         .name = "mnuHaslo"},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_newEntryAction,
          .caption = "&Nowe",
          .shortcut = Qt::CTRL | Qt::Key_N,
          .name = "mnuNowe",
-         .slot = &Zor::mnuNowe_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuZpliku,
+         .slot = &MainWindow::requestNewEntry},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_importAction,
          .caption = "Z &pliku",
          .shortcut = Qt::CTRL | Qt::Key_P,
          .name = "mnuZpliku",
-         .slot = &Zor::mnuZpliku_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuUsun,
+         .slot = &MainWindow::requestImport},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_deleteAction,
          .caption = "&Usuń",
          .shortcut = Qt::CTRL | Qt::Key_D,
          .name = "mnuUsun",
-         .slot = &Zor::mnuUsun_Click},
-        {.parent = &Zor::mnuHaslo, .item = &Zor::mnuKrecha2, .name = "mnuKrecha2"},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuSzukaj,
+         .slot = &MainWindow::requestDeletion},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_entrySeparator,
+         .name = "mnuKrecha2"},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_searchAction,
          .caption = "&Szukaj w opisach",
          .shortcut = Qt::CTRL | Qt::Key_F,
          .name = "mnuSzukaj",
-         .slot = &Zor::mnuSzukaj_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuPopraw,
+         .slot = &MainWindow::requestSearch},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_correctAction,
          .caption = "P&opraw hasło",
          .shortcut = Qt::CTRL | Qt::Key_E,
          .name = "mnuPopraw",
-         .slot = &Zor::mnuPopraw_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuCofnij,
+         .slot = &MainWindow::requestCorrection},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_undoAction,
          .caption = "&Cofnij",
          .shortcut = Qt::CTRL | Qt::Key_Z,
          .name = "mnuCofnij",
-         .slot = &Zor::mnuCofnij_Click},
-        {.parent = &Zor::mnuHaslo,
-         .item = &Zor::mnuPonow,
+         .slot = &MainWindow::requestUndo},
+        {.parent = &MainWindow::m_entryMenu,
+         .item = &MainWindow::m_redoAction,
          .caption = "Ponó&w",
          .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
          .name = "mnuPonow",
-         .slot = &Zor::mnuPonow_Click},
-        {.parent = &Zor::mnuPlik,
-         .item = &Zor::mnuMuzyka,
+         .slot = &MainWindow::requestRedo},
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_musicAction,
          .caption = "&Muzyka",
          .shortcut = Qt::CTRL | Qt::Key_M,
          .name = "mnuMuzyka",
-         .slot = &Zor::mnuMuzyka_Click,
+         .slot = &MainWindow::toggleMusic,
          .mark = true},
-        {.parent = &Zor::mnuPlik, .item = &Zor::mnuKrecha1, .name = "mnuKrecha1"},
-        {.parent = &Zor::mnuPlik,
-         .item = &Zor::mnuWyjscie,
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_fileSeparator,
+         .name = "mnuKrecha1"},
+        {.parent = &MainWindow::m_fileMenu,
+         .item = &MainWindow::m_exitAction,
          .caption = "&Wyjście",
          .shortcut = Qt::CTRL | Qt::Key_Q,
          .name = "mnuWyjscie",
-         .slot = &Zor::mnuWyjscie_Click},
-        {.menu = &Zor::mnuOprogramie, .caption = "&O programie", .name = "mnuOprogramie"},
-        {.parent = &Zor::mnuOprogramie,
-         .item = &Zor::mnuAutorzyhasel,
+         .slot = &MainWindow::leaveIfConfirmed},
+        {.menu = &MainWindow::m_aboutMenu, .caption = "&O programie", .name = "mnuOprogramie"},
+        {.parent = &MainWindow::m_aboutMenu,
+         .item = &MainWindow::m_authorsAction,
          .caption = "A&utorzy haseł",
          .name = "mnuAutorzyhasel",
-         .slot = &Zor::mnuAutorzyhasel_Click},
-        {.parent = &Zor::mnuOprogramie,
-         .item = &Zor::mnuAktualizacja,
+         .slot = &MainWindow::requestAuthors},
+        {.parent = &MainWindow::m_aboutMenu,
+         .item = &MainWindow::m_updateAction,
          .caption = "A&ktualizacja",
          .name = "mnuAktualizacja",
-         .slot = &Zor::mnuAktualizacja_Click},
-        {.item = &Zor::mnuInfo, .caption = "&Info", .name = "mnuInfo", .slot = &Zor::mnuInfo_Click},
+         .slot = &MainWindow::requestUpdate},
+        {.item = &MainWindow::m_creditsAction,
+         .caption = "&Info",
+         .name = "mnuInfo",
+         .slot = &MainWindow::requestCredits},
         // What this program adds: the history and the text size.
-        {.menu = &Zor::mnuWidok, .caption = "&Widok", .name = "mnuWidok"},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuWstecz,
+        {.menu = &MainWindow::m_viewMenu, .caption = "&Widok", .name = "mnuWidok"},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_backAction,
          .caption = "&Wstecz",
          .shortcut = Qt::ALT | Qt::Key_Left,
          .name = "mnuWstecz",
-         .slot = &Zor::mnuWstecz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuDalej,
+         .slot = &MainWindow::goBack},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_forwardAction,
          .caption = "&Dalej",
          .shortcut = Qt::ALT | Qt::Key_Right,
          .name = "mnuDalej",
-         .slot = &Zor::mnuDalej_Click},
-        {.parent = &Zor::mnuWidok, .item = &Zor::mnuKrecha3, .name = "mnuKrecha3"},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuPowieksz,
+         .slot = &MainWindow::goForward},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_viewSeparator,
+         .name = "mnuKrecha3"},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_largerTextAction,
          .caption = "&Większy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Plus,
          .name = "mnuPowieksz",
-         .slot = &Zor::mnuPowieksz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuPomniejsz,
+         .slot = &MainWindow::enlargeText},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_smallerTextAction,
          .caption = "&Mniejszy tekst",
          .shortcut = Qt::CTRL | Qt::Key_Minus,
          .name = "mnuPomniejsz",
-         .slot = &Zor::mnuPomniejsz_Click},
-        {.parent = &Zor::mnuWidok,
-         .item = &Zor::mnuZwyklyRozmiar,
+         .slot = &MainWindow::shrinkText},
+        {.parent = &MainWindow::m_viewMenu,
+         .item = &MainWindow::m_normalTextAction,
          .caption = "&Zwykły tekst",
          .shortcut = Qt::CTRL | Qt::Key_0,
          .name = "mnuZwyklyRozmiar",
-         .slot = &Zor::mnuZwyklyRozmiar_Click},
+         .slot = &MainWindow::restoreTextSize},
     };
 
     for (const Row& row : Rows) {
@@ -409,24 +429,24 @@ void Zor::buildMenus() {
         }
     }
     // Ponów has the second key other programs give redo.
-    mnuPonow->setShortcuts(
+    m_redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Plus is Shift+= on many keyboards, and a keyboard without a plus key of its own gives =.
-    mnuPowieksz->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
-                               QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_largerTextAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     showHistoryState();
 }
 
-void Zor::Form_Load() {
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
-    Sound->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
-    Sound->setCommand(MidiCommand::Open);
-    Sound->setCommand(MidiCommand::Play);
+void MainWindow::startPicturesAndMusic() {
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
+    m_player->setFileName(m_musicFolder + QStringLiteral("/probe.mid"));
+    m_player->setCommand(MidiCommand::Open);
+    m_player->setCommand(MidiCommand::Play);
 }
 
-void Zor::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_ending) {
         event->accept();
         return;
@@ -434,7 +454,7 @@ void Zor::closeEvent(QCloseEvent* event) {
     // A disabled window (a dialog is open) does not close.
     bool cancel = !isEnabled();
     if (!cancel) {
-        Form_Unload(cancel);
+        confirmClose(cancel);
     }
     if (cancel) {
         event->ignore();
@@ -443,12 +463,12 @@ void Zor::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool Zor::askToLeave() {
+bool MainWindow::askToLeave() {
     return m_messages.ask(this, QStringLiteral("Wyjście"),
                           QStringLiteral("Na pewno chcesz wyjść z programu?"));
 }
 
-void Zor::Form_Unload(bool& cancel) {
+void MainWindow::confirmClose(bool& cancel) {
     if (askToLeave()) {
         emit exitConfirmed();
     } else {
@@ -456,45 +476,45 @@ void Zor::Form_Unload(bool& cancel) {
     }
 }
 
-void Zor::mnuWyjscie_Click() {
+void MainWindow::leaveIfConfirmed() {
     if (askToLeave()) {
         emit exitConfirmed();
     }
 }
 
-bool Zor::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_form && event->type() == QEvent::MouseMove && isEnabled()) {
-        Form_MouseMove();
+        dimArrows();
     }
-    if (event->type() == QEvent::MouseButtonPress && mnuWstecz && isEnabled()) {
+    if (event->type() == QEvent::MouseButtonPress && m_backAction && isEnabled()) {
         const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::BackButton || button == Qt::ForwardButton) {
-            (button == Qt::BackButton ? mnuWstecz : mnuDalej)->trigger();
+            (button == Qt::BackButton ? m_backAction : m_forwardAction)->trigger();
             return true;
         }
     }
-    if (!Text) {
+    if (!m_descriptionBox) {
         return QMainWindow::eventFilter(watched, event); // still being made
     }
     // A double click on a word of the description, or Enter in it, looks the word up; the
     // text is not selected, as the box only shows it.
-    if (watched == Text->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == m_descriptionBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* click = static_cast<QMouseEvent*>(event);
         if (click->button() == Qt::LeftButton) {
-            lookUpAt(Text->cursorForPosition(click->position().toPoint()).position());
+            lookUpAt(m_descriptionBox->cursorForPosition(click->position().toPoint()).position());
             return true;
         }
     }
-    if (watched == Text && event->type() == QEvent::KeyPress) {
+    if (watched == m_descriptionBox && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            lookUpAt(Text->textCursor().position())) {
+            lookUpAt(m_descriptionBox->textCursor().position())) {
             return true;
         }
     }
     // Ctrl and the wheel over the description size the text as Ctrl+plus and Ctrl+minus do.
-    if (watched == Text->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == m_descriptionBox->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
@@ -507,7 +527,7 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
     // The list's edit field would take Ctrl+Z (its own undo) and Ctrl+E (end of line) for
     // itself; the window's menu keys go to the menu, but for the undo and redo of what was
     // typed in the field, which the field keeps while it has any.
-    if (List && watched == List->editField() &&
+    if (m_list && watched == m_list->editField() &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
         if (fieldTakes(pressed)) {
@@ -517,7 +537,7 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
             }
             // Ctrl+Y is no redo key of the field's own on every system.
             if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Y)) {
-                List->editField()->redo();
+                m_list->editField()->redo();
                 return true;
             }
             return false;
@@ -534,8 +554,8 @@ bool Zor::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Zor::fieldTakes(const QKeySequence& pressed) const {
-    const QLineEdit* field = List->editField();
+bool MainWindow::fieldTakes(const QKeySequence& pressed) const {
+    const QLineEdit* field = m_list->editField();
     if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
         return field->isUndoAvailable();
     }
@@ -546,7 +566,7 @@ bool Zor::fieldTakes(const QKeySequence& pressed) const {
     return false;
 }
 
-void Zor::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     if (!m_shownBefore) {
         m_shownBefore = true;
         m_awaitingFrame = true;
@@ -572,7 +592,7 @@ void Zor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
 }
 
-bool Zor::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
     // A window manager that frames the window moves it: centred again at once, not at the
     // next look.
@@ -586,7 +606,7 @@ bool Zor::event(QEvent* event) {
 // and may place it by its own rule; while the frame settles, the window framed is centred
 // again. A few times at most, so as never to fight a window manager that insists. Without a
 // window manager no frame ever comes, and the waiting ends.
-void Zor::keepCentredOnceFramed() {
+void MainWindow::keepCentredOnceFramed() {
     if (!m_awaitingFrame || m_recentrings >= MaxRecentrings) {
         return;
     }
@@ -610,7 +630,7 @@ void Zor::keepCentredOnceFramed() {
     }
 }
 
-void Zor::centreOnScreen() {
+void MainWindow::centreOnScreen() {
     const QScreen* onScreen = screen();
     if (!onScreen) {
         return;
@@ -620,26 +640,26 @@ void Zor::centreOnScreen() {
     move(frame.topLeft());
 }
 
-void Zor::Form_MouseMove() {
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
+void MainWindow::dimArrows() {
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
 }
 
-void Zor::ImgLewo_MouseMove() {
-    ImgLewo->setPixmap(ImgLewo2->pixmap());
-    ImgPrawo->setPixmap(ImgPrawo1->pixmap());
+void MainWindow::lightPreviousArrow() {
+    m_previousButton->setPixmap(m_previousArrowLit->pixmap());
+    m_nextButton->setPixmap(m_nextArrow->pixmap());
 }
 
-void Zor::ImgPrawo_MouseMove() {
-    ImgPrawo->setPixmap(ImgPrawo2->pixmap());
-    ImgLewo->setPixmap(ImgLewo1->pixmap());
+void MainWindow::lightNextArrow() {
+    m_nextButton->setPixmap(m_nextArrowLit->pixmap());
+    m_previousButton->setPixmap(m_previousArrow->pixmap());
 }
 
-void Zor::List_Click() {
+void MainWindow::showChosenDescription() {
     // The row's description (that of the first entry with exactly its headword); with no
     // row chosen the text stays as it was.
     const QVariant description =
-        List->ListData(List->ListIndex(), model::HeadwordList::DescriptionRole);
+        m_list->rowData(m_list->chosenRow(), model::HeadwordList::DescriptionRole);
     if (description.isValid()) {
         showDescription(description.toString());
         noteRowShown();
@@ -647,87 +667,87 @@ void Zor::List_Click() {
 }
 
 // A description shown anew, without the marks of a search.
-void Zor::showDescription(const QString& description) {
-    Text->setExtraSelections({});
-    Text->setPlainText(description);
+void MainWindow::showDescription(const QString& description) {
+    m_descriptionBox->setExtraSelections({});
+    m_descriptionBox->setPlainText(description);
 }
 
-void Zor::List_Change() {
-    List->update();
+void MainWindow::repaintList() {
+    m_list->update();
 }
 
-void Zor::ImgLewo_Click() {
-    const int i = List->ListIndex();
+void MainWindow::choosePreviousRow() {
+    const int i = m_list->chosenRow();
     if (i > 0) {
-        List->setListIndex(i - 1);
+        m_list->chooseRow(i - 1);
     }
 }
 
-void Zor::ImgLewo_DblClick() {
-    ImgLewo_Click();
+void MainWindow::choosePreviousRowOnDoubleClick() {
+    choosePreviousRow();
 }
 
-void Zor::ImgPrawo_Click() {
+void MainWindow::chooseNextRow() {
     // The list refuses an index past its last item; then nothing happens.
-    List->setListIndex(List->ListIndex() + 1);
+    m_list->chooseRow(m_list->chosenRow() + 1);
 }
 
-void Zor::ImgPrawo_DblClick() {
-    ImgPrawo_Click();
+void MainWindow::chooseNextRowOnDoubleClick() {
+    chooseNextRow();
 }
 
-void Zor::mnuMuzyka_Click() {
-    if (mnuMuzyka->isChecked()) {
-        mnuMuzyka->setChecked(false);
-        Sound->setCommand(MidiCommand::Pause);
+void MainWindow::toggleMusic() {
+    if (m_musicAction->isChecked()) {
+        m_musicAction->setChecked(false);
+        m_player->setCommand(MidiCommand::Pause);
     } else {
-        mnuMuzyka->setChecked(true);
-        Sound->setCommand(MidiCommand::Play);
+        m_musicAction->setChecked(true);
+        m_player->setCommand(MidiCommand::Play);
     }
 }
 
-void Zor::Timer_Timer() {
-    const qint32 position = Sound->position();
-    const qint32 length = Sound->length();
+void MainWindow::replayFinishedMusic() {
+    const qint32 position = m_player->position();
+    const qint32 length = m_player->length();
     if (position == length) {
-        Sound->setCommand(MidiCommand::Rewind);
-        Sound->setCommand(MidiCommand::Play);
+        m_player->setCommand(MidiCommand::Rewind);
+        m_player->setCommand(MidiCommand::Play);
     }
 }
 
-void Zor::mnuNowe_Click() {
+void MainWindow::requestNewEntry() {
     emit newEntryRequested();
 }
 
-void Zor::mnuZpliku_Click() {
+void MainWindow::requestImport() {
     emit importRequested();
 }
 
-void Zor::mnuSzukaj_Click() {
+void MainWindow::requestSearch() {
     emit searchRequested();
 }
 
-void Zor::mnuPopraw_Click() {
-    const int current = List->ListIndex();
-    emit correctionRequested(current >= 0 ? List->List(current) : QString());
+void MainWindow::requestCorrection() {
+    const int current = m_list->chosenRow();
+    emit correctionRequested(current >= 0 ? m_list->rowText(current) : QString());
 }
 
-void Zor::mnuCofnij_Click() {
+void MainWindow::requestUndo() {
     emit undoRequested();
 }
 
-void Zor::mnuPonow_Click() {
+void MainWindow::requestRedo() {
     emit redoRequested();
 }
 
-void Zor::chooseEntry(int slot) {
+void MainWindow::chooseEntry(int slot) {
     const int row = m_headwords->rowOfSlot(slot);
     if (row >= 0) {
-        List->setListIndex(row);
+        m_list->chooseRow(row);
     }
 }
 
-void Zor::showFound(int slot, const QString& query) {
+void MainWindow::showFound(int slot, const QString& query) {
     // The history notes the entry itself, not the row's first entry on the way to it.
     const bool stepping = m_steppingThroughHistory;
     m_steppingThroughHistory = true;
@@ -738,7 +758,7 @@ void Zor::showFound(int slot, const QString& query) {
         return;
     }
     noteShown(model::Entry{entry->headword, entry->description});
-    if (Text->toPlainText() != entry->description) {
+    if (m_descriptionBox->toPlainText() != entry->description) {
         showDescription(entry->description);
     }
     QTextCharFormat mark;
@@ -747,30 +767,30 @@ void Zor::showFound(int slot, const QString& query) {
     QList<QTextEdit::ExtraSelection> marks;
     for (const model::WordSpan& word :
          model::EntrySearch::matchingWords(entry->description, query, &m_forms)) {
-        QTextCursor cursor(Text->document());
+        QTextCursor cursor(m_descriptionBox->document());
         cursor.setPosition(int(word.start));
         cursor.setPosition(int(word.end()), QTextCursor::KeepAnchor);
         marks.append({cursor, mark});
     }
-    Text->setExtraSelections(marks);
+    m_descriptionBox->setExtraSelections(marks);
     // The first word found in the middle of the box, where there is text enough around it.
-    QTextCursor first(Text->document());
+    QTextCursor first(m_descriptionBox->document());
     first.setPosition(marks.isEmpty() ? 0 : marks.first().cursor.selectionStart());
-    Text->setTextCursor(first);
-    Text->centerCursor();
+    m_descriptionBox->setTextCursor(first);
+    m_descriptionBox->centerCursor();
 }
 
-void Zor::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
+void MainWindow::entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword) {
     // The entry corrected is the current item: it stays chosen, under its new headword at its
     // place in the order, with its new description shown. What was typed above stays, but
     // for the old headword itself, which gives way to the new one.
-    const QString typed = List->text();
+    const QString typed = m_list->text();
     chooseEntry(slot);
-    List->setText(typed == oldHeadword ? newHeadword : typed);
+    m_list->setText(typed == oldHeadword ? newHeadword : typed);
     showCount();
 }
 
-void Zor::undone(int slot) {
+void MainWindow::undone(int slot) {
     // What the undo brought back or put back is chosen and shown; after the undo of an add or
     // an import the choice stays where it still can.
     if (slot > 0) {
@@ -823,12 +843,12 @@ void caption(QAction* item, const QString& command, const std::optional<model::C
 
 } // namespace
 
-void Zor::showUndoCaption() {
-    caption(mnuCofnij, QStringLiteral("&Cofnij"), m_model.lastChange());
-    caption(mnuPonow, QStringLiteral("Ponó&w"), m_model.nextRedo());
+void MainWindow::showUndoCaption() {
+    caption(m_undoAction, QStringLiteral("&Cofnij"), m_model.lastChange());
+    caption(m_redoAction, QStringLiteral("Ponó&w"), m_model.nextRedo());
 }
 
-void Zor::tellTakenBack(const model::DatabaseChange& change) {
+void MainWindow::tellTakenBack(const model::DatabaseChange& change) {
     QString text;
     if (change.kind == model::DatabaseChange::Kind::Undone) {
         text = QStringLiteral("Cofnięto %1. Przywraca je Ponów (Ctrl+Shift+Z lub Ctrl+Y).")
@@ -838,39 +858,40 @@ void Zor::tellTakenBack(const model::DatabaseChange& change) {
                    .arg(changeName(*change.change));
     }
     // Cut to the line's width, the whole sentence kept for the pointer and screen readers.
-    LblStan->setText(LblStan->fontMetrics().elidedText(text, Qt::ElideMiddle, LblStan->width()));
-    LblStan->setToolTip(text);
-    LblStan->setAccessibleDescription(text);
+    m_takenBackLine->setText(
+        m_takenBackLine->fontMetrics().elidedText(text, Qt::ElideMiddle, m_takenBackLine->width()));
+    m_takenBackLine->setToolTip(text);
+    m_takenBackLine->setAccessibleDescription(text);
     // A screen reader hears of it as it comes.
-    QAccessibleEvent told(LblStan, QAccessible::DescriptionChanged);
+    QAccessibleEvent told(m_takenBackLine, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&told);
 }
 
-void Zor::mnuUsun_Click() {
-    const int current = List->ListIndex();
-    emit deletionRequested(current >= 0 ? List->List(current) : QString());
+void MainWindow::requestDeletion() {
+    const int current = m_list->chosenRow();
+    emit deletionRequested(current >= 0 ? m_list->rowText(current) : QString());
 }
 
-void Zor::mnuAutorzyhasel_Click() {
+void MainWindow::requestAuthors() {
     emit authorsRequested();
 }
 
-void Zor::mnuAktualizacja_Click() {
+void MainWindow::requestUpdate() {
     emit updateRequested();
 }
 
-void Zor::mnuInfo_Click() {
+void MainWindow::requestCredits() {
     emit creditsRequested();
 }
 
-void Zor::ImgBanner_Click() {
+void MainWindow::openPublisherSite() {
     m_opener.open(this, PublisherAddress);
 }
 
 // The list's rows follow the model by themselves (m_headwords is made before these slots are
 // connected, so it has followed each change when they run).
 
-void Zor::follow(const model::DatabaseChange& change) {
+void MainWindow::follow(const model::DatabaseChange& change) {
     switch (change.kind) {
     case model::DatabaseChange::Kind::Loaded:
         reloaded();
@@ -906,39 +927,39 @@ void Zor::follow(const model::DatabaseChange& change) {
     showHistoryState();
 }
 
-void Zor::entryAdded() {
+void MainWindow::entryAdded() {
     // The new row takes its place in the order; the current item and the description stay.
     showCount();
 }
 
-void Zor::entryRemoved() {
+void MainWindow::entryRemoved() {
     // The deletion asked about the current item, and no other item is made current after
     // it. The description box keeps its text.
-    List->setListIndex(-1);
+    m_list->chooseRow(-1);
     showCount();
 }
 
-void Zor::reloaded() {
+void MainWindow::reloaded() {
     // Read anew in full: nothing is chosen, typed or shown.
-    List->setText(QString());
+    m_list->setText(QString());
     showDescription(QString());
     showCount();
 }
 
-void Zor::refreshed() {
+void MainWindow::refreshed() {
     // Another copy's change read in: the chosen headword stays chosen when it is still
     // there, its description shown anew, and what was typed above the list stays.
-    const int row = List->ListIndex();
+    const int row = m_list->chosenRow();
     if (row >= 0) {
-        const QString typed = List->text();
-        List->setListIndex(row);
-        List->setText(typed);
+        const QString typed = m_list->text();
+        m_list->chooseRow(row);
+        m_list->setText(typed);
     }
     showCount();
     showHistoryState(); // an entry of the history may have gone with another copy's change
 }
 
-void Zor::lookAtTheDisk() {
+void MainWindow::lookAtTheDisk() {
     if (isVisible() && isEnabled() && m_model.diskChanged()) {
         // What a look at the disk meets is told when the user next changes the database: a
         // file that cannot be read refuses the change with its reason, a busy one is looked
@@ -947,25 +968,25 @@ void Zor::lookAtTheDisk() {
     }
 }
 
-void Zor::showCount() {
-    LblHasel->setText(model::entryCountText(m_model.count()));
+void MainWindow::showCount() {
+    m_entryCount->setText(model::entryCountText(m_model.count()));
 }
 
-void Zor::setMainEnabled(bool enabled) {
+void MainWindow::setMainEnabled(bool enabled) {
     setEnabled(enabled);
 }
 
-void Zor::showMain() {
+void MainWindow::showMain() {
     show();
     raise();
     activateWindow();
 }
 
-void Zor::shutDown() {
+void MainWindow::shutDown() {
     m_ending = true;
     m_diskWatch->stop();
-    Timer->stop();
-    Sound->setCommand(MidiCommand::Pause);
+    m_musicTimer->stop();
+    m_player->setCommand(MidiCommand::Pause);
     hide();
 }
 
@@ -973,8 +994,8 @@ void Zor::shutDown() {
 
 // The word at a place of the description, the place at its start, in it or just after it;
 // false when there is none there.
-bool Zor::lookUpAt(int position) {
-    const QString text = Text->toPlainText();
+bool MainWindow::lookUpAt(int position) {
+    const QString text = m_descriptionBox->toPlainText();
     for (const model::WordSpan& word : model::EntrySearch::words(text)) {
         if (word.start <= position && position <= word.end()) {
             lookUp(text.mid(word.start, word.length));
@@ -987,13 +1008,13 @@ bool Zor::lookUpAt(int position) {
 // The entry whose headword is the word, letter case aside, else the first in the list's order
 // whose headword is one of the word's dictionary forms; without either the search is asked
 // for, the word typed.
-void Zor::lookUp(const QString& word) {
+void MainWindow::lookUp(const QString& word) {
     const QStringList forms = m_forms.stems(word);
     int formRow = -1;
     for (int row = 0; row < m_headwords->rowCount(); ++row) {
         const QString headword = m_headwords->index(row).data().toString();
         if (headword.compare(word, Qt::CaseInsensitive) == 0) {
-            List->setListIndex(row);
+            m_list->chooseRow(row);
             return;
         }
         if (formRow < 0 && forms.contains(headword.toLower())) {
@@ -1001,7 +1022,7 @@ void Zor::lookUp(const QString& word) {
         }
     }
     if (formRow >= 0) {
-        List->setListIndex(formRow);
+        m_list->chooseRow(formRow);
     } else {
         emit lookUpMissed(word);
     }
@@ -1009,7 +1030,7 @@ void Zor::lookUp(const QString& word) {
 
 // The history.
 
-void Zor::noteShown(const model::Entry& entry) {
+void MainWindow::noteShown(const model::Entry& entry) {
     if (m_steppingThroughHistory ||
         (m_shownAt >= 0 && m_shownAt < m_shown.size() && m_shown[m_shownAt] == entry)) {
         return;
@@ -1023,17 +1044,17 @@ void Zor::noteShown(const model::Entry& entry) {
     showHistoryState();
 }
 
-void Zor::noteRowShown() {
-    const int row = List->ListIndex();
+void MainWindow::noteRowShown() {
+    const int row = m_list->chosenRow();
     if (row < 0) {
         return;
     }
-    noteShown(model::Entry{List->List(row),
-                           List->ListData(row, model::HeadwordList::DescriptionRole).toString()});
+    noteShown(model::Entry{m_list->rowText(row),
+                           m_list->rowData(row, model::HeadwordList::DescriptionRole).toString()});
 }
 
 // The slot of the entry of the history, 0 when the database no longer holds it.
-int Zor::slotOfShown(int at) const {
+int MainWindow::slotOfShown(int at) const {
     const model::Entry& wanted = m_shown[at];
     const QList<model::Entry> entries = m_model.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -1045,7 +1066,7 @@ int Zor::slotOfShown(int at) const {
     return 0;
 }
 
-void Zor::stepThroughHistory(int direction) {
+void MainWindow::stepThroughHistory(int direction) {
     for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
         const int slot = slotOfShown(at);
         if (slot > 0) {
@@ -1059,7 +1080,7 @@ void Zor::stepThroughHistory(int direction) {
     showHistoryState();
 }
 
-void Zor::showHistoryState() {
+void MainWindow::showHistoryState() {
     const auto anyLeft = [this](int direction) {
         for (int at = m_shownAt + direction; at >= 0 && at < m_shown.size(); at += direction) {
             if (slotOfShown(at) > 0) {
@@ -1068,30 +1089,30 @@ void Zor::showHistoryState() {
         }
         return false;
     };
-    mnuWstecz->setEnabled(anyLeft(-1));
-    mnuDalej->setEnabled(anyLeft(+1));
+    m_backAction->setEnabled(anyLeft(-1));
+    m_forwardAction->setEnabled(anyLeft(+1));
 }
 
-void Zor::mnuWstecz_Click() {
+void MainWindow::goBack() {
     stepThroughHistory(-1);
 }
 
-void Zor::mnuDalej_Click() {
+void MainWindow::goForward() {
     stepThroughHistory(+1);
 }
 
 // The text size.
 
-void Zor::setTextSize(int percent) {
+void MainWindow::setTextSize(int percent) {
     m_textSize = std::clamp(percent, MinTextSize, MaxTextSize);
     const QFont font = formFont(9.75 * m_textSize / 100.0);
-    Text->setFont(font);
-    List->setFont(font);
-    mnuPowieksz->setEnabled(m_textSize < MaxTextSize);
-    mnuPomniejsz->setEnabled(m_textSize > MinTextSize);
+    m_descriptionBox->setFont(font);
+    m_list->setFont(font);
+    m_largerTextAction->setEnabled(m_textSize < MaxTextSize);
+    m_smallerTextAction->setEnabled(m_textSize > MinTextSize);
 }
 
-void Zor::changeTextSize(int percent) {
+void MainWindow::changeTextSize(int percent) {
     const int before = m_textSize;
     setTextSize(percent);
     if (m_textSize != before) {
@@ -1099,14 +1120,16 @@ void Zor::changeTextSize(int percent) {
     }
 }
 
-void Zor::mnuPowieksz_Click() {
+void MainWindow::enlargeText() {
     changeTextSize(m_textSize + TextSizeStep);
 }
 
-void Zor::mnuPomniejsz_Click() {
+void MainWindow::shrinkText() {
     changeTextSize(m_textSize - TextSizeStep);
 }
 
-void Zor::mnuZwyklyRozmiar_Click() {
+void MainWindow::restoreTextSize() {
     changeTextSize(100);
 }
+
+} // namespace main_window

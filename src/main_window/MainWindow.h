@@ -34,27 +34,29 @@ class Outline;
 class SimpleComboBox;
 } // namespace toolkit
 
+namespace main_window {
+
 // The main window: the sorted headwords, the chosen description, the entry count, the two
 // arrows that step through the list, the menus and the background music.
 //
 // It reads the entries from the model and follows the model's changes. What it cannot do on
 // its own (the dialogs, the deletion, the end of the program) it asks for through its signals.
-class Zor : public QMainWindow, public toolkit::MainWindowAccess {
+class MainWindow : public QMainWindow, public toolkit::MainWindowAccess {
     Q_OBJECT
 
 public:
-    Zor(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
-        toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
-        QString musicFolder, const model::WordForms& forms);
-    ~Zor() override;
+    MainWindow(model::EntryDatabase& model, toolkit::MessageBoxes& messages,
+               toolkit::AddressOpener& opener, std::unique_ptr<music::MidiPlayer> player,
+               QString musicFolder, const model::WordForms& forms);
+    ~MainWindow() override;
 
     // The publisher's site, opened by the banner.
     static const QString PublisherAddress;
     // The window's caption.
     static const QString Title;
 
-    // The Load handler: the arrows' pictures, then the music.
-    void Form_Load();
+    // Run once, when the window is first made: the arrows' pictures, then the music.
+    void startPicturesAndMusic();
 
     // For the dialogs opened from here.
     void setMainEnabled(bool enabled) override;
@@ -131,29 +133,29 @@ private:
     // While no dialog is open, the list follows changes that other copies make on the disk.
     void lookAtTheDisk();
 
-    // Handlers.
-    void Form_Unload(bool& cancel);
-    void Form_MouseMove();
-    void List_Click();
-    void List_Change();
-    void ImgLewo_Click();
-    void ImgLewo_DblClick();
-    void ImgLewo_MouseMove();
-    void ImgPrawo_Click();
-    void ImgPrawo_DblClick();
-    void ImgPrawo_MouseMove();
-    void mnuMuzyka_Click();
-    void mnuWyjscie_Click();
-    void mnuNowe_Click();
-    void mnuZpliku_Click();
-    void mnuUsun_Click();
-    void mnuAutorzyhasel_Click();
-    void mnuAktualizacja_Click();
-    void mnuInfo_Click();
-    void mnuSzukaj_Click();
-    void mnuPopraw_Click();
-    void mnuCofnij_Click();
-    void mnuPonow_Click();
+    // What the controls and the menu commands do.
+    void confirmClose(bool& cancel);
+    void dimArrows();
+    void showChosenDescription();
+    void repaintList();
+    void choosePreviousRow();
+    void choosePreviousRowOnDoubleClick();
+    void lightPreviousArrow();
+    void chooseNextRow();
+    void chooseNextRowOnDoubleClick();
+    void lightNextArrow();
+    void toggleMusic();
+    void leaveIfConfirmed();
+    void requestNewEntry();
+    void requestImport();
+    void requestDeletion();
+    void requestAuthors();
+    void requestUpdate();
+    void requestCredits();
+    void requestSearch();
+    void requestCorrection();
+    void requestUndo();
+    void requestRedo();
     void entryCorrected(int slot, const QString& oldHeadword, const QString& newHeadword);
     void undone(int slot);
     void showUndoCaption();
@@ -162,8 +164,8 @@ private:
     void tellTakenBack(const model::DatabaseChange& change);
     // Whether the list's field keeps this key for its own typing, which it has to undo or redo.
     bool fieldTakes(const QKeySequence& pressed) const;
-    void ImgBanner_Click();
-    void Timer_Timer();
+    void openPublisherSite();
+    void replayFinishedMusic();
 
     bool askToLeave();
 
@@ -178,11 +180,11 @@ private:
     int slotOfShown(int at) const;
     void stepThroughHistory(int direction);
     void showHistoryState();
-    void mnuWstecz_Click();
-    void mnuDalej_Click();
-    void mnuPowieksz_Click();
-    void mnuPomniejsz_Click();
-    void mnuZwyklyRozmiar_Click();
+    void goBack();
+    void goForward();
+    void enlargeText();
+    void shrinkText();
+    void restoreTextSize();
     void changeTextSize(int percent);
 
     model::EntryDatabase& m_model;
@@ -204,50 +206,52 @@ private:
     QTimer* m_diskWatch;
 
     // The controls, in the window's own order.
-    std::unique_ptr<music::MidiPlayer> Sound;
-    QTimer* Timer;
-    toolkit::SimpleComboBox* List = nullptr;
-    QPlainTextEdit* Text = nullptr;
-    QLabel* ImgPrawo2;
-    QLabel* ImgPrawo1;
-    QLabel* ImgLewo2;
-    QLabel* ImgLewo1;
-    QLabel* LblHasel;
-    toolkit::LabelButton* ImgPrawo;
-    toolkit::LabelButton* ImgLewo;
-    toolkit::LabelButton* ImgBanner;
-    toolkit::Outline* Shape2;
-    toolkit::Outline* Shape1;
-    toolkit::LabelButton* Image1;
-    QLabel* LblStan;
+    std::unique_ptr<music::MidiPlayer> m_player;
+    QTimer* m_musicTimer;
+    toolkit::SimpleComboBox* m_list = nullptr;
+    QPlainTextEdit* m_descriptionBox = nullptr;
+    QLabel* m_nextArrowLit;
+    QLabel* m_nextArrow;
+    QLabel* m_previousArrowLit;
+    QLabel* m_previousArrow;
+    QLabel* m_entryCount;
+    toolkit::LabelButton* m_nextButton;
+    toolkit::LabelButton* m_previousButton;
+    toolkit::LabelButton* m_banner;
+    toolkit::Outline* m_greyOutline;
+    toolkit::Outline* m_whiteOutline;
+    toolkit::LabelButton* m_titlePicture;
+    QLabel* m_takenBackLine;
 
-    QMenu* mnuPlik;
-    QMenu* mnuHaslo;
-    QAction* mnuNowe;
-    QAction* mnuZpliku;
-    QAction* mnuUsun;
-    QAction* mnuMuzyka;
-    QAction* mnuKrecha1;
-    QAction* mnuWyjscie;
-    QMenu* mnuOprogramie;
-    QAction* mnuAutorzyhasel;
-    QAction* mnuAktualizacja;
-    QAction* mnuInfo;
-    QAction* mnuKrecha2;
-    QAction* mnuSzukaj;
-    QAction* mnuPopraw;
-    QAction* mnuCofnij;
-    QAction* mnuPonow;
-    QMenu* mnuWidok;
-    QAction* mnuWstecz = nullptr;
-    QAction* mnuDalej = nullptr;
-    QAction* mnuKrecha3;
-    QAction* mnuPowieksz;
-    QAction* mnuPomniejsz;
-    QAction* mnuZwyklyRozmiar;
+    QMenu* m_fileMenu;
+    QMenu* m_entryMenu;
+    QAction* m_newEntryAction;
+    QAction* m_importAction;
+    QAction* m_deleteAction;
+    QAction* m_musicAction;
+    QAction* m_fileSeparator;
+    QAction* m_exitAction;
+    QMenu* m_aboutMenu;
+    QAction* m_authorsAction;
+    QAction* m_updateAction;
+    QAction* m_creditsAction;
+    QAction* m_entrySeparator;
+    QAction* m_searchAction;
+    QAction* m_correctAction;
+    QAction* m_undoAction;
+    QAction* m_redoAction;
+    QMenu* m_viewMenu;
+    QAction* m_backAction = nullptr;
+    QAction* m_forwardAction = nullptr;
+    QAction* m_viewSeparator;
+    QAction* m_largerTextAction;
+    QAction* m_smallerTextAction;
+    QAction* m_normalTextAction;
 
     QList<model::Entry> m_shown; // the history, oldest first
     int m_shownAt = -1;          // the entry of the history shown now
     bool m_steppingThroughHistory = false;
     int m_textSize = 100;
 };
+
+} // namespace main_window

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "info/CaptionLabel.h"
 #include "toolkit/BorderlessDialog.h"
+#include "toolkit/CaptionLabel.h"
 
 namespace toolkit {
 class AddressOpener;
@@ -12,27 +12,31 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
+namespace info {
+
 // The credits, with two e-mail addresses as links.
-class Info : public toolkit::BorderlessDialog {
+class CreditsDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
 public:
-    explicit Info(toolkit::AddressOpener& opener);
+    explicit CreditsDialog(toolkit::AddressOpener& opener);
 
     // The credits as the label holds them: lines joined by CR LF, none after the last.
     static QString credits();
 
 private:
-    void lblOK_Click();
-    void Adres1_Click();
-    void Adres2_Click();
+    void dismiss();
+    void writeToFirst();
+    void writeToSecond();
     // Hands "mailto:" and the link's caption to the mail program, then closes like OK.
     void writeTo(const toolkit::LabelButton* link);
 
     toolkit::AddressOpener& m_opener;
-    info::CaptionLabel* Label;
-    toolkit::LabelButton* Adres1;
-    toolkit::LabelButton* Adres2;
-    toolkit::LabelButton* lblOK;
-    toolkit::Outline* Shape1;
+    toolkit::CaptionLabel* m_caption;
+    toolkit::LabelButton* m_firstAddress;
+    toolkit::LabelButton* m_secondAddress;
+    toolkit::LabelButton* m_okButton;
+    toolkit::Outline* m_outline;
 };
+
+} // namespace info

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 
-namespace info {
+namespace toolkit {
 
 // A plain-text label for the information windows. Their captions break lines with CR LF or
 // with LF CR pairs; text() keeps the caption exactly as it was set, while the screen shows
@@ -76,4 +76,4 @@ protected:
     }
 };
 
-} // namespace info
+} // namespace toolkit

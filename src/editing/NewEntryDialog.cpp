@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/NoweHaslo.h"
+#include "editing/NewEntryDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
@@ -11,36 +11,38 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace editing {
+
 namespace {
 
 const QString Title = QStringLiteral("Nowe hasło");
 
 } // namespace
 
-NoweHaslo::NoweHaslo(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
+NewEntryDialog::NewEntryDialog(model::EntryDatabase& model, toolkit::MessageBoxes& messages)
     : EntryForm(model, {QStringLiteral("NoweHaslo"), Title, QStringLiteral("Nowe hasło:"),
                         QStringLiteral("Nowe hasło")})
     , m_messages(messages) {}
 
-void NoweHaslo::showEvent(QShowEvent* event) {
+void NewEntryDialog::showEvent(QShowEvent* event) {
     // Each opening starts in the headword field, wherever the cursor was when it closed.
-    Text->setFocus();
+    m_headwordField->setFocus();
     BorderlessDialog::showEvent(event);
 }
 
-void NoweHaslo::lblOK_Click() {
-    DodajNoweHaslo();
+void NewEntryDialog::confirm() {
+    addEntry();
 }
 
 // The model words every refusal but the headword in use, which is the dialog's own.
-QString NoweHaslo::refusalText(const model::Refusal& refusal) const {
+QString NewEntryDialog::refusalText(const model::Refusal& refusal) const {
     return model::messageOf(refusal).value_or(QStringLiteral("Podane hasło już istnieje!"));
 }
 
-void NoweHaslo::DodajNoweHaslo() {
-    const QString headword = Text->text();
-    const QString description = Opis->toPlainText();
-    const QString author = Autorzy->text();
+void NewEntryDialog::addEntry() {
+    const QString headword = m_headwordField->text();
+    const QString description = m_descriptionBox->toPlainText();
+    const QString author = m_authorBox->text();
     if (headword.isEmpty() || description.isEmpty() || author.isEmpty()) {
         return;
     }
@@ -57,7 +59,9 @@ void NoweHaslo::DodajNoweHaslo() {
     closeInOrder({Step::EnableMain, Step::ShowMain, Step::HideDialog});
 }
 
-void NoweHaslo::lblAnuluj_Click() {
+void NewEntryDialog::cancel() {
     clearFields();
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
+
+} // namespace editing

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "editing/NoweHaslo.h"
-#include "main_window/Zor.h"
+#include "editing/NewEntryDialog.h"
+#include "main_window/MainWindow.h"
 #include "support/Controls.h"
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
@@ -43,16 +43,16 @@ class TestNoweHaslo : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    Zor* zor = nullptr;
-    NoweHaslo* dialog = nullptr;
+    main_window::MainWindow* mainWindow = nullptr;
+    editing::NewEntryDialog* dialog = nullptr;
 
     void startWith(const QStringList& plain) {
         f = std::make_unique<ProgramFixture>(plain);
         QVERIFY(f->start());
-        zor = &f->zor();
-        dialog = &f->program().noweHaslo();
-        ui::mnuNowe(zor)->trigger();
-        QVERIFY(!zor->isEnabled());
+        mainWindow = &f->mainWindow();
+        dialog = &f->program().newEntryDialog();
+        ui::newEntryAction(mainWindow)->trigger();
+        QVERIFY(!mainWindow->isEnabled());
         QVERIFY(dialog->isVisible());
     }
 
@@ -62,65 +62,65 @@ private:
 
     // Types as the user would: letters the test keyboard knows are typed, others inserted.
     void fill(const QString& headword, const QString& description, const QString& author) {
-        ui::Text(dialog)->setFocus();
-        ui::Text(dialog)->insert(headword);
-        ui::Opis(dialog)->setFocus();
+        ui::headwordField(dialog)->setFocus();
+        ui::headwordField(dialog)->insert(headword);
+        ui::descriptionBox(dialog)->setFocus();
         const QStringList lines = description.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                QTest::keyClick(ui::Opis(dialog), Qt::Key_Return);
+                QTest::keyClick(ui::descriptionBox(dialog), Qt::Key_Return);
             }
-            ui::Opis(dialog)->insertPlainText(lines[i]);
+            ui::descriptionBox(dialog)->insertPlainText(lines[i]);
         }
-        ui::Autorzy(dialog)->editField()->setFocus();
-        ui::Autorzy(dialog)->editField()->insert(author);
+        ui::authorBox(dialog)->editField()->setFocus();
+        ui::authorBox(dialog)->editField()->insert(author);
     }
 
-    void clickOk() { QTest::mouseClick(ui::lblOK(dialog), Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(ui::okButton(dialog), Qt::LeftButton); }
 
     void expectClosedAfterSaving() {
         QVERIFY(!dialog->isVisible());
-        QVERIFY(zor->isEnabled());
-        QVERIFY(zor->isVisible());
-        QVERIFY(ui::Text(dialog)->text().isEmpty());
-        QVERIFY(ui::Opis(dialog)->toPlainText().isEmpty());
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(ui::headwordField(dialog)->text().isEmpty());
+        QVERIFY(ui::descriptionBox(dialog)->toPlainText().isEmpty());
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
 private slots:
     void cleanup() {
         dialog = nullptr;
-        zor = nullptr;
+        mainWindow = nullptr;
         f.reset();
     }
 
     void layoutAndLook() {
         startWithSample();
         QCOMPARE(dialog->size(), QSize(305, 466));
-        QCOMPARE(ui::Text(dialog)->geometry(), QRect(16, 40, 265, 25));
-        QCOMPARE(ui::Text(dialog)->maxLength(), 200);
-        QCOMPARE(ui::Opis(dialog)->geometry(), QRect(16, 104, 265, 193));
-        QCOMPARE(ui::Autorzy(dialog)->geometry(), QRect(16, 336, 265, 51));
-        QCOMPARE(ui::lblOK(dialog)->text(), QStringLiteral("OK"));
-        QCOMPARE(ui::lblAnuluj(dialog)->text(), QStringLiteral("Anuluj"));
-        QCOMPARE(ui::Label1(dialog)->text(), QStringLiteral("Nowe hasło:"));
+        QCOMPARE(ui::headwordField(dialog)->geometry(), QRect(16, 40, 265, 25));
+        QCOMPARE(ui::headwordField(dialog)->maxLength(), 200);
+        QCOMPARE(ui::descriptionBox(dialog)->geometry(), QRect(16, 104, 265, 193));
+        QCOMPARE(ui::authorBox(dialog)->geometry(), QRect(16, 336, 265, 51));
+        QCOMPARE(ui::okButton(dialog)->text(), QStringLiteral("OK"));
+        QCOMPARE(ui::cancelButton(dialog)->text(), QStringLiteral("Anuluj"));
+        QCOMPARE(ui::headwordCaption(dialog)->text(), QStringLiteral("Nowe hasło:"));
         QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog->windowTitle().isEmpty());
         // The author list offers every known author, sorted, from the start-up load.
-        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2);
-        QCOMPARE(ui::Autorzy(dialog)->List(0), QStringLiteral("Anna Kowal"));
+        QCOMPARE(ui::authorBox(dialog)->rowCount(), 2);
+        QCOMPARE(ui::authorBox(dialog)->rowText(0), QStringLiteral("Anna Kowal"));
         // Focus moves through headword, description and author.
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        ui::Text(dialog)->setFocus();
+        ui::headwordField(dialog)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::Opis(dialog)));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui::descriptionBox(dialog)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(ui::Autorzy(dialog)->editField()));
+                 static_cast<QWidget*>(ui::authorBox(dialog)->editField()));
         // Then the author list, OK, Anuluj, and round again.
-        const QList<QWidget*> next{ui::Autorzy(dialog)->listBox(), ui::lblOK(dialog),
-                                   ui::lblAnuluj(dialog), ui::Text(dialog)};
+        const QList<QWidget*> next{ui::authorBox(dialog)->listBox(), ui::okButton(dialog),
+                                   ui::cancelButton(dialog), ui::headwordField(dialog)};
         for (QWidget* expected : next) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -202,12 +202,12 @@ private slots:
         fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka"), QStringLiteral("Anna Kowal"));
         const QByteArray file = f->databaseBytes();
         const QMap<QString, QWidget*> places{
-            {QStringLiteral("Text"), ui::Text(dialog)},
-            {QStringLiteral("Opis"), ui::Opis(dialog)},
-            {QStringLiteral("Autorzy"), ui::Autorzy(dialog)->editField()},
-            {QStringLiteral("list"), ui::Autorzy(dialog)->listBox()},
-            {QStringLiteral("lblOK"), ui::lblOK(dialog)},
-            {QStringLiteral("lblAnuluj"), ui::lblAnuluj(dialog)}};
+            {QStringLiteral("Text"), ui::headwordField(dialog)},
+            {QStringLiteral("Opis"), ui::descriptionBox(dialog)},
+            {QStringLiteral("Autorzy"), ui::authorBox(dialog)->editField()},
+            {QStringLiteral("list"), ui::authorBox(dialog)->listBox()},
+            {QStringLiteral("lblOK"), ui::okButton(dialog)},
+            {QStringLiteral("lblAnuluj"), ui::cancelButton(dialog)}};
         QWidget* target = places.value(at);
         QVERIFY(target);
         target->setFocus(Qt::TabFocusReason);
@@ -229,19 +229,19 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         if (outcome == QLatin1String("cancelled")) {
             QVERIFY(!dialog->isVisible());
-            QVERIFY(zor->isEnabled());
-            QVERIFY(ui::Text(dialog)->text().isEmpty());
+            QVERIFY(mainWindow->isEnabled());
+            QVERIFY(ui::headwordField(dialog)->text().isEmpty());
             return;
         }
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), outcome == QLatin1String("new line")
-                                                      ? QStringLiteral("Rzeka\n")
-                                                      : QStringLiteral("Rzeka"));
-        QCOMPARE(ui::Autorzy(dialog)->text(), outcome == QLatin1String("typed")
-                                                  ? QStringLiteral("Anna Kowalą")
-                                                  : QStringLiteral("Anna Kowal"));
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), outcome == QLatin1String("new line")
+                                                                ? QStringLiteral("Rzeka\n")
+                                                                : QStringLiteral("Rzeka"));
+        QCOMPARE(ui::authorBox(dialog)->text(), outcome == QLatin1String("typed")
+                                                    ? QStringLiteral("Anna Kowalą")
+                                                    : QStringLiteral("Anna Kowal"));
     }
 
     void addingAnEntry_data() {
@@ -278,8 +278,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, stored);
         startWithSample();
-        ui::List(zor)->setListIndex(0);
-        const QString shown = ui::Text(zor)->toPlainText();
+        ui::list(mainWindow)->chooseRow(0);
+        const QString shown = ui::descriptionBox(mainWindow)->toPlainText();
         fill(headword, description, QStringLiteral("Anna Kowal"));
         clickOk();
 
@@ -291,11 +291,13 @@ private slots:
         QCOMPARE(tables.AuthorCount, 2); // a known author is not added again
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
-        QVERIFY(listItems(*zor).contains(headword));
-        QCOMPARE(listItems(*zor).size(), 3);
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  3"));
-        QCOMPARE(ui::Text(zor)->toPlainText(), shown); // the description box is untouched
-        QCOMPARE(ui::List(zor)->ListIndex(), listItems(*zor).indexOf(QStringLiteral("Dąb")));
+        QVERIFY(listItems(*mainWindow).contains(headword));
+        QCOMPARE(listItems(*mainWindow).size(), 3);
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  3"));
+        QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(),
+                 shown); // the description box is untouched
+        QCOMPARE(ui::list(mainWindow)->chosenRow(),
+                 listItems(*mainWindow).indexOf(QStringLiteral("Dąb")));
         expectClosedAfterSaving();
     }
 
@@ -352,15 +354,15 @@ private slots:
         QCOMPARE(onDisk.PhraseNames[3], parts[0]);
         QCOMPARE(onDisk.PhraseTexts[3], parts[1]);
         QVERIFY(onDisk.findAuthor(parts[2]) != 0);
-        QVERIFY(listItems(*zor).contains(parts[0]));
+        QVERIFY(listItems(*mainWindow).contains(parts[0]));
         expectClosedAfterSaving();
     }
 
     void headwordLongerThan200IsCut() {
         startWithSample();
-        ui::Text(dialog)->setFocus();
-        QTest::keyClicks(ui::Text(dialog), QString(201, QLatin1Char('y')));
-        QCOMPARE(ui::Text(dialog)->text().size(), 200);
+        ui::headwordField(dialog)->setFocus();
+        QTest::keyClicks(ui::headwordField(dialog), QString(201, QLatin1Char('y')));
+        QCOMPARE(ui::headwordField(dialog)->text().size(), 200);
     }
 
     // A description one character longer than the database holds is refused with a message
@@ -395,12 +397,12 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Pole „Opis”: tekst ma 32\u00A0767 znaków, a baza haseł "
                                           "mieści w tym polu najwyżej 32\u00A0766 znaków."));
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Trawa"));
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
-        QCOMPARE(ui::Autorzy(dialog)->text(), QStringLiteral("Anna Kowal"));
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Trawa"));
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
+        QCOMPARE(ui::authorBox(dialog)->text(), QStringLiteral("Anna Kowal"));
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -491,7 +493,7 @@ private slots:
         QVERIFY(QFile::remove(other));
         QVERIFY(::link(QFile::encodeName(f->path("dane.kvx")).constData(),
                        QFile::encodeName(other).constData()) == 0);
-        ui::mnuNowe(zor)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         fill(QStringLiteral("Odra"), QStringLiteral("Rzeka."), QStringLiteral("Nowy Autor"));
         clickOk();
         QCOMPARE(f->messages.shown.size(), 1);
@@ -510,10 +512,10 @@ private slots:
         QVERIFY(QFile::remove(f->path("dane.kvx")));
         QVERIFY(QFile::link(real, f->path("dane.kvx")));
         QVERIFY(f->start());
-        zor = &f->zor();
-        QCOMPARE(listItems(*zor), QStringList{"Dąb"});
-        dialog = &f->program().noweHaslo();
-        ui::mnuNowe(zor)->trigger();
+        mainWindow = &f->mainWindow();
+        QCOMPARE(listItems(*mainWindow), QStringList{"Dąb"});
+        dialog = &f->program().newEntryDialog();
+        ui::newEntryAction(mainWindow)->trigger();
         QVERIFY(dialog->isVisible());
 
         QVERIFY(QFile::rename(real, real + QStringLiteral(".odłączony")));
@@ -565,10 +567,10 @@ private slots:
         clickOk();
         QVERIFY(f->messages.shown.isEmpty());
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Opis(dialog)->toPlainText(), description);
-        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
+        QCOMPARE(ui::authorBox(dialog)->text(), author);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -633,11 +635,11 @@ private slots:
             QVERIFY2(c.isPrint() || c == QLatin1Char(' '), qPrintable(box.text));
         }
         QVERIFY(dialog->isVisible());
-        QVERIFY(!zor->isEnabled());
-        QCOMPARE(ui::Text(dialog)->text(), headword);
-        QCOMPARE(ui::Autorzy(dialog)->text(), author);
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(ui::headwordField(dialog)->text(), headword);
+        QCOMPARE(ui::authorBox(dialog)->text(), author);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        QCOMPARE(listItems(*zor).size(), 2);
+        QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -654,22 +656,22 @@ private slots:
         startWithSample();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
-        QCOMPARE(QApplication::focusWidget(), ui::Text(dialog));
-        QTest::keyClicks(ui::Text(dialog), QStringLiteral("Klon"));
+        QCOMPARE(QApplication::focusWidget(), ui::headwordField(dialog));
+        QTest::keyClicks(ui::headwordField(dialog), QStringLiteral("Klon"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Drzewo"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), ui::Autorzy(dialog)->editField());
+        QCOMPARE(QApplication::focusWidget(), ui::authorBox(dialog)->editField());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ola"));
-        QTest::mouseClick(ok ? ui::lblOK(dialog) : ui::lblAnuluj(dialog), Qt::LeftButton);
+        QTest::mouseClick(ok ? ui::okButton(dialog) : ui::cancelButton(dialog), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
 
-        ui::mnuNowe(zor)->trigger();
+        ui::newEntryAction(mainWindow)->trigger();
         // The dialog itself: Qt counts a dialog active also while its owner is.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Jesion"));
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Jesion"));
-        QVERIFY(ui::Autorzy(dialog)->text().isEmpty());
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Jesion"));
+        QVERIFY(ui::authorBox(dialog)->text().isEmpty());
     }
 
     // The refusal of a headword in use, shown for real, is plain text like every box.
@@ -694,7 +696,7 @@ private slots:
         const auto& tables = tablesOf(f->program().model());
         QCOMPARE(tables.AuthorCount, 3);
         QCOMPARE(tables.AuthorNames[3], QStringLiteral("anna kowal"));
-        QCOMPARE(ui::Autorzy(dialog)->ListCount(), 2); // offered after the next full load
+        QCOMPARE(ui::authorBox(dialog)->rowCount(), 2); // offered after the next full load
         QCOMPARE(tablesOnDisk(f->path(".")).AuthorNames[3], QStringLiteral("anna kowal"));
     }
 
@@ -712,13 +714,13 @@ private slots:
         if (closeRequest) {
             dialog->close();
         } else {
-            QTest::mouseClick(ui::lblAnuluj(dialog), Qt::LeftButton);
+            QTest::mouseClick(ui::cancelButton(dialog), Qt::LeftButton);
         }
         expectClosedAfterSaving();
         QCOMPARE(f->databaseBytes(), file);
         QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
-        ui::mnuNowe(zor)->trigger();
-        QVERIFY(ui::Text(dialog)->text().isEmpty()); // opens empty next time
+        ui::newEntryAction(mainWindow)->trigger();
+        QVERIFY(ui::headwordField(dialog)->text().isEmpty()); // opens empty next time
     }
 
     void fullTablesRefuse_data() {
@@ -791,11 +793,11 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("nie została zmieniona")), qPrintable(box.text));
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(tablesOf(f->program().model()) == before);
-        QCOMPARE(listItems(*zor), (QStringList{"Dąb", "Żubr"}));
-        QCOMPARE(ui::LblHasel(zor)->text(), QStringLiteral("haseł:  2"));
+        QCOMPARE(listItems(*mainWindow), (QStringList{"Dąb", "Żubr"}));
+        QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  2"));
         // The dialog stays open with what was typed, so nothing is lost.
         QVERIFY(dialog->isVisible());
-        QCOMPARE(ui::Text(dialog)->text(), QStringLiteral("Wisła"));
+        QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Wisła"));
 
         // Once the disk is right again the same OK saves.
         f->program().model().setFaultForTesting({});
@@ -807,4 +809,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNoweHaslo)
-#include "tst_nowehaslo.moc"
+#include "tst_newentrydialog.moc"
