@@ -176,13 +176,22 @@ int mixed(model::EntryDatabase& m, int id, int count, quint32 seed) {
 }
 
 int synced(model::EntryDatabase& m, int id, int count, quint32 seed, const QString& stop) {
-    QObject::connect(&m, &model::EntryDatabase::changesLost, &m,
-                     [&m](const QList<model::LostChange>& lost) {
-                         const model::Outcome outcome = m.restoreLostChanges(lost);
-                         say(QStringLiteral("restored %1 %2")
-                                 .arg(lost.size())
-                                 .arg(outcome.ok() ? QStringLiteral("ok") : QStringLiteral("no")));
-                     });
+    QObject::connect(
+        &m, &model::EntryDatabase::changesLost, &m, [&m](const QList<model::LostChange>& lost) {
+            const model::Outcome outcome = m.restoreLostChanges(lost);
+            QStringList what;
+            for (const model::LostChange& change : lost) {
+                what << QStringLiteral("%1 %2").arg(int(change.kind)).arg(change.entry.headword);
+            }
+            say(QStringLiteral("restored %1 %2: %3")
+                    .arg(lost.size())
+                    .arg(outcome.ok() ? QStringLiteral("ok") : QStringLiteral("no"))
+                    .arg(what.join(QLatin1String(", "))));
+            if (!outcome.ok()) {
+                say(QStringLiteral("why ") +
+                    model::messageOf(*outcome.refusal).value_or(QString()));
+            }
+        });
     QRandomGenerator random(seed);
     const QString prefix = QStringLiteral("S%1-").arg(id);
     for (int n = 1; n <= count; ++n) {

@@ -382,6 +382,12 @@ private slots:
         }
         qInfo("changes saved %d and %d; put back after a sync took them %d times; lost %d",
               replays[0].acknowledged, replays[1].acknowledged, restorations, int(lost.size()));
+        if (!lost.isEmpty()) {
+            // What each copy did and was told, for the one who reads the failure.
+            for (int i = 0; i < 2; ++i) {
+                qInfo("copy %d said:\n%s", i + 1, said[i].constData());
+            }
+        }
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1String("; "))));
         QVERIFY(replays[0].acknowledged > 30 && replays[1].acknowledged > 30);
     }
