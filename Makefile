@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: MIT
 # Copyright (c) 2026 Korvalen developers
 
-# Korvalen: the two everyday commands are `make run` and `make test`.
+# Korvalen: the two everyday commands are `make run` and `make test`. Each build is configured
+# and tested by a preset of CMakePresets.json (`cmake --list-presets`): dev, asan, fuzz and
+# windows-cross; `ctest --preset quick` runs the tests but the e2e and package ones.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
+# More cache variables for the dev build, such as -DKORVALEN_DEBIAN_FLAGS=OFF.
+CMAKE_FLAGS ?=
 # Every build's time stamps (in the Qt resources, the Windows programs' headers, the files of
 # the downloads) are the date of the latest entry of debian/changelog, so that the same source
 # gives the same bytes wherever and whenever it is built.
@@ -19,7 +22,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset dev -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -28,17 +31,14 @@ run: build
 	@$(BUILD)/korvalen/korvalen
 
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@ctest --preset dev --test-dir $(BUILD) -j $(JOBS)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer (the runs of the real program
 # under Xvfb are left to `make test`; the widget tests drive the same code here).
 test-asan: setup
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVALEN_WERROR=ON \
-		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -LE 'e2e|package'
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 # The Windows build in build-windows/, cross-built with mingw-w64 against a Qt that
 # scripts/build-qt-windows builds once into the cache, with the word forms from a libhunspell
@@ -49,8 +49,10 @@ WINDOWS_BUILD ?= build-windows
 # What `make windows` builds: everything, or only the downloads (windows_package).
 WINDOWS_TARGET ?= all
 
-# A build folder configured against another Qt (the cache's folder name follows the Qt build's
-# options) is configured afresh, since CMake keeps the Qt it found first.
+# The preset windows-cross holds what does not change; the folders of the Qt and the libhunspell
+# are known only once the two scripts have run, and are passed here. A build folder configured
+# against another Qt (the cache's folder name follows the Qt build's options) is configured
+# afresh, since CMake keeps the Qt it found first.
 windows:
 	@scripts/setup-windows
 	@qt=$$(scripts/build-qt-windows | tail -n 1) && \
@@ -58,9 +60,8 @@ windows:
 	fresh=--fresh && \
 	if grep -qxF "Qt6Core_DIR:PATH=$$qt/lib/cmake/Qt6Core" $(WINDOWS_BUILD)/CMakeCache.txt \
 		2>/dev/null; then fresh=; fi && \
-	cmake $$fresh -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALEN_WERROR=ON \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_PREFIX_PATH=$$qt -DQT_HOST_PATH=/usr -DKORVALEN_HUNSPELL_PREFIX=$$hunspell \
+	cmake $$fresh --preset windows-cross -B $(WINDOWS_BUILD) \
+		-DCMAKE_PREFIX_PATH=$$qt -DKORVALEN_HUNSPELL_PREFIX=$$hunspell \
 		-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run;$$qt/bin" \
 		-DKORVALEN_LINUX_KVX=$(CURDIR)/$(BUILD)/korvalen/korvalen-kvx >/dev/null
@@ -69,7 +70,7 @@ windows:
 # The unit tests under wine64, and the ZIP and the installer end to end under wine64 and Xvfb
 # (which writes and reads its databases with the Linux build's korvalen-kvx).
 test-windows: build windows
-	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@ctest --preset windows-cross --test-dir $(WINDOWS_BUILD) -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS (default 60) with ASan and UBSan; see scripts/fuzz.
 fuzz: setup

@@ -2,7 +2,7 @@
 // Copyright (c) 2026 Korvalen developers
 
 // Any bytes as a file given to `korvalen-kvx check`.
-#include "KvxCommands.h"
+#include "tools/kvx/KvxCommands.h"
 
 #include <cstdint>
 #include <cstdlib>

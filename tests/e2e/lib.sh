@@ -16,6 +16,7 @@ XVFB_PID=""
 WM_PID=""
 SOUND_SERVER_PID=""
 APP_PID=""
+MAIN=""
 APP_STATUS=""
 FAILURES=0
 DIALOG=""
@@ -223,10 +224,10 @@ window_is_viewable() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-# Prints the id of a visible program-titled window at least MAIN_MIN_WIDTH wide.
-main_window() {
+# Prints the first of the given windows that is at least MAIN_MIN_WIDTH wide.
+first_wide_window() {
     local w width
-    for w in $(titled_windows); do
+    for w in "$@"; do
         width=$(window_width "$w")
         if [ -n "$width" ] && [ "$width" -ge "$MAIN_MIN_WIDTH" ]; then
             echo "$w"
@@ -235,6 +236,10 @@ main_window() {
     done
     return 1
 }
+
+# Prints the id of a visible program-titled window at least MAIN_MIN_WIDTH wide.
+# shellcheck disable=SC2046 # one window id a word
+main_window() { first_wide_window $(titled_windows); }
 
 # Prints the id of a visible program-titled window narrower than MAIN_MIN_WIDTH.
 small_titled_window() {
@@ -535,6 +540,20 @@ start_app() {
     APP_PID=$!
 }
 
+# Waits up to 20 s for the started program's main window and sets MAIN to it; without one,
+# fails, keeps a screenshot NAME-main-missing.png in OUT_DIR and stops the program.
+wait_for_main_window() {
+    local name=$1
+    MAIN=$(poll 20 main_window)
+    if [ -n "$MAIN" ]; then
+        return 0
+    fi
+    fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
+    screenshot "$OUT_DIR/$name-main-missing.png"
+    kill_app
+    return 1
+}
+
 # Checks that the database and the folder's listing are as prepare_copy found them. With a
 # label (a script with several runs) the lines start with it and name the changed files.
 check_folder_untouched() {
@@ -613,6 +632,19 @@ map_polish_letters() {
     done
 }
 
+# An 800x600 X server whose keyboard map has the Polish letters, for the scripts that type; fails
+# with a FAIL line when either cannot be had.
+start_typing_screen() {
+    if ! start_xvfb 800x600x24; then
+        fail "could not start Xvfb"
+        return 1
+    fi
+    if ! map_polish_letters; then
+        fail "could not put the Polish letters on the keyboard map"
+        return 1
+    fi
+}
+
 # ---------------------------------------------------------------------------------------------
 # The database, decoded
 
@@ -635,6 +667,33 @@ has_record() {
 
 has_headword() { awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { found = 1 } END { exit !found }' "$1"; }
 
+# The description of the headword in the records (a headword stands once).
+description_of() { awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { print $3; exit }' "$1"; }
+
+# The database of the program folder as records, in WORK/now.records; false when it cannot be
+# decoded.
+decode_now() {
+    "$1/korvalen-kvx" decode "$1/dane.kvx" >"$WORK/now.txt" 2>"$WORK/decode.log" &&
+        records_of "$WORK/now.txt" >"$WORK/now.records"
+}
+
+# True when the program folder's database holds no entry of the headword.
+no_entry() { decode_now "$1" && ! has_headword "$WORK/now.records" "$2"; }
+
+# same_records EXPECTED ACTUAL WHAT: passes with WHAT when the two record files hold the same
+# records in any order, and fails with the first of the differences otherwise.
+same_records() {
+    local expected=$1 actual=$2 what=$3
+    LC_ALL=C sort "$expected" >"$expected.sorted"
+    LC_ALL=C sort "$actual" >"$actual.sorted"
+    if cmp -s "$expected.sorted" "$actual.sorted"; then
+        pass "database: $what"
+    else
+        fail "database: records differ from the expected ones:" \
+            "$(diff "$expected.sorted" "$actual.sorted" | grep '^[<>]' | head -n 6 | tr '\n' '|')"
+    fi
+}
+
 # Visible windows by their exact name (the message boxes are titled).
 # Prints the first visible window of that name; false when there is none, so poll waits.
 named_window() {
@@ -646,6 +705,87 @@ no_named_window() { [ -z "$(named_window "$1")" ]; }
 
 # Types text into whatever holds the keyboard.
 type_text() { xdotool type --delay 60 -- "$1"; }
+
+# Waits for the window to have the keyboard, without giving it the focus.
+expect_keyboard_at() {
+    local window=$1 name=$2
+    if poll 5 focused_is "$window"; then
+        pass "$name: the window has the keyboard"
+        return 0
+    fi
+    fail "$name: the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at the window"
+    return 1
+}
+
+# open_by_keys SIZE NAME KEY...: presses the keys one after another to whatever holds the
+# keyboard and waits for a window of SIZE, which must then have the keyboard; sets DIALOG.
+open_by_keys() {
+    local size=$1 name=$2
+    shift 2
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.4 # a menu opens and takes the keyboard
+    done
+    DIALOG=$(poll 10 window_sized "$size")
+    if [ -z "$DIALOG" ]; then
+        fail "$name: no window of $size appeared after $*"
+        screenshot "$OUT_DIR/$name-missing.png"
+        return 1
+    fi
+    pass "$name: window of $size is up after $*"
+    expect_keyboard_at "$DIALOG" "$name"
+}
+
+# close_by_keys SIZE NAME KEY...: presses the keys together and expects the window of SIZE to
+# go away.
+close_by_keys() {
+    local size=$1 name=$2
+    shift 2
+    xdotool key "$@"
+    if poll 5 no_window_sized "$size"; then
+        pass "$name: $* closes the window"
+    else
+        fail "$name: the window is still up after $*"
+        screenshot "$OUT_DIR/$name-still-up.png"
+        return 1
+    fi
+}
+
+# The one step of a keyboard-only run that is not a key: the X server's focus goes to the main
+# window, as a window manager gives it to a new window; then only keys. Stops the program when
+# the window does not get the keyboard.
+keyboard_to_main_window() {
+    xdotool windowfocus "$1" 2>/dev/null
+    if ! expect_keyboard_at "$1" "start"; then
+        kill_app
+        return 1
+    fi
+    sleep 0.3
+}
+
+# Ctrl+Q in the main window and Enter in the question: the program ends with status 0.
+quit_by_keys() {
+    local main=$1 box
+    expect_keyboard_at "$main" "exit"
+    xdotool key ctrl+q
+    box=$(poll 10 other_small_window "$main")
+    if [ -z "$box" ]; then
+        fail "exit: no question appeared after Ctrl+Q"
+        return 1
+    fi
+    expect_keyboard_at "$box" "exit"
+    xdotool key Return
+    wait_for_exit 10
+    if [ -z "$APP_STATUS" ]; then
+        fail "exit: the program did not end within 10 s of Enter"
+        kill_app
+    elif [ "$APP_STATUS" -eq 0 ]; then
+        pass "exit: status 0"
+    else
+        fail "exit: status $APP_STATUS, expected 0"
+    fi
+}
 
 # Ctrl+N in the main window; sets DIALOG to the new-entry window, or fails.
 open_new_entry() {

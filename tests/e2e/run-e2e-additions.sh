@@ -50,64 +50,15 @@ require_tools Xvfb xdotool xdpyinfo xwininfo xmodmap import convert cmp awk diff
 require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
 e2e_setup korvalen-e2e-additions
 
-# The database as records, in WORK/now.records; false when it cannot be decoded.
-decode_now() {
-    "$1/korvalen-kvx" decode "$1/dane.kvx" >"$WORK/now.txt" 2>"$WORK/decode.log" &&
-        records_of "$WORK/now.txt" >"$WORK/now.records"
-}
-
-no_entry() { decode_now "$1" && ! has_headword "$WORK/now.records" "$2"; }
+# The database now as it was before the change, and as the change should have left it.
 as_before() { decode_now "$1" && cmp -s "$WORK/before.records" "$WORK/now.records"; }
 as_expected() { decode_now "$1" && cmp -s "$WORK/expected.records" "$WORK/now.records"; }
 
-# The description of the headword in the records.
-description_of() {
-    awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { print $3; exit }' "$1"
-}
-
-# Waits for the window to have the keyboard, without giving it the focus.
-expect_keyboard_at() {
-    local window=$1 name=$2
-    if poll 5 focused_is "$window"; then
-        pass "$name: the window has the keyboard"
-        return 0
-    fi
-    fail "$name: the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at the window"
-    return 1
-}
-
-# Opens a window with the key given and waits for it; sets DIALOG.
-open_by_key() {
-    local size=$1 name=$2 key=$3
-    xdotool key "$key"
-    DIALOG=$(poll 10 window_sized "$size")
-    if [ -z "$DIALOG" ]; then
-        fail "$name: no window of $size appeared after $key"
-        screenshot "$OUT_DIR/$name-missing.png"
-        return 1
-    fi
-    pass "$name: window of $size is up after $key"
-    expect_keyboard_at "$DIALOG" "$name"
-}
-
-# Presses the keys and expects the window of the size to go away.
-close_by_keys() {
-    local size=$1 name=$2
-    shift 2
-    xdotool key "$@"
-    if poll 5 no_window_sized "$size"; then
-        pass "$name: $* closes the window"
-    else
-        fail "$name: the window is still up after $*"
-        screenshot "$OUT_DIR/$name-still-up.png"
-        return 1
-    fi
-}
 
 search() {
     local main=$1 words=${2:-$SEARCHED} name=${3:-search}
     expect_keyboard_at "$main" "$name" || return 1
-    open_by_key "$SEARCH_SIZE" "$name" ctrl+f || return 1
+    open_by_keys "$SEARCH_SIZE" "$name" ctrl+f || return 1
     type_text "$words"
     sleep 0.8 # the hits follow what is typed
     import -window "$DIALOG" "$OUT_DIR/$name.png" 2>/dev/null
@@ -217,7 +168,7 @@ typing_undone() {
 correct_brought_back() {
     local dir=$1 main=$2
     expect_keyboard_at "$main" "correction" || return 1
-    open_by_key "$CORRECTION_SIZE" "correction" ctrl+e || return 1
+    open_by_keys "$CORRECTION_SIZE" "correction" ctrl+e || return 1
     type_text "$ADDED"
     sleep 0.5
     import -window "$DIALOG" "$OUT_DIR/popraw-haslo.png" 2>/dev/null
@@ -231,39 +182,10 @@ correct_brought_back() {
     fi
 }
 
-quit_by_keys() {
-    local main=$1 box
-    expect_keyboard_at "$main" "exit"
-    xdotool key ctrl+q
-    box=$(poll 10 other_small_window "$main")
-    if [ -z "$box" ]; then
-        fail "exit: no question appeared after Ctrl+Q"
-        return 1
-    fi
-    expect_keyboard_at "$box" "exit"
-    xdotool key Return
-    wait_for_exit 10
-    if [ -z "$APP_STATUS" ]; then
-        fail "exit: the program did not end within 10 s of Enter"
-        kill_app
-    elif [ "$APP_STATUS" -eq 0 ]; then
-        pass "exit: status 0"
-    else
-        fail "exit: status $APP_STATUS, expected 0"
-    fi
-}
-
 run_additions() {
     echo "== 800x600: search, deletion, undo and correction from the keyboard"
     local dir="$WORK/program" main description
-    if ! start_xvfb 800x600x24; then
-        fail "could not start Xvfb"
-        return
-    fi
-    if ! map_polish_letters; then
-        fail "could not put the Polish letters on the keyboard map"
-        return
-    fi
+    start_typing_screen || return
     if ! prepare_copy "$dir" korvalen-kvx; then
         fail "could not prepare the program folder"
         return
@@ -283,22 +205,10 @@ run_additions() {
         >"$WORK/expected.records"
 
     start_app "$dir" "$OUT_DIR/additions.log"
-    main=$(poll 20 main_window)
-    if [ -z "$main" ]; then
-        fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
-        screenshot "$OUT_DIR/additions-main-missing.png"
-        kill_app
-        return
-    fi
+    wait_for_main_window additions || return
+    main=$MAIN
     pass "main window $main is up"
-    # The one step that is not a key: the X server's focus goes to the program's window, as a
-    # window manager gives it to a new window. Then only keys.
-    xdotool windowfocus "$main" 2>/dev/null
-    expect_keyboard_at "$main" "start" || {
-        kill_app
-        return
-    }
-    sleep 0.3
+    keyboard_to_main_window "$main" || return
 
     search "$main" && delete_found "$dir" "$main" && undo_deletion "$dir" "$main" &&
         redo_deletion "$dir" "$main" && search "$main" "$SEARCHED" search-after-undo &&

@@ -43,16 +43,9 @@ stop_copies() {
 trap 'stop_copies; cleanup' EXIT
 
 # The main window of the copy with this process id.
+# shellcheck disable=SC2046 # one window id a word
 main_window_of() {
-    local w width
-    for w in $(xdotool search --all --onlyvisible --pid "$1" --name "^${TITLE//./\\.}\$" 2>/dev/null); do
-        width=$(window_width "$w")
-        if [ -n "$width" ] && [ "$width" -ge "$MAIN_MIN_WIDTH" ]; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
+    first_wide_window $(xdotool search --all --onlyvisible --pid "$1" --name "^${TITLE//./\\.}\$" 2>/dev/null)
 }
 
 # Adds an entry through the new-entry window of the given main window.

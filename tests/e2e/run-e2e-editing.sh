@@ -49,10 +49,6 @@ require_tools Xvfb xdotool xdpyinfo xwininfo import convert cmp awk diff
 require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
 e2e_setup korvalen-e2e-editing
 
-description_of() {
-    awk -F '\t' -v h="$2" '$1 == "E" && $2 == h { print $3 }' "$1"
-}
-
 file_absent() { [ ! -e "$1" ]; }
 
 # Writes the import file into the program folder.
@@ -178,15 +174,8 @@ check_database() {
         printf 'E\t%s\t%s\n' "$TYPED_HEADWORD" "$TYPED_STORED" "$IMPORT_HEADWORD" \
             "$IMPORT_DESCRIPTION"
         printf 'A\t%s\n' "$TYPED_AUTHOR" "$IMPORT_AUTHOR"
-    } | LC_ALL=C sort >"$WORK/expected.sorted"
-    LC_ALL=C sort "$WORK/after.records" >"$WORK/after.sorted"
-    if cmp -s "$WORK/expected.sorted" "$WORK/after.sorted"; then
-        pass "database: every other record is as it was"
-    else
-        fail "database: records differ from the expected ones:" \
-            "$(diff "$WORK/expected.sorted" "$WORK/after.sorted" | grep '^[<>]' | head -n 6 |
-                tr '\n' '|')"
-    fi
+    } >"$WORK/expected.records"
+    same_records "$WORK/expected.records" "$WORK/after.records" "every other record is as it was"
 
     if "$dir/korvalen-kvx" check "$dir/dane.kvx" >"$WORK/check.txt" 2>&1; then
         pass "database: korvalen-kvx check exits 0"
@@ -220,14 +209,7 @@ check_folder() {
 run_editing() {
     echo "== 800x600: new entry, deletion, import"
     local dir="$WORK/program" main height menubar deleted box
-    if ! start_xvfb 800x600x24; then
-        fail "could not start Xvfb"
-        return
-    fi
-    if ! map_polish_letters; then
-        fail "could not put the Polish letters on the keyboard map"
-        return
-    fi
+    start_typing_screen || return
     if ! prepare_copy "$dir" korvalen-kvx || ! make_import_file "$dir"; then
         fail "could not prepare the program folder: $(cat "$WORK/encode.log" 2>/dev/null)"
         return
@@ -256,13 +238,8 @@ run_editing() {
     fi
 
     start_app "$dir" "$OUT_DIR/editing.log"
-    main=$(poll 20 main_window)
-    if [ -z "$main" ]; then
-        fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
-        screenshot "$OUT_DIR/editing-main-missing.png"
-        kill_app
-        return
-    fi
+    wait_for_main_window editing || return
+    main=$MAIN
     height=$(window_height "$main")
     menubar=$((height - FORM_HEIGHT))
     pass "main window $main is up, $height px high (menu bar $menubar px)"

@@ -52,56 +52,9 @@ require_stage_files korvalen korvalen-kvx dane.kvx probe.mid
 e2e_setup korvalen-e2e-keyboard
 
 # The database as records, in WORK/now.records; false when it cannot be decoded.
-decode_now() {
-    "$1/korvalen-kvx" decode "$1/dane.kvx" >"$WORK/now.txt" 2>"$WORK/decode.log" &&
-        records_of "$WORK/now.txt" >"$WORK/now.records"
-}
 
 saved_entry() { decode_now "$1" && has_record "$WORK/now.records" E "$2" "$3"; }
-no_entry() { decode_now "$1" && ! has_headword "$WORK/now.records" "$2"; }
 
-# Waits for the window of the given size to have the keyboard, without giving it the focus.
-expect_keyboard_at() {
-    local window=$1 name=$2
-    if poll 5 focused_is "$window"; then
-        pass "$name: the window has the keyboard"
-        return 0
-    fi
-    fail "$name: the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at the window"
-    return 1
-}
-
-# Opens a window with the keys given and waits for it; sets DIALOG.
-open_by_keys() {
-    local size=$1 name=$2
-    shift 2
-    local key
-    for key in "$@"; do
-        xdotool key "$key"
-        sleep 0.4 # a menu opens and takes the keyboard
-    done
-    DIALOG=$(poll 10 window_sized "$size")
-    if [ -z "$DIALOG" ]; then
-        fail "$name: no window of $size appeared after $*"
-        screenshot "$OUT_DIR/$name-missing.png"
-        return 1
-    fi
-    pass "$name: window of $size is up after $*"
-    expect_keyboard_at "$DIALOG" "$name"
-}
-
-# Presses the keys and expects the window of the size to go away.
-close_by_keys() {
-    local size=$1 name=$2
-    shift 2
-    xdotool key "$@"
-    if poll 5 no_window_sized "$size"; then
-        pass "$name: $* closes the window"
-    else
-        fail "$name: the window is still up after $*"
-        return 1
-    fi
-}
 
 make_import_file() {
     printf '%s\n\n%s\n%s\n\n' "$IMPORT_AUTHOR" "$IMPORT_HEADWORD" "$IMPORT_DESCRIPTION" \
@@ -201,28 +154,6 @@ information_windows() {
     close_by_keys "$CREDITS_SIZE" "credits" Return || return 1
 }
 
-quit_by_keys() {
-    local main=$1 box
-    expect_keyboard_at "$main" "exit"
-    xdotool key ctrl+q
-    box=$(poll 10 other_small_window "$main")
-    if [ -z "$box" ]; then
-        fail "exit: no question appeared after Ctrl+Q"
-        return 1
-    fi
-    expect_keyboard_at "$box" "exit"
-    xdotool key Return
-    wait_for_exit 10
-    if [ -z "$APP_STATUS" ]; then
-        fail "exit: the program did not end within 10 s of Enter"
-        kill_app
-    elif [ "$APP_STATUS" -eq 0 ]; then
-        pass "exit: status 0"
-    else
-        fail "exit: status $APP_STATUS, expected 0"
-    fi
-}
-
 # What the database holds at the end: the sample, the typed author (the entry went again)
 # and the imported entry and author.
 check_database() {
@@ -235,15 +166,9 @@ check_database() {
         cat "$WORK/before.records"
         printf 'E\t%s\t%s\n' "$IMPORT_HEADWORD" "$IMPORT_DESCRIPTION"
         printf 'A\t%s\n' "$TYPED_AUTHOR" "$IMPORT_AUTHOR"
-    } | LC_ALL=C sort >"$WORK/expected.sorted"
-    LC_ALL=C sort "$WORK/now.records" >"$WORK/now.sorted"
-    if cmp -s "$WORK/expected.sorted" "$WORK/now.sorted"; then
-        pass "database: the sample plus '$IMPORT_HEADWORD', '$TYPED_AUTHOR' and '$IMPORT_AUTHOR'"
-    else
-        fail "database: records differ from the expected ones:" \
-            "$(diff "$WORK/expected.sorted" "$WORK/now.sorted" | grep '^[<>]' | head -n 6 |
-                tr '\n' '|')"
-    fi
+    } >"$WORK/expected.records"
+    same_records "$WORK/expected.records" "$WORK/now.records" \
+        "the sample plus '$IMPORT_HEADWORD', '$TYPED_AUTHOR' and '$IMPORT_AUTHOR'"
     if "$dir/korvalen-kvx" check "$dir/dane.kvx" >"$WORK/check.txt" 2>&1; then
         pass "database: korvalen-kvx check exits 0 ($(grep '^hasła:' "$WORK/check.txt"))"
     else
@@ -254,14 +179,7 @@ check_database() {
 run_keyboard() {
     echo "== 800x600: the whole program from the keyboard"
     local dir="$WORK/program" main
-    if ! start_xvfb 800x600x24; then
-        fail "could not start Xvfb"
-        return
-    fi
-    if ! map_polish_letters; then
-        fail "could not put the Polish letters on the keyboard map"
-        return
-    fi
+    start_typing_screen || return
     if ! prepare_copy "$dir" korvalen-kvx || ! make_import_file "$dir"; then
         fail "could not prepare the program folder: $(cat "$WORK/encode.log" 2>/dev/null)"
         return
@@ -277,22 +195,10 @@ run_keyboard() {
     fi
 
     start_app "$dir" "$OUT_DIR/keyboard.log"
-    main=$(poll 20 main_window)
-    if [ -z "$main" ]; then
-        fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
-        screenshot "$OUT_DIR/keyboard-main-missing.png"
-        kill_app
-        return
-    fi
+    wait_for_main_window keyboard || return
+    main=$MAIN
     pass "main window $main is up"
-    # The one step that is not a key: the X server's focus goes to the program's window, as a
-    # window manager gives it to a new window. Then only keys.
-    xdotool windowfocus "$main" 2>/dev/null
-    expect_keyboard_at "$main" "start" || {
-        kill_app
-        return
-    }
-    sleep 0.3
+    keyboard_to_main_window "$main" || return
 
     new_entry "$dir" && delete_typed "$dir" "$main" && import_by_keys "$dir" &&
         information_windows

@@ -82,13 +82,8 @@ run_links() {
         -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DBUS_SESSION_BUS_ADDRESS \
         -u BROWSER -u DEFAULT_BROWSER PATH="$WORK/bin:$PATH"
 
-    main=$(poll 20 main_window)
-    if [ -z "$main" ]; then
-        fail "no visible window '$TITLE' at least $MAIN_MIN_WIDTH px wide within 20 s"
-        screenshot "$OUT_DIR/links-main-missing.png"
-        kill_app
-        return
-    fi
+    wait_for_main_window links || return
+    main=$MAIN
     height=$(window_height "$main")
     menubar=$((height - FORM_HEIGHT))
     pass "main window $main is up, $height px high (menu bar $menubar px)"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "KvxCommands.h"
 #include "editing/ImportDialog.h"
 #include "editing/NewEntryDialog.h"
 #include "main_window/MainWindow.h"
@@ -21,6 +20,7 @@
 #include "toolkit/MainWindowAccess.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/SimpleComboBox.h"
+#include "tools/kvx/KvxCommands.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "Reasons.h"
 #include "model/Messages.h"
 #include "store/CodePage.h"
 #include "store/FileError.h"
 #include "store/StoreError.h"
+#include "tools/kvx/Reasons.h"
 
 #include <QTest>
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "KvxCommands.h"
+#include "tools/kvx/KvxCommands.h"
 
-#include "Reasons.h"
 #include "store/CodePage.h"
 #include "store/DatabaseLock.h"
 #include "store/Durable.h"
@@ -13,6 +12,7 @@
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
 #include "store/RegularFile.h"
+#include "tools/kvx/Reasons.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "Reasons.h"
+#include "tools/kvx/Reasons.h"
 
 #include <QDateTime>
 #include <QDir>

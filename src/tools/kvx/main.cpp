@@ -3,7 +3,7 @@
 
 // korvalen-kvx: reads, writes and checks Korvalen database files (*.kvx) for people who
 // prepare databases and update files.
-#include "KvxCommands.h"
+#include "tools/kvx/KvxCommands.h"
 
 #include <QCoreApplication>
 #include <QList>
