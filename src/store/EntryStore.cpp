@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace store {
 namespace {
@@ -580,11 +581,12 @@ std::optional<StoreError> EntryStore::Wpisz() {
     if (auto error = locateUnlessKept()) {
         return error;
     }
-    const auto plain = writeRecords(*m_tables, &m_encoded);
-    if (!plain) {
+    // Made in the buffer of the last save, and written from it: it is what the file must
+    // read back as.
+    if (!writeRecords(*m_tables, m_plainWritten, &m_encoded)) {
         return StoreError(StoreError::Cause::OutsideCodePage);
     }
-    return writePlainFile(*plain);
+    return writePlainFile(m_plainWritten);
 }
 
 // Reads the plain file back from the very file Wpisz made, never through its name, which
@@ -599,24 +601,38 @@ std::optional<StoreError> EntryStore::Codefile() {
     if (const int error = rewindFile(*m_plain)) {
         return cannotSave(error);
     }
-    QByteArray plain;
-    if (const int error = readToEnd(*m_plain, plain)) {
-        return cannotSave(error);
-    }
     // Only what this copy wrote is ever scrambled into the database: a file that reads back
-    // shorter or otherwise (another program wrote it, or put another file in its place on a
-    // file system that reads by name) is a failure, and dane.kvx stays as it is.
-    if (plain != m_plainWritten) {
+    // shorter, longer or otherwise (another program wrote it, or put another file in its place
+    // on a file system that reads by name) is a failure, and dane.kvx stays as it is. It is
+    // compared a chunk at a time as it is read, and what is scrambled is what was written,
+    // now known to be what the file holds.
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    m_readBack.resize(Chunk);
+    const QByteArrayView written(m_plainWritten);
+    bool same = true;
+    for (qsizetype at = 0; same;) {
+        qsizetype got = 0;
+        if (const int error = readSome(*m_plain, m_readBack.data(), Chunk, got)) {
+            return cannotSave(error);
+        }
+        if (got == 0) {
+            same = at == written.size();
+            break;
+        }
+        same = at + got <= written.size() &&
+               std::memcmp(m_readBack.constData(), written.data() + at, size_t(got)) == 0;
+        at += got;
+    }
+    if (!same) {
         StoreError changed(StoreError::Cause::PlainFileChanged);
         changed.folder = m_placeFolder;
         return changed;
     }
-    QByteArray scrambled = scrambleFile(plain, m_codeKey);
     // A database that would not read back is never written.
-    if (const int line = firstLineSplitByScrambling(plain, scrambled)) {
+    if (const int line = scrambleInto(written, m_scrambled, m_codeKey)) {
         return splitLine(line);
     }
-    return replaceDatabase(scrambled);
+    return replaceDatabase(m_scrambled);
 }
 
 // Which text of the tables stands on a line of the plain file, in its writer's layout.
@@ -633,11 +649,23 @@ StoreError EntryStore::splitLine(int line) const {
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
+    FileStamp written;
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
-        [this] { return stillTheVersionRead(); });
+        [this] { return stillTheVersionRead(); }, &written);
     if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
-        synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
+        // The digest of what was written, from memory: the file is never read back for it.
+        const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
+        synced(stamp, digestOf(content));
+        // Still the time of last change this content's file was given before the rename, which
+        // no write since can have given it: nothing but this content can be there, and a write
+        // from now on changes that time. The stamp alone tells from now on, however soon after
+        // the file's last change it was taken.
+        if (written.exists && stamp.device == written.device && stamp.inode == written.inode &&
+            stamp.size == written.size && stamp.modifiedNs == written.modifiedNs &&
+            !m_fileSystem.cachesAttributes) {
+            m_syncedRacy = false;
+        }
     }
     if (!failure) {
         return std::nullopt;

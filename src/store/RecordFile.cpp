@@ -106,6 +106,14 @@ void EncodedTexts::endFile() {
 }
 
 std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* cache) {
+    QByteArray out;
+    if (!writeRecords(tables, out, cache)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cache) {
     qsizetype size = 4 * tables.AuthorCount + 6 * tables.PhraseCount;
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         size += tables.AuthorNames[i].size();
@@ -113,7 +121,7 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* 
     for (int i = 1; i <= tables.PhraseCount; ++i) {
         size += tables.PhraseNames[i].size() + tables.PhraseTexts[i].size();
     }
-    QByteArray out;
+    out.resize(0);
     out.reserve(size);
     if (cache) {
         cache->startFile();
@@ -125,20 +133,20 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* 
     };
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         if (!append(tables.AuthorNames[i])) {
-            return std::nullopt;
+            return false;
         }
         out.append("\r\n", 2);
     }
     for (int i = 1; i <= tables.PhraseCount; ++i) {
         if (!append(tables.PhraseNames[i]) || !append(tables.PhraseTexts[i])) {
-            return std::nullopt;
+            return false;
         }
         out.append("\r\n", 2);
     }
     if (cache) {
         cache->endFile();
     }
-    return out;
+    return true;
 }
 
 } // namespace store

@@ -92,5 +92,8 @@ private:
 // order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
 [[nodiscard]] std::optional<QByteArray> writeRecords(const EntryTables& tables,
                                                      EncodedTexts* cache = nullptr);
+// The same into out, which keeps the room it has (a save after a save makes no new buffer);
+// false when a text has no bytes in the code page.
+[[nodiscard]] bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cache);
 
 } // namespace store
