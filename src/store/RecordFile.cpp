@@ -122,7 +122,10 @@ bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cach
         size += tables.PhraseNames[i].size() + tables.PhraseTexts[i].size();
     }
     out.resize(0);
-    out.reserve(size);
+    // Room to spare, so that the next file, an entry longer, needs no new buffer either.
+    if (out.capacity() < size) {
+        out.reserve(size + size / 8);
+    }
     if (cache) {
         cache->startFile();
     }
