@@ -279,12 +279,8 @@ LinkEnd followLinks(const QString& path) {
 
 std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
                                                  const std::function<int()>& faultBeforeRename,
-                                                 const std::function<bool()>& stillCurrent,
-                                                 FileStamp* written) {
+                                                 const std::function<bool()>& stillCurrent) {
     using Step = ReplaceFailure::Step;
-    if (written) {
-        *written = FileStamp{};
-    }
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
     }
@@ -346,34 +342,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     if (const int error = writeWhole(temporary, content)) {
         return fail(Step::Write, error);
     }
-#ifndef Q_OS_WIN
-    // Marked before the flush, so that the mark reaches the disk with the content.
-    qint64 markNs = -1;
-    if (struct stat after{}; written && ::fstat(temporary.handle(), &after) == 0) {
-        timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};
-        if (times[1].tv_nsec > 0) { // a file system that keeps whole seconds is left alone
-            --times[1].tv_nsec;
-            if (::futimens(temporary.handle(), times) == 0) {
-                markNs = qint64(times[1].tv_sec) * 1000000000 + times[1].tv_nsec;
-            }
-        }
-    }
-#endif
     if (const int error = flushToDisk(temporary)) {
         return fail(Step::Write, error);
     }
-#ifndef Q_OS_WIN
-    if (struct stat made{};
-        markNs >= 0 && ::fstat(temporary.handle(), &made) == 0 &&
-        qint64(made.st_mtim.tv_sec) * 1000000000 + made.st_mtim.tv_nsec == markNs) {
-        written->exists = true;
-        written->device = quint64(made.st_dev);
-        written->inode = quint64(made.st_ino);
-        written->size = qint64(made.st_size);
-        written->modifiedNs = markNs;
-        written->changedNs = qint64(made.st_ctim.tv_sec) * 1000000000 + made.st_ctim.tv_nsec;
-    }
-#endif
     if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
     }

@@ -3,7 +3,6 @@
 
 #pragma once
 
-#include "store/FileStamp.h"
 #include "store/StoreError.h"
 
 #include <QByteArray>
@@ -70,17 +69,12 @@ struct [[nodiscard]] ReplaceFailure {
 // error number it returns (0: no failure). stillCurrent, when given, is asked just before the
 // rename whether the file is still the one the content was made from; when it is not, nothing
 // is replaced (Changed).
-// written, when given, is set to the new file's stamp as it stood just before the rename, when
-// its time of last change marks it as this content's own: that time is set a nanosecond before
-// the one the system gave its last write, which no write after that moment can give the file
-// again (where the file system keeps the nanosecond; elsewhere, and on Windows, written is left
-// as a stamp of no file). A file at path that still has that stamp is then this very content.
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
 [[nodiscard]] std::optional<ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
                    const std::function<int()>& faultBeforeRename = {},
-                   const std::function<bool()>& stillCurrent = {}, FileStamp* written = nullptr);
+                   const std::function<bool()>& stillCurrent = {});
 
 // The part of a save file's name that tells which computer made it: eight hexadecimal digits.
 [[nodiscard]] QString saveFileComputerTag();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace store {
 namespace {
@@ -50,10 +51,25 @@ qint64 nowNs() {
 // Tells, within this process, whether a file's bytes are still the ones read: a 64-bit hash
 // with a fixed seed (the file is not anyone's adversary), many times faster than a
 // cryptographic one, which every load would pay for.
-QByteArray digestOf(const QByteArray& bytes) {
-    constexpr size_t Seed = 0x6b76'616c'656eu;
-    const size_t hash = qHashBits(bytes.constData(), size_t(bytes.size()), Seed);
+// Taken a chunk at a time, each chunk's hash the seed of the next, so that a file is hashed
+// as it is read, in a buffer of one chunk.
+constexpr qsizetype DigestChunk = qsizetype(1) << 20;
+constexpr size_t DigestSeed = 0x6b76'616c'656eu;
+
+size_t digestStep(size_t hash, const char* data, qsizetype size) {
+    return qHashBits(data, size_t(size), hash);
+}
+
+QByteArray digestBytes(size_t hash) {
     return QByteArray(reinterpret_cast<const char*>(&hash), qsizetype(sizeof hash));
+}
+
+QByteArray digestOf(const QByteArray& bytes) {
+    size_t hash = DigestSeed;
+    for (qsizetype at = 0; at < bytes.size(); at += DigestChunk) {
+        hash = digestStep(hash, bytes.constData() + at, std::min(DigestChunk, bytes.size() - at));
+    }
+    return digestBytes(hash);
 }
 
 StoreError tooLarge(const QString& fileName, qint64 size) {
@@ -440,12 +456,36 @@ void EntryStore::synced(const FileStamp& stamp, const QByteArray& digest) {
 
 std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
     QFile file;
-    QByteArray content;
-    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes ||
-        readToEnd(file, content, EntryTables::LargestFileBytes) != 0) {
+    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes) {
         return std::nullopt;
     }
-    return digestOf(content);
+    // Read in whole chunks, as digestOf takes them from memory.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(size_t(DigestChunk));
+    size_t hash = DigestSeed;
+    qint64 total = 0;
+    for (;;) {
+        qsizetype filled = 0;
+        while (filled < DigestChunk) {
+            qsizetype got = 0;
+            if (readSome(file, chunk.get() + filled, DigestChunk - filled, got) != 0) {
+                return std::nullopt;
+            }
+            if (got == 0) {
+                break;
+            }
+            filled += got;
+        }
+        total += filled;
+        if (total > EntryTables::LargestFileBytes) {
+            return std::nullopt; // it grew while it was read
+        }
+        if (filled > 0) {
+            hash = digestStep(hash, chunk.get(), filled);
+        }
+        if (filled < DigestChunk) {
+            return digestBytes(hash);
+        }
+    }
 }
 
 bool EntryStore::diskChanged(Look look) const {
@@ -649,23 +689,12 @@ StoreError EntryStore::splitLine(int line) const {
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
-    FileStamp written;
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
-        [this] { return stillTheVersionRead(); }, &written);
+        [this] { return stillTheVersionRead(); });
     if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
-        // The digest of what was written, from memory: the file is never read back for it.
-        const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
-        synced(stamp, digestOf(content));
-        // Still the time of last change this content's file was given before the rename, which
-        // no write since can have given it: nothing but this content can be there, and a write
-        // from now on changes that time. The stamp alone tells from now on, however soon after
-        // the file's last change it was taken.
-        if (written.exists && stamp.device == written.device && stamp.inode == written.inode &&
-            stamp.size == written.size && stamp.modifiedNs == written.modifiedNs &&
-            !m_fileSystem.cachesAttributes) {
-            m_syncedRacy = false;
-        }
+        // The digest of what was written, from memory: the file is not read back for it.
+        synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
     }
     if (!failure) {
         return std::nullopt;
