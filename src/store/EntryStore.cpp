@@ -295,7 +295,10 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
     if (const int error = writeWhole(*m_plain, content)) {
         return fail(error);
     }
-    m_plainWritten = content;
+    if (&content != &m_plainWritten) {
+        m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
+        m_plainHoldsRecords = false;
+    }
     return std::nullopt;
 }
 
@@ -623,9 +626,11 @@ std::optional<StoreError> EntryStore::Wpisz() {
     }
     // Made in the buffer of the last save, and written from it: it is what the file must
     // read back as.
-    if (!writeRecords(*m_tables, m_plainWritten, &m_encoded)) {
+    if (!writeRecords(*m_tables, m_plainWritten, &m_encoded, m_plainHoldsRecords)) {
+        m_plainHoldsRecords = false;
         return StoreError(StoreError::Cause::OutsideCodePage);
     }
+    m_plainHoldsRecords = true;
     return writePlainFile(m_plainWritten);
 }
 

@@ -189,6 +189,7 @@ private:
     // scrambled file and the chunk the plain file is read back into keep their room from one
     // save to the next.
     QByteArray m_plainWritten;
+    bool m_plainHoldsRecords = false; // m_plainWritten is the file m_encoded last made
     QByteArray m_scrambled;
     QByteArray m_readBack;
     FileStamp m_synced; // dane.kvx as last loaded or saved
