@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-// The save of a full database against the format's own floor: the least any durable save of
-// this format does. The floor writes, reads back and deletes the plain hand-over file,
-// scrambles, then writes a temporary file, fsyncs it, renames it over the database and
-// fsyncs the folder, with plain system calls and the plain bytes made beforehand. Both run
-// here, in the same process, on the same disk, turn about.
+// The program's changes that save, against the durable-write floor: the same bytes written to a
+// new file, fsync'd, renamed over the old one and the folder fsync'd, with plain system calls
+// and the bytes made beforehand. Each change goes through the model as a window makes it (the
+// lock, the look at the disk, the tables changed, the save with its plain hand-over file), at
+// 1000 entries of 300 characters and at the largest database (999 entries of 32 766 characters,
+// then the 1000th added). Both run in the same process, on the same disk, turn about. Then the
+// looks at the disk that follow a save, and how many bytes they read.
+#include "model/EntryDatabase.h"
 #include "store/EntryStore.h"
+#include "store/FileStamp.h"
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
 
@@ -15,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,61 +43,46 @@ double elapsedMs(const std::function<void()>& work) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Exactly as many as the tables hold, so every one fits.
-void fillToCapacity(store::EntryTables& t) {
-    const QString filler = QStringLiteral("Opis hasła o długości około trzystu znaków, z polskimi "
-                                          "literami: zażółć gęślą jaźń. ");
-    for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
-        (void)t.appendAuthor(QStringLiteral("Autor numer %1").arg(i));
+// What the process has read from files and pipes so far (rchar of /proc/self/io).
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
     }
-    for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-        QString text;
-        while (text.size() < 300) {
-            text += filler;
-        }
-        (void)t.appendPhrase(QStringLiteral("Hasło %1").arg(i), text.left(300));
-    }
+    const QByteArray text = io.readAll();
+    const qsizetype at = text.indexOf("rchar: ");
+    return at < 0 ? -1 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
 }
 
-bool writeAll(const QByteArray& path, const QByteArray& bytes, bool durable) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+QString textOf(int length, int seed) {
+    const QString filler = QStringLiteral("Opis hasła numer %1, z polskimi literami: zażółć gęślą "
+                                          "jaźń. ")
+                               .arg(seed);
+    QString text;
+    text.reserve(length + filler.size());
+    while (text.size() < length) {
+        text += filler;
+    }
+    text.truncate(length);
+    return text;
+}
+
+bool writeAll(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
     bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ok = (!durable || ::fsync(fd) == 0) && ok;
+    ok = ::fsync(fd) == 0 && ok;
     return ::close(fd) == 0 && ok;
 }
 
-QByteArray readAll(const QByteArray& path) {
-    QByteArray out;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return out;
-    }
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-        out.append(buffer, n);
-    }
-    ::close(fd);
-    return out;
-}
-
-// The floor of a save: the format's steps and nothing else.
-bool floorSave(const QString& folder, const QByteArray& plain) {
+// The floor: the bytes of the database made durable in a new file in its place.
+bool floorWrite(const QString& folder, const QByteArray& bytes) {
     const QByteArray dir = QFile::encodeName(folder);
-    const QByteArray hand = dir + "/hasla.xxx";
     const QByteArray temporary = dir + "/.floor-temporary";
     const QByteArray database = dir + "/floor.kvx";
-    if (!writeAll(hand, plain, false)) {
-        return false;
-    }
-    QByteArray back = readAll(hand);
-    ::unlink(hand.constData());
-    const QByteArray scrambled = store::scrambleFile(std::move(back), store::ProgramCodeKey);
-    if (!writeAll(temporary, scrambled, true) ||
-        ::rename(temporary.constData(), database.constData()) != 0) {
+    if (!writeAll(temporary, bytes) || ::rename(temporary.constData(), database.constData()) != 0) {
         return false;
     }
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,64 +93,137 @@ bool floorSave(const QString& folder, const QByteArray& plain) {
     return synced;
 }
 
+QByteArray databaseBytes(const QString& folder) {
+    QFile file(folder + QStringLiteral("/dane.kvx"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Op {
+    const char* name;
+    std::vector<double> times;
+    std::vector<double> floors;
+};
+
+// One size: 999 entries of `length` characters saved, then per run an entry added, corrected,
+// the correction undone and the addition undone, each followed or preceded by its floor.
+bool benchSize(int length, int runs) {
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/store-bench-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a folder for the benchmark\n");
+        return false;
+    }
+    {
+        store::EntryStore maker(dir.path());
+        for (int i = 1; i < store::EntryTables::PhraseCapacity; ++i) {
+            (void)maker.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i), textOf(length, i));
+        }
+        for (int i = 1; i <= 6; ++i) {
+            (void)maker.tables().appendAuthor(QStringLiteral("Autor numer %1").arg(i));
+        }
+        if (maker.save()) {
+            std::fprintf(stderr, "the database could not be made\n");
+            return false;
+        }
+    }
+    model::EntryDatabase db(dir.path());
+    bool failed = !db.load().ok();
+    const QString headword = QStringLiteral("Nowe hasło");
+    const QString added = textOf(length, 1000);
+    QString corrected = added;
+    corrected[length / 2] = QLatin1Char('#');
+    const QString author = QStringLiteral("Autor numer 1");
+
+    Op add{"an add", {}, {}}, correct{"a correction", {}, {}}, undoCorrect{"an undo", {}, {}},
+        undoAdd{"an undo of the add", {}, {}};
+    std::vector<double> looks, stats;
+    qint64 lookBytes = 0;
+    const auto timed = [&](Op& op, int run, const std::function<bool()>& change) {
+        // A user's changes come seconds apart; the lock gives other copies a turn after one.
+        QThread::msleep(10);
+        // The floor writes the bytes this change leaves, made before either is timed.
+        const auto time = [&] { op.times.push_back(elapsedMs([&] { failed |= !change(); })); };
+        if (run % 2 == 0) {
+            time();
+            const QByteArray bytes = databaseBytes(dir.path());
+            op.floors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+        } else {
+            // The floor first, of the bytes of the same change in the run before.
+            const QByteArray bytes = databaseBytes(dir.path());
+            op.floors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+            time();
+        }
+        // The window's look at the disk once a second, right after the save.
+        const qint64 start = bytesRead();
+        const qint64 before = bytesRead(); // what reading the count reads is start to before
+        looks.push_back(elapsedMs([&] { failed |= db.diskChanged(); }));
+        lookBytes = std::max(lookBytes, bytesRead() - before - (before - start));
+        stats.push_back(elapsedMs(
+            [&] { (void)store::FileStamp::of(dir.path() + QStringLiteral("/dane.kvx")); }));
+    };
+    for (int run = -1; run < runs; ++run) { // the first run warms up
+        timed(add, run, [&] { return db.addEntry(headword, added, author).ok(); });
+        timed(correct, run, [&] {
+            const auto was = db.entryAt(store::EntryTables::PhraseCapacity);
+            return was && db.correctEntry(*was, headword, corrected, author).ok();
+        });
+        timed(undoCorrect, run, [&] { return db.undoLastChange().ok(); });
+        timed(undoAdd, run, [&] { return db.undoLastChange().ok(); });
+        if (run < 0) {
+            for (Op* op : {&add, &correct, &undoCorrect, &undoAdd}) {
+                op->times.clear();
+                op->floors.clear();
+            }
+            looks.clear();
+            stats.clear();
+            lookBytes = 0;
+        }
+    }
+    // The store's save alone, without the model's lock and look at the disk, an entry added.
+    std::vector<double> storeSaves, storeFloors;
+    {
+        store::EntryStore saver(dir.path());
+        failed |= saver.load().has_value();
+        for (int run = -1; run < runs; ++run) {
+            (void)saver.tables().appendPhrase(headword, added);
+            storeSaves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
+            const QByteArray bytes = databaseBytes(dir.path());
+            storeFloors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+            saver.tables().removePhrase(saver.tables().PhraseCount);
+            failed |= saver.save().has_value();
+        }
+    }
+    if (failed || db.count() != store::EntryTables::PhraseCapacity - 1) {
+        std::fprintf(stderr, "a change or a look at the disk failed\n");
+        return false;
+    }
+    const qint64 size = databaseBytes(dir.path()).size();
+    std::printf("1000 entries of %d characters (%lld bytes on the disk at 999); medians of %d "
+                "runs\n",
+                length, static_cast<long long>(size), runs);
+    const double target = length <= 300 ? 1.25 : 2.0;
+    for (const Op* op : {&add, &correct, &undoCorrect, &undoAdd}) {
+        const double time = median(op->times);
+        const double floor = median(op->floors);
+        std::printf("  %s %.2f ms, floor %.2f ms: %.2f x floor (target <= %.2f)\n", op->name, time,
+                    floor, time / floor, target);
+    }
+    std::printf("  the store's save alone (an entry added) %.2f ms: %.2f x floor\n",
+                median(storeSaves), median(storeSaves) / median(storeFloors));
+    std::printf("  a look at the disk after a save %.4f ms, a stat %.4f ms; at most %lld bytes "
+                "read by one (target 0)\n",
+                median(looks), median(stats), static_cast<long long>(lookBytes));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // On the working folder's disk, not /tmp, which may live in memory.
-    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/store-bench-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "cannot create a folder for the benchmark\n");
+    // STORE_BENCH_LARGEST=0 leaves out the largest database.
+    const bool largest = qEnvironmentVariable("STORE_BENCH_LARGEST") != QStringLiteral("0");
+    if (!benchSize(300, 101) || (largest && !benchSize(store::EntryTables::TextLength, 21))) {
         return 1;
     }
-    const int runs = 101;
-
-    store::EntryStore saver(dir.path());
-    fillToCapacity(saver.tables());
-    const QByteArray plain = *store::writeRecords(saver.tables());
-
-    bool failed = false;
-    std::vector<double> saves, floors, makes, remakes;
-    store::EncodedTexts cache;
-    (void)store::writeRecords(saver.tables(), &cache); // fills the cache; the texts fit
-    failed |= saver.save().has_value();                // warm-up
-    failed |= !floorSave(dir.path(), plain);
-    for (int i = 0; i < runs; ++i) {
-        // Turn about which goes first, so neither always follows the other's syncs.
-        const auto save = [&] {
-            saves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
-        };
-        const auto floor = [&] {
-            floors.push_back(elapsedMs([&] { failed |= !floorSave(dir.path(), plain); }));
-        };
-        if (i % 2 == 0) {
-            save();
-            floor();
-        } else {
-            floor();
-            save();
-        }
-        makes.push_back(elapsedMs([&] { failed |= !store::writeRecords(saver.tables()); }));
-        remakes.push_back(
-            elapsedMs([&] { failed |= !store::writeRecords(saver.tables(), &cache); }));
-    }
-    store::EntryStore loader(dir.path());
-    std::vector<double> loads;
-    for (int i = 0; i < runs; ++i) {
-        loads.push_back(elapsedMs([&] { failed |= loader.load().has_value(); }));
-    }
-    if (failed || loader.tables().PhraseCount != store::EntryTables::PhraseCapacity) {
-        std::fprintf(stderr, "a save or load failed\n");
-        return 1;
-    }
-    const double save = median(saves);
-    const double floor = median(floors);
-    std::printf("database: %d entries, %d authors, %lld plain bytes; medians of %d runs\n",
-                loader.tables().PhraseCount, loader.tables().AuthorCount,
-                static_cast<long long>(plain.size()), runs);
-    std::printf("save %.3f ms, floor %.3f ms; making the bytes %.3f ms afresh, %.3f ms when only "
-                "what changed is converted (as a save after a save does); load %.3f ms\n",
-                save, floor, median(makes), median(remakes), median(loads));
-    std::printf("save ratio %.2f x floor (target <= 1.10)\n", save / floor);
     return 0;
 }

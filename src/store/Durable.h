@@ -43,6 +43,9 @@ enum class NewFileAccess {
     return readToEnd(file, content, std::numeric_limits<qsizetype>::max() - 1);
 }
 
+// Reads up to size bytes from the handle's place into data; got is 0 at the end of the file.
+[[nodiscard]] int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got);
+
 // Removes the name path, a link and not what it leads to.
 [[nodiscard]] int removeFile(const QString& path);
 

@@ -92,6 +92,20 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
     return 0;
 }
 
+int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got) {
+    for (;;) {
+        const ssize_t read = ::read(file.handle(), data, size_t(size));
+        if (read >= 0) {
+            got = qsizetype(read);
+            return 0;
+        }
+        if (errno != EINTR) {
+            got = 0;
+            return errno;
+        }
+    }
+}
+
 int removeFile(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
 }

@@ -166,6 +166,24 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
     return 0;
 }
 
+int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got) {
+    got = 0;
+    const HANDLE handle = osHandle(file);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+    }
+    DWORD read = 0;
+    if (!::ReadFile(handle, data, DWORD(std::min<qsizetype>(size, qsizetype(1) << 30)), &read,
+                    nullptr)) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE
+                   ? 0
+                   : errorNumberOfWindowsCode(code);
+    }
+    got = qsizetype(read);
+    return 0;
+}
+
 int removeFile(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     return ::DeleteFileW(name.c_str()) ? 0 : lastWindowsError();

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace store {
 namespace {
@@ -49,10 +51,25 @@ qint64 nowNs() {
 // Tells, within this process, whether a file's bytes are still the ones read: a 64-bit hash
 // with a fixed seed (the file is not anyone's adversary), many times faster than a
 // cryptographic one, which every load would pay for.
-QByteArray digestOf(const QByteArray& bytes) {
-    constexpr size_t Seed = 0x6b76'616c'656eu;
-    const size_t hash = qHashBits(bytes.constData(), size_t(bytes.size()), Seed);
+// Taken a chunk at a time, each chunk's hash the seed of the next, so that a file is hashed
+// as it is read, in a buffer of one chunk.
+constexpr qsizetype DigestChunk = qsizetype(1) << 20;
+constexpr size_t DigestSeed = 0x6b76'616c'656eu;
+
+size_t digestStep(size_t hash, const char* data, qsizetype size) {
+    return qHashBits(data, size_t(size), hash);
+}
+
+QByteArray digestBytes(size_t hash) {
     return QByteArray(reinterpret_cast<const char*>(&hash), qsizetype(sizeof hash));
+}
+
+QByteArray digestOf(const QByteArray& bytes) {
+    size_t hash = DigestSeed;
+    for (qsizetype at = 0; at < bytes.size(); at += DigestChunk) {
+        hash = digestStep(hash, bytes.constData() + at, std::min(DigestChunk, bytes.size() - at));
+    }
+    return digestBytes(hash);
 }
 
 StoreError tooLarge(const QString& fileName, qint64 size) {
@@ -278,7 +295,10 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
     if (const int error = writeWhole(*m_plain, content)) {
         return fail(error);
     }
-    m_plainWritten = content;
+    if (&content != &m_plainWritten) {
+        m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
+        m_plainHoldsRecords = false;
+    }
     return std::nullopt;
 }
 
@@ -439,12 +459,36 @@ void EntryStore::synced(const FileStamp& stamp, const QByteArray& digest) {
 
 std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
     QFile file;
-    QByteArray content;
-    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes ||
-        readToEnd(file, content, EntryTables::LargestFileBytes) != 0) {
+    if (openRegularFile(path, file) || file.size() > EntryTables::LargestFileBytes) {
         return std::nullopt;
     }
-    return digestOf(content);
+    // Read in whole chunks, as digestOf takes them from memory.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(size_t(DigestChunk));
+    size_t hash = DigestSeed;
+    qint64 total = 0;
+    for (;;) {
+        qsizetype filled = 0;
+        while (filled < DigestChunk) {
+            qsizetype got = 0;
+            if (readSome(file, chunk.get() + filled, DigestChunk - filled, got) != 0) {
+                return std::nullopt;
+            }
+            if (got == 0) {
+                break;
+            }
+            filled += got;
+        }
+        total += filled;
+        if (total > EntryTables::LargestFileBytes) {
+            return std::nullopt; // it grew while it was read
+        }
+        if (filled > 0) {
+            hash = digestStep(hash, chunk.get(), filled);
+        }
+        if (filled < DigestChunk) {
+            return digestBytes(hash);
+        }
+    }
 }
 
 bool EntryStore::diskChanged(Look look) const {
@@ -580,11 +624,14 @@ std::optional<StoreError> EntryStore::Wpisz() {
     if (auto error = locateUnlessKept()) {
         return error;
     }
-    const auto plain = writeRecords(*m_tables, &m_encoded);
-    if (!plain) {
+    // Made in the buffer of the last save, and written from it: it is what the file must
+    // read back as.
+    if (!writeRecords(*m_tables, m_plainWritten, &m_encoded, m_plainHoldsRecords)) {
+        m_plainHoldsRecords = false;
         return StoreError(StoreError::Cause::OutsideCodePage);
     }
-    return writePlainFile(*plain);
+    m_plainHoldsRecords = true;
+    return writePlainFile(m_plainWritten);
 }
 
 // Reads the plain file back from the very file Wpisz made, never through its name, which
@@ -599,24 +646,38 @@ std::optional<StoreError> EntryStore::Codefile() {
     if (const int error = rewindFile(*m_plain)) {
         return cannotSave(error);
     }
-    QByteArray plain;
-    if (const int error = readToEnd(*m_plain, plain)) {
-        return cannotSave(error);
-    }
     // Only what this copy wrote is ever scrambled into the database: a file that reads back
-    // shorter or otherwise (another program wrote it, or put another file in its place on a
-    // file system that reads by name) is a failure, and dane.kvx stays as it is.
-    if (plain != m_plainWritten) {
+    // shorter, longer or otherwise (another program wrote it, or put another file in its place
+    // on a file system that reads by name) is a failure, and dane.kvx stays as it is. It is
+    // compared a chunk at a time as it is read, and what is scrambled is what was written,
+    // now known to be what the file holds.
+    constexpr qsizetype Chunk = qsizetype(1) << 20;
+    m_readBack.resize(Chunk);
+    const QByteArrayView written(m_plainWritten);
+    bool same = true;
+    for (qsizetype at = 0; same;) {
+        qsizetype got = 0;
+        if (const int error = readSome(*m_plain, m_readBack.data(), Chunk, got)) {
+            return cannotSave(error);
+        }
+        if (got == 0) {
+            same = at == written.size();
+            break;
+        }
+        same = at + got <= written.size() &&
+               std::memcmp(m_readBack.constData(), written.data() + at, size_t(got)) == 0;
+        at += got;
+    }
+    if (!same) {
         StoreError changed(StoreError::Cause::PlainFileChanged);
         changed.folder = m_placeFolder;
         return changed;
     }
-    QByteArray scrambled = scrambleFile(plain, m_codeKey);
     // A database that would not read back is never written.
-    if (const int line = firstLineSplitByScrambling(plain, scrambled)) {
+    if (const int line = scrambleInto(written, m_scrambled, m_codeKey)) {
         return splitLine(line);
     }
-    return replaceDatabase(scrambled);
+    return replaceDatabase(m_scrambled);
 }
 
 // Which text of the tables stands on a line of the plain file, in its writer's layout.
@@ -637,6 +698,7 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
         [this] { return stillTheVersionRead(); });
     if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
+        // The digest of what was written, from memory: the file is not read back for it.
         synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
     }
     if (!failure) {

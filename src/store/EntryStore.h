@@ -187,8 +187,13 @@ private:
     bool m_saveAllowed = true;
     bool m_lockHeld = true;
     FileSystemInfo m_fileSystem;
-    // What Wpisz wrote into the plain file, which Codefile must read back unchanged.
+    // What Wpisz wrote into the plain file, which Codefile must read back unchanged. It, the
+    // scrambled file and the chunk the plain file is read back into keep their room from one
+    // save to the next.
     QByteArray m_plainWritten;
+    bool m_plainHoldsRecords = false; // m_plainWritten is the file m_encoded last made
+    QByteArray m_scrambled;
+    QByteArray m_readBack;
     FileStamp m_synced; // dane.kvx as last loaded or saved
     QByteArray m_syncedDigest;
     bool m_everSynced = false; // m_synced is of a load or a save

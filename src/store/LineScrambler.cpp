@@ -5,6 +5,15 @@
 
 #include "store/LineFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KORVALEN_SCRAMBLE_SSE2 1
+#endif
+
 namespace store {
 namespace {
 
@@ -56,6 +65,48 @@ QByteArray transform(QByteArray content, const ShiftAmounts& CodeKey, Direction 
     return content;
 }
 
+// The shift amounts of a scrambled line, byte by byte: every line starts its groups anew, so
+// byte i takes CodeKey(i mod 5 + 1). As long as the longest line, and a chunk more.
+class LineAmounts {
+public:
+    explicit LineAmounts(const ShiftAmounts& CodeKey) {
+        for (int g = 0; g < 5; ++g) {
+            m_amounts[g] = uchar(CodeKey(g + 1));
+        }
+        // The five repeated, in ever longer copies of what is there.
+        for (qsizetype done = 5; done < qsizetype(sizeof m_amounts); done *= 2) {
+            std::memcpy(m_amounts + done, m_amounts,
+                        size_t(std::min(done, qsizetype(sizeof m_amounts) - done)));
+        }
+    }
+    static constexpr qsizetype Longest = 32768;
+    const uchar* data() const { return m_amounts; }
+
+private:
+    uchar m_amounts[Longest + 16];
+};
+
+// Scrambles the L bytes of one line from in to out (the same shift as shiftLine's).
+void scrambleLine(const char* in, char* out, qsizetype L, const uchar* amounts) {
+    qsizetype i = 0;
+#ifdef KORVALEN_SCRAMBLE_SSE2
+    // v + k wraps by 255: where the byte sum carries past 255, one more.
+    const __m128i one = _mm_set1_epi8(1);
+    for (; i + 16 <= L; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(amounts + i));
+        const __m128i sum = _mm_add_epi8(v, k);
+        // All ones where the sum did not carry (sum >= v), which takes the one back.
+        const __m128i noCarry = _mm_cmpeq_epi8(_mm_max_epu8(sum, v), sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi8(_mm_add_epi8(sum, one), noCarry));
+    }
+#endif
+    for (; i < L; ++i) {
+        out[i] = char(shift(uchar(in[i]), qint16(amounts[i]), Direction::Scramble));
+    }
+}
+
 } // namespace
 
 void LineShifter::nextLine(char* line, qsizetype length) {
@@ -86,6 +137,52 @@ int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled) {
         start = end + 2;
     }
     return 0;
+}
+
+} // namespace store
+
+namespace store {
+
+int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& CodeKey) {
+    const auto amounts = std::make_unique<LineAmounts>(CodeKey);
+    const qsizetype size = plain.size();
+    out.resize(size);
+    const char* in = plain.data();
+    char* to = out.data();
+    int splitAt = 0;
+    int line = 1;
+    int passThrough = 0;
+    qsizetype groupPos = 0; // where the last scrambled line left its group, less one
+    for (qsizetype start = 0; start < size; ++line) {
+        const qsizetype end = findLineEnd(plain, start);
+        const qsizetype L = end - start;
+        const qsizetype next = std::min(end + 2, size);
+        if (passThrough > 0) {
+            std::memcpy(to + start, in + start, size_t(next - start));
+            --passThrough;
+            start = end + 2;
+            continue;
+        }
+        if (L <= LineAmounts::Longest) {
+            scrambleLine(in + start, to + start, L, amounts->data());
+            std::memcpy(to + end, in + end, size_t(next - end));
+        } else {
+            // Longer than any text the tables hold: shifted the slow way.
+            std::memcpy(to + start, in + start, size_t(next - start));
+            LineShifter shifter(CodeKey, LineShifter::Direction::Scramble);
+            shifter.nextLine(to + start, L);
+        }
+        if (L > 0) {
+            groupPos = L % 5 == 0 ? 5 : L % 5;
+        }
+        // An empty line repeats what the previous scrambled line left.
+        passThrough = int(groupPos);
+        if (splitAt == 0 && L > 0 && findLineEnd(QByteArrayView(to + start, L), 0) != L) {
+            splitAt = line;
+        }
+        start = end + 2;
+    }
+    return splitAt;
 }
 
 } // namespace store

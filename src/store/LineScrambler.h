@@ -41,6 +41,10 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
 // plain file whose scrambled form holds a CR LF, or 0 when every line comes back whole.
 [[nodiscard]] int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled);
 
+// Scrambles plain into out in one pass, as scrambleFile does, reusing out's room. Returns the
+// 1-based line whose scrambled form holds a CR LF (see firstLineSplitByScrambling), or 0.
+[[nodiscard]] int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& CodeKey);
+
 // The same rule one line at a time, for a file that is read line by line: each call takes the
 // next line of the file (without its CR LF) and shifts it in place, or leaves it as it is when
 // it is one of the lines that pass through unchanged.

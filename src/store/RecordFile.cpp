@@ -74,17 +74,50 @@ RecordList readRecords(const QList<QByteArray>& plainLines) {
     return std::move(reader.finish());
 }
 
-void EncodedTexts::startFile() {
+void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
     m_current.clear();
     m_current.reserve(m_last.size() + 2);
     m_next = 0;
+    m_at = 0;
+    m_size = size;
+    m_inPlace = inPlace && out.size() == m_lastSize;
+    if (!m_inPlace) {
+        m_at = 0;
+        leavePlace(out);
+    }
+}
+
+void EncodedTexts::leavePlace(QByteArray& out) {
+    m_inPlace = false;
+    out.resize(m_at);
+    // Room to spare, so that the next file, an entry longer, needs no new buffer either.
+    if (out.capacity() < m_size) {
+        out.reserve(m_size + m_size / 8);
+    }
 }
 
 bool EncodedTexts::append(QByteArray& out, const QString& text) {
+    if (m_inPlace) {
+        // The very string, whose bytes stand at this very place of the last file: the file
+        // up to here is the last one's, so they are already there.
+        if (m_next < m_last.size()) {
+            Encoded& known = m_last[m_next];
+            if (known.text.constData() == text.constData() && known.text.size() == text.size() &&
+                known.at == m_at && m_at + known.bytes.size() <= out.size()) {
+                m_at += known.bytes.size();
+                m_current.append(std::move(known));
+                ++m_next;
+                return true;
+            }
+        }
+        leavePlace(out);
+    }
     for (qsizetype k = m_next; k < m_next + 2 && k < m_last.size(); ++k) {
         Encoded& known = m_last[k];
         if (known.text.constData() == text.constData() && known.text.size() == text.size()) {
             out.append(known.bytes);
+            known.at = m_at;
+            m_at += known.bytes.size();
             // Moved, not copied: the last file's list is done with once this one is whole.
             m_current.append(std::move(known));
             m_next = k + 1;
@@ -96,16 +129,42 @@ bool EncodedTexts::append(QByteArray& out, const QString& text) {
     if (!appendCodePage(out, text)) {
         return false;
     }
-    m_current.append({text, out.sliced(start)});
+    m_current.append({text, out.sliced(start), start});
+    m_at = out.size();
     return true;
 }
 
-void EncodedTexts::endFile() {
+void EncodedTexts::appendLineEnd(QByteArray& out) {
+    if (m_inPlace) {
+        if (m_at + 2 <= out.size() && out.at(m_at) == '\r' && out.at(m_at + 1) == '\n') {
+            m_at += 2;
+            return;
+        }
+        leavePlace(out);
+    }
+    out.append("\r\n", 2);
+    m_at += 2;
+}
+
+void EncodedTexts::endFile(QByteArray& out) {
+    if (m_inPlace) {
+        leavePlace(out); // what the last file had past this one's end goes
+    }
+    m_lastSize = out.size();
     m_last.swap(m_current);
     m_current.clear();
 }
 
 std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* cache) {
+    QByteArray out;
+    if (!writeRecords(tables, out, cache)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cache,
+                  bool outHoldsLast) {
     qsizetype size = 4 * tables.AuthorCount + 6 * tables.PhraseCount;
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         size += tables.AuthorNames[i].size();
@@ -113,32 +172,42 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* 
     for (int i = 1; i <= tables.PhraseCount; ++i) {
         size += tables.PhraseNames[i].size() + tables.PhraseTexts[i].size();
     }
-    QByteArray out;
-    out.reserve(size);
     if (cache) {
-        cache->startFile();
+        cache->startFile(out, outHoldsLast, size);
+    } else {
+        out.resize(0);
+        if (out.capacity() < size) {
+            out.reserve(size + size / 8);
+        }
     }
-    const auto append = [&out, cache](const QString& text) {
+    const auto lineEnd = [&out, cache] {
+        if (cache) {
+            cache->appendLineEnd(out);
+        } else {
+            out.append("\r\n", 2);
+        }
+    };
+    const auto append = [&](const QString& text) {
         const bool storable = cache ? cache->append(out, text) : appendCodePage(out, text);
-        out.append("\r\n", 2);
+        lineEnd();
         return storable;
     };
     for (int i = 1; i <= tables.AuthorCount; ++i) {
         if (!append(tables.AuthorNames[i])) {
-            return std::nullopt;
+            return false;
         }
-        out.append("\r\n", 2);
+        lineEnd();
     }
     for (int i = 1; i <= tables.PhraseCount; ++i) {
         if (!append(tables.PhraseNames[i]) || !append(tables.PhraseTexts[i])) {
-            return std::nullopt;
+            return false;
         }
-        out.append("\r\n", 2);
+        lineEnd();
     }
     if (cache) {
-        cache->endFile();
+        cache->endFile(out);
     }
-    return out;
+    return true;
 }
 
 } // namespace store

@@ -72,25 +72,41 @@ private:
 // A text removed in between shifts the rest by one, which the look-up follows.
 class EncodedTexts {
 public:
-    void startFile();
+    // inPlace: out still holds the very file this cache last made (endFile), byte for byte;
+    // the texts that stand where they stood then are left in place instead of copied again.
+    void startFile(QByteArray& out, bool inPlace, qsizetype size);
     // Appends the bytes of text to out; false when a character has none.
     [[nodiscard]] bool append(QByteArray& out, const QString& text);
+    // Appends a line's CR LF.
+    void appendLineEnd(QByteArray& out);
     // The file is whole: its texts are what the next file is compared with.
-    void endFile();
+    void endFile(QByteArray& out);
 
 private:
     struct Encoded {
         QString text;
         QByteArray bytes;
+        qsizetype at = 0; // where the bytes stand in the file
     };
+    // Ends the part left in place: from here on, out is written.
+    void leavePlace(QByteArray& out);
     QList<Encoded> m_last;
     QList<Encoded> m_current;
     qsizetype m_next = 0;
+    bool m_inPlace = false;
+    qsizetype m_at = 0;        // how much of the file is made, in place or in out
+    qsizetype m_size = 0;      // the room the file needs
+    qsizetype m_lastSize = -1; // the size of the file last made
 };
 
 // The writer's layout, as a whole file: all authors in table order, then all entries in table
 // order, every line ended by CR LF. Nothing when a text has no bytes in the code page.
 [[nodiscard]] std::optional<QByteArray> writeRecords(const EntryTables& tables,
                                                      EncodedTexts* cache = nullptr);
+// The same into out, which keeps the room it has (a save after a save makes no new buffer);
+// false when a text has no bytes in the code page, and out is then no file. outHoldsLast: out
+// holds the file cache last made, untouched since (see EncodedTexts::startFile).
+[[nodiscard]] bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cache,
+                                bool outHoldsLast = false);
 
 } // namespace store

@@ -124,6 +124,34 @@ private slots:
         }
     }
 
+    // The save's one-pass scrambler gives the very bytes of the line-by-line one, at every byte
+    // value (the wrap by 255 included), line lengths around its 16-byte steps and past the
+    // longest text, lone CRs and LFs, and a last line without its CR LF; and it finds the same
+    // first line that scrambling splits.
+    void scrambleIntoMatchesLineByLine() {
+        QRandomGenerator random(20270102);
+        QByteArray out = "left over from a longer file before";
+        for (int round = 0; round < 300; ++round) {
+            QByteArray file;
+            const int lineCount = random.bounded(1, 30);
+            for (int l = 0; l < lineCount; ++l) {
+                const int length = round == 0 && l == 0 ? 40000 : random.bounded(0, 70);
+                for (int i = 0; i < length; ++i) {
+                    file.append(char(random.bounded(0, 256)));
+                }
+                if (l + 1 < lineCount || random.bounded(2) == 0) {
+                    file.append("\r\n");
+                }
+            }
+            const QByteArray expected = store::scrambleFile(file, ProgramCodeKey);
+            const int split = store::scrambleInto(file, out, ProgramCodeKey);
+            QCOMPARE(out, expected);
+            QCOMPARE(split, store::firstLineSplitByScrambling(file, expected));
+        }
+        const QByteArray splits("\x0a\x03\r\nok\r\n", 8); // shifted by 3 and 7: CR LF
+        QCOMPARE(store::scrambleInto(splits, out, ProgramCodeKey), 1);
+    }
+
     void everyCallStartsAfresh() {
         // A file with an empty first line reads back the same whatever came before it.
         const auto emptyFirst = linesOfLengths({0, 2, 2, 2});

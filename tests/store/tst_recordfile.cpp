@@ -4,6 +4,7 @@
 #include "model/Messages.h"
 #include "store/RecordFile.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using store::Record;
@@ -110,9 +111,16 @@ private slots:
                                         QStringLiteral("Opis %1").arg(i)));
         }
         store::EncodedTexts cache;
+        // And as a save makes it: in the buffer of the last file, what still stands where it
+        // stood left in place.
+        store::EncodedTexts keptCache;
+        QByteArray kept;
+        bool holds = false;
         const auto same = [&] {
+            const auto fresh = store::writeRecords(tables);
             const auto cached = store::writeRecords(tables, &cache);
-            return cached && cached == store::writeRecords(tables);
+            holds = store::writeRecords(tables, kept, &keptCache, holds);
+            return cached && cached == fresh && holds && kept == *fresh;
         };
         QVERIFY(same());
         QVERIFY(same());                                  // everything from the cache
@@ -128,8 +136,51 @@ private slots:
         QVERIFY(same());
         QVERIFY(tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π")));
         QVERIFY(!store::writeRecords(tables, &cache)); // refused, and the cache still right
+        QVERIFY(!store::writeRecords(tables, kept, &keptCache, holds));
+        holds = false;
         tables.removePhrase(tables.PhraseCount);
         QVERIFY(same());
+        // Changes of every kind anywhere, an author among them, a text of the same length and
+        // the same string put where another stood.
+        QRandomGenerator random(20270102);
+        for (int round = 0; round < 400; ++round) {
+            const int count = tables.PhraseCount;
+            const int slot = count > 0 ? random.bounded(1, count + 1) : 0;
+            switch (random.bounded(6)) {
+            case 0:
+                if (!tables.phrasesFull()) {
+                    QVERIFY(tables.insertPhrase(random.bounded(1, count + 2),
+                                                QStringLiteral("Nowe %1").arg(round),
+                                                QStringLiteral("Opis nowy %1").arg(round)));
+                }
+                break;
+            case 1:
+                if (slot > 0) {
+                    tables.removePhrase(slot);
+                }
+                break;
+            case 2:
+                if (slot > 0) {
+                    tables.PhraseTexts[slot] = QStringLiteral("Opis %1").arg(round % 10);
+                }
+                break;
+            case 3:
+                if (slot > 1) {
+                    tables.PhraseNames[slot] = tables.PhraseNames[slot - 1]; // the same string
+                }
+                break;
+            case 4:
+                if (!tables.authorsFull() && random.bounded(3) == 0) {
+                    QVERIFY(tables.appendAuthor(QStringLiteral("Autor %1").arg(round)));
+                } else if (tables.AuthorCount > 1) {
+                    tables.removeAuthor(random.bounded(1, tables.AuthorCount + 1));
+                }
+                break;
+            default:
+                break; // nothing changed
+            }
+            QVERIFY2(same(), qPrintable(QString::number(round)));
+        }
     }
 
     void countText_data() {
