@@ -338,10 +338,18 @@ Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {
     }
     m_authorsAtLastLoad = authors();
     changedBy({told});
-    if (told == DatabaseChange::Kind::Refreshed && !m_restoring) {
-        if (QList<LostChange> lost = m_saved.lostIn(m_store.tables()); !lost.isEmpty()) {
-            tell([this, lost = std::move(lost)] { emit changesLost(lost); });
-        }
+    if (told == DatabaseChange::Kind::Refreshed && !m_restoring && !m_lossesToTell &&
+        !m_saved.lostIn(m_store.tables()).isEmpty()) {
+        // Told as they stand once the operation is over: what it did since (a deletion of an
+        // entry whose add was taken back) may have settled some, and a reading made again
+        // finds the same ones.
+        m_lossesToTell = true;
+        tell([this] {
+            m_lossesToTell = false;
+            if (QList<LostChange> lost = m_saved.lostIn(m_store.tables()); !lost.isEmpty()) {
+                emit changesLost(lost);
+            }
+        });
     }
     return read;
 }
@@ -420,15 +428,21 @@ Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typ
 Outcome EntryDatabase::deleteEntry(const QString& headword) {
     return locked(
         [&]() -> Outcome {
-            const bool wasThere = contains(headword);
+            const std::optional<SlotEntry> held = entryNamed(headword);
             if (Outcome fresh = bringUpToDate(); !fresh.ok()) {
                 return fresh;
             }
             store::EntryTables& tables = m_store.tables();
             const int slot = tables.findPhrase(headword);
             if (slot == 0) {
-                // Deleted meanwhile by another copy: gone, as the user wanted.
-                return wasThere ? Outcome{} : refused(Reason::NotFound);
+                if (!held) {
+                    return refused(Reason::NotFound);
+                }
+                // Deleted meanwhile by another copy, or this copy's add of it taken back by a
+                // file put in the database's place: gone, as the user wanted, and not to be
+                // put back.
+                m_saved.deletedMeanwhile(headword, held->description);
+                return Outcome{};
             }
             const store::EntryTables snapshot = tables;
             Change change{Change::Kind::Delete};

@@ -284,8 +284,9 @@ private:
     QStringList m_authorsAtLastLoad;
     QList<std::function<void()>> m_told; // by the operation under way, in order
     QSet<QString> m_unsharedFoldersTold;
-    SavedChanges m_saved;     // what this copy's saved changes left the entries they touched
-    bool m_restoring = false; // restoreLostChanges is under way and tells what stays lost itself
+    SavedChanges m_saved;        // what this copy's saved changes left the entries they touched
+    bool m_restoring = false;    // restoreLostChanges is under way and tells what stays lost itself
+    bool m_lossesToTell = false; // an operation found losses, told once it ends
     std::optional<DiskDamage> m_damage; // told and not yet answered
 };
 

@@ -36,6 +36,12 @@ void SavedChanges::expectCorrected(const SlotEntry& before, const SlotEntry& aft
     m_expected.insert(after.headword, Expected{true, after.description, true, before});
 }
 
+void SavedChanges::deletedMeanwhile(const QString& headword, const QString& description) {
+    if (m_expected.contains(headword)) {
+        expectGone(headword, description);
+    }
+}
+
 void SavedChanges::saved(const Change& change) {
     switch (change.kind) {
     case Change::Kind::Add:

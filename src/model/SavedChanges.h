@@ -38,6 +38,10 @@ public:
     void saved(const Change& change);
     // A change of this copy was undone, and the undo saved.
     void undone(const Change& change);
+    // The user deleted an entry the disk no longer held: another copy deleted it, or a file put
+    // in the database's place took back this copy's add of it. If this copy saved it, it is
+    // now looked for as gone, as the user wants it, not as an add to put back.
+    void deletedMeanwhile(const QString& headword, const QString& description);
     // What of the changes the tables, as the disk now holds them, have lost.
     QList<LostChange> lostIn(const store::EntryTables& tables) const;
     // The user keeps the database as it is: these are no longer looked for.

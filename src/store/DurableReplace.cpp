@@ -279,7 +279,8 @@ LinkEnd followLinks(const QString& path) {
 
 std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
                                                  const std::function<int()>& faultBeforeRename,
-                                                 const std::function<bool()>& stillCurrent) {
+                                                 const std::function<bool()>& stillCurrent,
+                                                 FileStamp* newFile) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
@@ -352,6 +353,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         return fail(Step::Changed, 0);
     }
     temporary.close();
+    if (newFile) {
+        *newFile = FileStamp::of(name);
+    }
     if (const int error = replaceFile(name, path)) {
         return fail(Step::Rename, error);
     }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "store/FileStamp.h"
 #include "store/StoreError.h"
 
 #include <QByteArray>
@@ -68,13 +69,15 @@ struct [[nodiscard]] ReplaceFailure {
 // faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
 // error number it returns (0: no failure). stillCurrent, when given, is asked just before the
 // rename whether the file is still the one the content was made from; when it is not, nothing
-// is replaced (Changed).
+// is replaced (Changed). newFile, when given, is set to the stamp of the new file as it stood just
+// before it took the file's place: which file it is, its size and its time of last change (the
+// rename leaves those; only its time of change moves on).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
 [[nodiscard]] std::optional<ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
                    const std::function<int()>& faultBeforeRename = {},
-                   const std::function<bool()>& stillCurrent = {});
+                   const std::function<bool()>& stillCurrent = {}, FileStamp* newFile = nullptr);
 
 // The part of a save file's name that tells which computer made it: eight hexadecimal digits.
 [[nodiscard]] QString saveFileComputerTag();

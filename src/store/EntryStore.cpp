@@ -694,12 +694,34 @@ StoreError EntryStore::splitLine(int line) const {
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
 std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
+    FileStamp made;
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
-        [this] { return stillTheVersionRead(); });
+        [this] { return stillTheVersionRead(); }, &made);
     if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
+        (void)injectedFault(FileStep::Replaced);
         // The digest of what was written, from memory: the file is not read back for it.
-        synced(FileStamp::of(pathOf(DatabaseName)), digestOf(content));
+        const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
+        const bool ours = made.exists && stamp.exists && stamp.device == made.device &&
+                          stamp.inode == made.inode && stamp.size == made.size &&
+                          stamp.modifiedNs == made.modifiedNs;
+        if (!ours) {
+            // Another program put a file of its own in the new one's place between the rename
+            // and this look (a program that keeps the folder equal to another computer's, with
+            // the other file's older times). What this copy last wrote is its own file, which
+            // no longer stands there: the next look reads what does.
+            synced(made, digestOf(content));
+        } else {
+            synced(stamp, digestOf(content));
+            // Every write gives the file the same time of last change and of change, later
+            // than the rename's or equal to it; a file changed later than it was last written
+            // was only renamed since, so nothing wrote it after this copy: the next look need
+            // not read it. Where the rename and the write fell in one tick of the clock, it
+            // is read as before.
+            if (stamp.modifiedNs < stamp.changedNs && !m_fileSystem.cachesAttributes) {
+                m_syncedRacy = false;
+            }
+        }
     }
     if (!failure) {
         return std::nullopt;

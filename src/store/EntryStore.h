@@ -26,7 +26,17 @@ class TestEntryStore;
 namespace store {
 
 // The file operations a test may make fail, as the system would.
-enum class FileStep { ReadDatabase, ReadImport, WritePlain, ReadPlain, WriteDatabase, RemovePlain };
+// Replaced is the moment just after the new dane.kvx took the old one's place, before the store
+// looks at what stands there: a test's fault there may put another file in its place.
+enum class FileStep {
+    ReadDatabase,
+    ReadImport,
+    WritePlain,
+    ReadPlain,
+    WriteDatabase,
+    Replaced,
+    RemovePlain
+};
 
 // Owns the tables and moves them between memory and the program folder's "dane.kvx"
 // (scrambled). A save goes by way of the short-lived plain file "hasla.xxx"; a load reads in

@@ -10,9 +10,11 @@
 #include "store/EntryStore.h"
 #include "support/DatabaseFiles.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 
@@ -277,6 +279,88 @@ private slots:
         }
         QCOMPARE(found,
                  (QStringList{QStringLiteral("deleted Jesion"), QStringLiteral("added Klon")}));
+    }
+
+    // The user deletes an entry whose add a file put in the database's place had taken back,
+    // before this copy looked: it stays deleted, and is not offered back as a lost add; the
+    // newer file coming back brings it back as a lost deletion.
+    void aDeletionOfAnAddTakenBackStaysADeletion() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
+        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        const auto bytesOf = [&] {
+            QFile file(database);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto putBack = [&](const QByteArray& bytes) {
+            QFile file(database + QStringLiteral(".sync"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+        };
+        const QByteArray older = bytesOf();
+        EntryDatabase a(dir.path());
+        QVERIFY(a.load().ok());
+        QList<QList<LostChange>> told;
+        connect(&a, &EntryDatabase::changesLost, this,
+                [&](const QList<LostChange>& changes) { told.append(changes); });
+        QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
+        const QByteArray newer = bytesOf();
+        putBack(older);
+        QVERIFY(a.deleteEntry(QStringLiteral("Klon")).ok());
+        QVERIFY2(told.isEmpty(), qPrintable(told.isEmpty() ? QString() : nameOf(told[0][0])));
+        QVERIFY(!a.contains(QStringLiteral("Klon")));
+        putBack(newer);
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().size(), 1);
+        QCOMPARE(nameOf(told.first().first()), QStringLiteral("deleted Klon"));
+    }
+
+    // Another program's file put in the new one's place just after this copy's rename, with the
+    // older times a sync program gives it, and looked at only once the clock has moved on: it is
+    // not taken for the file this copy wrote, so what it took back is found.
+    void aFileReplacedJustAfterTheSaveIsRead() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
+        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        QFile older(database);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        const QByteArray kept = older.readAll();
+        older.close();
+        EntryDatabase a(dir.path());
+        QVERIFY(a.load().ok());
+        QList<QList<LostChange>> told;
+        connect(&a, &EntryDatabase::changesLost, this,
+                [&](const QList<LostChange>& changes) { told.append(changes); });
+        bool replaced = false;
+        a.setFaultForTesting([&](store::FileStep step) {
+            if (step != store::FileStep::Replaced || replaced) {
+                return 0;
+            }
+            replaced = true;
+            const QString copy = database + QStringLiteral(".sync");
+            QFile file(copy);
+            if (file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size() &&
+                file.flush()) {
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                 QFileDevice::FileModificationTime);
+                file.close();
+                (void)store::replaceFile(copy, database);
+            }
+            QThread::msleep(300); // the times of the change are well past when it is looked at
+            return 0;
+        });
+        QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
+        QVERIFY(replaced);
+        a.setFaultForTesting({});
+        QVERIFY(told.isEmpty());
+        QVERIFY(a.refresh().ok());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().size(), 1);
+        QCOMPARE(nameOf(told.first().first()), QStringLiteral("added Klon"));
     }
 };
 
