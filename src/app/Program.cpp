@@ -11,7 +11,7 @@
 #include "info/CreditsDialog.h"
 #include "info/UpdateDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 
 #include <QEvent>
 #include <QSettings>
@@ -164,9 +164,9 @@ void Program::connectMainWindow(main_window::MainWindow& main) {
                      [this] { searchDialog().open(); });
     QObject::connect(&main, &main_window::MainWindow::lookUpMissed, &main,
                      [this](const QString& word) {
-                         main_window::SearchDialog& search = searchDialog();
-                         search.open();
-                         search.lookFor(word);
+                         search::SearchDialog& dialog = searchDialog();
+                         dialog.open();
+                         dialog.lookFor(word);
                      });
     // The text size the user chose is kept for the next start.
     if (!m_services.settingsFile.isEmpty()) {
@@ -231,12 +231,12 @@ info::UpdateDialog& Program::updateDialog() {
         m_updateDialog, [this] { return new info::UpdateDialog(*m_services.opener); });
 }
 
-main_window::SearchDialog& Program::searchDialog() {
-    return dialog<main_window::SearchDialog>(m_searchDialog, [this] {
-        auto* dialog = new main_window::SearchDialog(m_model, m_wordForms);
+search::SearchDialog& Program::searchDialog() {
+    return dialog<search::SearchDialog>(m_searchDialog, [this] {
+        auto* dialog = new search::SearchDialog(m_model, m_wordForms);
         // The hit chosen becomes the main list's current item, its own description shown with
         // the words found marked.
-        QObject::connect(dialog, &main_window::SearchDialog::entryChosen, &mainWindow(),
+        QObject::connect(dialog, &search::SearchDialog::entryChosen, &mainWindow(),
                          [this](int slot, const QString&, const QString& query) {
                              m_mainWindow->showFound(slot, query);
                          });

@@ -35,8 +35,11 @@ class UpdateDialog;
 
 namespace main_window {
 class MainWindow;
-class SearchDialog;
 } // namespace main_window
+
+namespace search {
+class SearchDialog;
+} // namespace search
 
 namespace app {
 
@@ -87,7 +90,7 @@ public:
     info::AuthorsDialog& authorsDialog();
     info::UpdateDialog& updateDialog();
     info::CreditsDialog& creditsDialog();
-    main_window::SearchDialog& searchDialog();
+    search::SearchDialog& searchDialog();
     editing::CorrectEntryDialog& correctEntryDialog();
 
 private:
@@ -112,7 +115,7 @@ private:
     std::unique_ptr<info::AuthorsDialog> m_authorsDialog;
     std::unique_ptr<info::UpdateDialog> m_updateDialog;
     std::unique_ptr<info::CreditsDialog> m_creditsDialog;
-    std::unique_ptr<main_window::SearchDialog> m_searchDialog;
+    std::unique_ptr<search::SearchDialog> m_searchDialog;
     std::unique_ptr<editing::CorrectEntryDialog> m_correctEntryDialog;
     bool m_ended = false;
     int m_exitCode = 0;

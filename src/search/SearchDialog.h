@@ -25,7 +25,7 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
-namespace main_window {
+namespace search {
 
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
 // or description holds all the typed words as word beginnings (as model::EntrySearch finds
@@ -105,4 +105,4 @@ private:
     toolkit::Outline* m_outline;
 };
 
-} // namespace main_window
+} // namespace search

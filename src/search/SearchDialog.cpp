@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "toolkit/LabelButton.h"
@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-namespace main_window {
+namespace search {
 
 namespace {
 
@@ -424,4 +424,4 @@ void SearchDialog::cancel() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 
-} // namespace main_window
+} // namespace search
