@@ -69,7 +69,11 @@ Program::Program(ProgramServices services)
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
-    , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); }) {}
+    , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); })
+    // While no dialog is open, the windows follow changes that other copies make on the disk.
+    , m_diskWatcher(m_model, [this] {
+        return m_mainWindow && m_mainWindow->isVisible() && m_mainWindow->isEnabled();
+    }) {}
 
 Program::~Program() = default;
 
@@ -83,6 +87,7 @@ void Program::end(int exitCode) {
     }
     m_ended = true;
     m_exitCode = exitCode;
+    m_diskWatcher.stop();
     if (m_mainWindow) {
         m_mainWindow->shutDown();
     }

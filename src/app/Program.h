@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "app/DiskWatcher.h"
 #include "editing/Deletion.h"
 #include "editing/LostChanges.h"
 #include "editing/Undo.h"
@@ -63,9 +64,9 @@ struct ProgramServices {
     QString settingsFile;
 };
 
-// The composition root: owns the model and every window, creates each window the first time
-// it is needed, and is the only place that connects windows to each other. Windows live,
-// hidden when not in use, until the program ends.
+// The composition root: owns the model, the disk watcher and every window, creates each window
+// the first time it is needed, and is the only place that connects windows to each other.
+// Windows live, hidden when not in use, until the program ends.
 class Program {
 public:
     explicit Program(ProgramServices services);
@@ -108,6 +109,7 @@ private:
     editing::Deletion m_deletion;
     editing::Undo m_undo;
     editing::LostChanges m_lostChanges;
+    DiskWatcher m_diskWatcher;
     std::unique_ptr<SplashWindow> m_splashWindow;
     std::unique_ptr<main_window::MainWindow> m_mainWindow;
     std::unique_ptr<editing::NewEntryDialog> m_newEntryDialog;
