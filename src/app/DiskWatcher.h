@@ -17,9 +17,9 @@ struct Outcome;
 namespace app {
 
 // Looks at the disk once a second for what other copies and programs changed, for every
-// window: while mayLook says so (the main window shown and no dialog open), a database that is
-// no longer what this copy read is read again (EntryDatabase::refresh), and the windows follow
-// the model's change signal.
+// window: while mayLook says so (Program: the main window shown and no dialog open, or the
+// search open), a database that is no longer what this copy read is read again
+// (EntryDatabase::refresh), and the windows follow the model's change signal.
 //
 // What a look meets is told to the user when the user next changes the database (a file that
 // cannot be read refuses the change with its reason, a busy one is looked at again, the change's

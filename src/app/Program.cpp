@@ -70,9 +70,11 @@ Program::Program(ProgramServices services)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
     , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); })
-    // While no dialog is open, the windows follow changes that other copies make on the disk.
+    // The windows follow changes that other copies make on the disk while the main window is
+    // shown and no dialog is open, and while the search is open, whose hits follow them too.
     , m_diskWatcher(m_model, [this] {
-        return m_mainWindow && m_mainWindow->isVisible() && m_mainWindow->isEnabled();
+        return (m_mainWindow && m_mainWindow->isVisible() && m_mainWindow->isEnabled()) ||
+               (m_searchDialog && m_searchDialog->isVisible());
     }) {}
 
 Program::~Program() = default;

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -187,8 +186,7 @@ SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& 
     , m_model(model)
     , m_forms(forms)
     , m_search(&forms)
-    , m_hits(new Hits(m_search, this))
-    , m_diskWatch(new QTimer(this)) {
+    , m_hits(new Hits(m_search, this)) {
     setObjectName(QStringLiteral("SzukajWOpisach"));
     setAccessibleName(Title);
 
@@ -262,9 +260,6 @@ SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& 
 
     // Every kind of change: the hits are found again in the entries as they are now.
     connect(&m_model, &model::EntryDatabase::changed, this, &SearchDialog::entriesChanged);
-    // The main window stops looking at the disk while a dialog is open; this one goes on.
-    m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &SearchDialog::lookAtTheDisk);
 }
 
 SearchDialog::~SearchDialog() {
@@ -279,13 +274,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
     m_indexStale = true;
     m_queryField->clear();
     search(0, QString());
-    m_diskWatch->start();
     BorderlessDialog::showEvent(event);
-}
-
-void SearchDialog::hideEvent(QHideEvent* event) {
-    m_diskWatch->stop();
-    BorderlessDialog::hideEvent(event);
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -393,13 +382,6 @@ void SearchDialog::entriesChanged() {
     const model::SearchHit* current = m_hits->hit(m_hitList->currentIndex().row());
     const model::SearchHit kept = current ? *current : model::SearchHit{};
     search(kept.slot, kept.headword);
-}
-
-void SearchDialog::lookAtTheDisk() {
-    if (isVisible() && m_model.diskChanged()) {
-        // As the main window's look: what it meets is told at the user's next change.
-        (void)m_model.refresh();
-    }
 }
 
 void SearchDialog::choose(int row) {

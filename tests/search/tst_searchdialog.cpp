@@ -128,28 +128,46 @@ class TestSzukajWOpisach : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    std::unique_ptr<model::WordForms> forms; // outlives the dialog
-    std::unique_ptr<search::SearchDialog> dialog;
+    std::unique_ptr<model::WordForms> forms;         // outlives the dialog
+    std::unique_ptr<search::SearchDialog> ownDialog; // made by the test, not the program
+    search::SearchDialog* dialog = nullptr;          // the dialog under test
     std::unique_ptr<QSignalSpy> chosen;
 
     // dictionaryFolders: where the Polish dictionary of word forms is; none by default.
     void startWith(const QList<QPair<QString, QString>>& entries,
                    const QStringList& dictionaryFolders = {}) {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(dictionaryFolders);
-        dialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        ownDialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        dialog = ownDialog.get();
         dialog->setMainWindow(&f->mainWindow());
         dialog->setOwner(&f->mainWindow());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &search::SearchDialog::entryChosen);
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
         open();
+    }
+
+    // The program's own dialog, opened as the user opens it (Ctrl+F in the main window).
+    void startInTheProgram(const QList<QPair<QString, QString>>& entries) {
+        ownDialog.reset();
+        dialog = nullptr;
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        dialog = &f->program().searchDialog();
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
+        QVERIFY(dialog->isVisible());
+        activate(dialog);
+        QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
 
     void open() {
         dialog->open();
-        QApplication::setActiveWindow(dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QVERIFY(!f->mainWindow().isEnabled());
         QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
@@ -175,7 +193,8 @@ private:
 
     // As the user does it: Ctrl+F in the main window, the query typed, Enter.
     void chooseInTheProgram(const QList<QPair<QString, QString>>& entries, const QString& query) {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         activate(&f->mainWindow());
@@ -200,7 +219,8 @@ private:
 
 private slots:
     void cleanup() {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f.reset();
     }
 
@@ -209,7 +229,7 @@ private slots:
         QCOMPARE(dialog->objectName(), QStringLiteral("SzukajWOpisach"));
         // What a screen reader announces.
         const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
-            {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
+            {dialog, QAccessible::Dialog, "Szukaj w opisach"},
             {ui::queryField(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
             {ui::hitList(*dialog), QAccessible::List, "Znalezione hasła"},
             {ui::okButton(*dialog), QAccessible::Button, "OK"},
@@ -620,7 +640,8 @@ private slots:
 
     // The hit chosen in the program shows its forms of the word marked in the description.
     void theFormsFoundAreMarkedInTheDescription() {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database(
                 {{"Wawel", "Wzgórze nad Wisłą, na nim zamek; Wisła płynie."}, {"Wisła", "Rzeka."}},
@@ -734,9 +755,9 @@ private slots:
     }
 
     // Another copy of the program adds an entry and deletes one while the dialog is open: the
-    // dialog finds the change on the disk and searches again, the chosen hit kept.
+    // program finds the change on the disk, and the dialog searches again, the chosen hit kept.
     void anotherCopysChangeIsSearchedAgain() {
-        startWith(Entries);
+        startInTheProgram(Entries);
         type(QStringLiteral("miasto"));
         QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
         QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
@@ -841,9 +862,10 @@ private slots:
         forms = std::make_unique<model::WordForms>(
             dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
         QVERIFY(forms->available() == dictionary);
-        dialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        ownDialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        dialog = ownDialog.get();
         dialog->setMainWindow(&f->mainWindow());
-        chosen = std::make_unique<QSignalSpy>(dialog.get(), &search::SearchDialog::entryChosen);
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
         dialog->open();
         QVERIFY(dialog->isVisible());
         type(QStringLiteral("morsk"));
