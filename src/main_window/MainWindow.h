@@ -8,7 +8,6 @@
 #include "music/MidiPlayer.h"
 #include "toolkit/MainWindowAccess.h"
 
-#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -137,10 +136,10 @@ private:
     qreal m_dpi;
     bool m_ending = false;
 
-    // The controls, in the window's own order.
+    // The music, then the controls in the window's own order.
     MusicLoop* m_music;
-    toolkit::SimpleComboBox* m_list = nullptr;
-    QPlainTextEdit* m_descriptionBox = nullptr;
+    toolkit::SimpleComboBox* m_list;
+    QPlainTextEdit* m_descriptionBox;
     QLabel* m_entryCount;
     toolkit::LabelButton* m_nextButton;
     toolkit::LabelButton* m_previousButton;
@@ -168,8 +167,8 @@ private:
     QAction* m_undoAction;
     QAction* m_redoAction;
     QMenu* m_viewMenu;
-    QAction* m_backAction = nullptr;
-    QAction* m_forwardAction = nullptr;
+    QAction* m_backAction;
+    QAction* m_forwardAction;
     QAction* m_viewSeparator;
     QAction* m_largerTextAction;
     QAction* m_smallerTextAction;
