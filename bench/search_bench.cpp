@@ -18,11 +18,11 @@
 // against indexing the one description that changed (for the reading anew, against comparing
 // every text once); the memory the index takes, against the texts' own size; the dialog's
 // first opening, against its opening at 300 characters; and the keystrokes.
-#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "model/EntrySearch.h"
 #include "model/HeadwordMatcher.h"
 #include "model/WordForms.h"
+#include "search/SearchDialog.h"
 #include "store/EntryStore.h"
 
 #include <QApplication>
@@ -193,7 +193,7 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
         model.count() != database.size()) {
         return -1;
     }
-    main_window::SearchDialog dialog(model, forms);
+    search::SearchDialog dialog(model, forms);
     QElapsedTimer sinceOpening;
     sinceOpening.start();
     opening = elapsedMs([&] { dialog.open(); });
@@ -202,7 +202,7 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
     auto* list = dialog.findChild<QListView*>(QStringLiteral("Wyniki"));
     QKeyEvent first(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, phrase.left(1));
     QCoreApplication::sendEvent(field, &first);
-    while (list->model()->index(0, 0).data().toString() == main_window::SearchDialog::Indexing &&
+    while (list->model()->index(0, 0).data().toString() == search::SearchDialog::Indexing &&
            sinceOpening.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }

@@ -3,10 +3,7 @@
 
 #include "app/Desktop.h"
 
-#include "store/DatabaseLock.h"
-#include "store/DurableReplace.h"
-#include "store/EntryTables.h"
-#include "store/RegularFile.h"
+#include "store/Seeding.h"
 
 #ifdef Q_OS_WIN
 #include "music/MciMidiPlayer.h"
@@ -242,7 +239,7 @@ ProgramFolders prepareFolders(const FolderFacts& facts) {
                                                 : unnamableUserDataNotice(unnamableUserData),
                     true};
         }
-        const bool seeded = seedDataFolder(userData, installed) != Seeding::Failed;
+        const bool seeded = store::seedDatabase(userData, installed) != store::Seeding::Failed;
         return {userData, installed, seeded ? QString() : notSeededNotice(userData), false};
     }
 
@@ -252,7 +249,7 @@ ProgramFolders prepareFolders(const FolderFacts& facts) {
             return {fallback, appDir, {}, false};
         }
         if (!facts.appDirWritable && holdsDatabase(appDir)) {
-            if (seedDataFolder(fallback, appDir) == Seeding::Copied) {
+            if (store::seedDatabase(fallback, appDir) == store::Seeding::Copied) {
                 return {fallback, appDir, movedNotice(appDir, fallback), false};
             }
             QDir().rmdir(fallback); // only when the failed attempt left it empty
@@ -282,42 +279,6 @@ bool folderWritable(const QString& dir) {
 #else
     return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 #endif
-}
-
-Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder) {
-    // Each folder made, and the copy itself, outlast a power cut before the program goes on.
-    if (!store::makeFoldersDurably(dataFolder)) {
-        qWarning("korvalen: cannot create the data folder %s", qUtf8Printable(dataFolder));
-        return Seeding::Failed;
-    }
-    // Under the database's lock: a second copy starting at the same moment finds the
-    // database this one put there, and never has it replaced.
-    store::DatabaseLock lock(dataFolder);
-    if (lock.acquire() != store::DatabaseLock::State::Held) {
-        return Seeding::Failed;
-    }
-    const QString target = dataFolder + QLatin1Char('/') + databaseName;
-    const QFileInfo existing(target);
-    if (existing.exists() || existing.isSymLink()) {
-        return existing.exists() ? Seeding::AlreadyThere : Seeding::Failed;
-    }
-    QFile sample;
-    if (store::openRegularFile(sampleFolder + QLatin1Char('/') + databaseName, sample) ||
-        sample.size() > store::EntryTables::LargestFileBytes) {
-        return Seeding::Failed;
-    }
-    const QByteArray content = sample.readAll();
-    if (sample.error() != QFileDevice::NoError) {
-        return Seeding::Failed;
-    }
-    // Written as every save writes a database: a temporary file of the save's own, synced and
-    // renamed, the folder synced; a copy cut off half-way leaves nothing the next start keeps.
-    if (const auto failure = store::replaceFileDurably(target, content);
-        failure && failure->step != store::ReplaceFailure::Step::FolderSync) {
-        qWarning("korvalen: cannot copy the sample database to %s", qUtf8Printable(target));
-        return Seeding::Failed;
-    }
-    return Seeding::Copied;
 }
 
 Desktop::Desktop(QString musicModule)

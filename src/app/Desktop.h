@@ -94,13 +94,6 @@ struct ProgramFolders {
 // making a file there that the system deletes at once).
 bool folderWritable(const QString& dir);
 
-enum class Seeding { AlreadyThere, Copied, Failed };
-
-// Makes the data folder and, when it holds no dane.kvx yet, copies dane.kvx from
-// sampleFolder into it, writable for the user. An existing database is never touched.
-// Failed when the folder cannot be made or no database could be put there.
-[[nodiscard]] Seeding seedDataFolder(const QString& dataFolder, const QString& sampleFolder);
-
 // The real desktop behind a Program: message boxes, the user's browser and mail program,
 // the sound device and the primary screen.
 class Desktop {

@@ -11,7 +11,7 @@
 #include "info/CreditsDialog.h"
 #include "info/UpdateDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 
 #include <QEvent>
 #include <QSettings>
@@ -69,7 +69,13 @@ Program::Program(ProgramServices services)
     , m_model(m_services.folder)
     , m_deletion(m_model, *m_services.messages)
     , m_undo(m_model, *m_services.messages)
-    , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); }) {}
+    , m_lostChanges(m_model, *m_services.messages, [this] { return m_mainWindow.get(); })
+    // The windows follow changes that other copies make on the disk while the main window is
+    // shown and no dialog is open, and while the search is open, whose hits follow them too.
+    , m_diskWatcher(m_model, [this] {
+        return (m_mainWindow && m_mainWindow->isVisible() && m_mainWindow->isEnabled()) ||
+               (m_searchDialog && m_searchDialog->isVisible());
+    }) {}
 
 Program::~Program() = default;
 
@@ -83,6 +89,7 @@ void Program::end(int exitCode) {
     }
     m_ended = true;
     m_exitCode = exitCode;
+    m_diskWatcher.stop();
     if (m_mainWindow) {
         m_mainWindow->shutDown();
     }
@@ -164,9 +171,9 @@ void Program::connectMainWindow(main_window::MainWindow& main) {
                      [this] { searchDialog().open(); });
     QObject::connect(&main, &main_window::MainWindow::lookUpMissed, &main,
                      [this](const QString& word) {
-                         main_window::SearchDialog& search = searchDialog();
-                         search.open();
-                         search.lookFor(word);
+                         search::SearchDialog& dialog = searchDialog();
+                         dialog.open();
+                         dialog.lookFor(word);
                      });
     // The text size the user chose is kept for the next start.
     if (!m_services.settingsFile.isEmpty()) {
@@ -231,12 +238,12 @@ info::UpdateDialog& Program::updateDialog() {
         m_updateDialog, [this] { return new info::UpdateDialog(*m_services.opener); });
 }
 
-main_window::SearchDialog& Program::searchDialog() {
-    return dialog<main_window::SearchDialog>(m_searchDialog, [this] {
-        auto* dialog = new main_window::SearchDialog(m_model, m_wordForms);
+search::SearchDialog& Program::searchDialog() {
+    return dialog<search::SearchDialog>(m_searchDialog, [this] {
+        auto* dialog = new search::SearchDialog(m_model, m_wordForms);
         // The hit chosen becomes the main list's current item, its own description shown with
         // the words found marked.
-        QObject::connect(dialog, &main_window::SearchDialog::entryChosen, &mainWindow(),
+        QObject::connect(dialog, &search::SearchDialog::entryChosen, &mainWindow(),
                          [this](int slot, const QString&, const QString& query) {
                              m_mainWindow->showFound(slot, query);
                          });

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "app/DiskWatcher.h"
 #include "editing/Deletion.h"
 #include "editing/LostChanges.h"
 #include "editing/Undo.h"
@@ -35,8 +36,11 @@ class UpdateDialog;
 
 namespace main_window {
 class MainWindow;
-class SearchDialog;
 } // namespace main_window
+
+namespace search {
+class SearchDialog;
+} // namespace search
 
 namespace app {
 
@@ -60,9 +64,9 @@ struct ProgramServices {
     QString settingsFile;
 };
 
-// The composition root: owns the model and every window, creates each window the first time
-// it is needed, and is the only place that connects windows to each other. Windows live,
-// hidden when not in use, until the program ends.
+// The composition root: owns the model, the disk watcher and every window, creates each window
+// the first time it is needed, and is the only place that connects windows to each other.
+// Windows live, hidden when not in use, until the program ends.
 class Program {
 public:
     explicit Program(ProgramServices services);
@@ -87,7 +91,7 @@ public:
     info::AuthorsDialog& authorsDialog();
     info::UpdateDialog& updateDialog();
     info::CreditsDialog& creditsDialog();
-    main_window::SearchDialog& searchDialog();
+    search::SearchDialog& searchDialog();
     editing::CorrectEntryDialog& correctEntryDialog();
 
 private:
@@ -105,6 +109,7 @@ private:
     editing::Deletion m_deletion;
     editing::Undo m_undo;
     editing::LostChanges m_lostChanges;
+    DiskWatcher m_diskWatcher;
     std::unique_ptr<SplashWindow> m_splashWindow;
     std::unique_ptr<main_window::MainWindow> m_mainWindow;
     std::unique_ptr<editing::NewEntryDialog> m_newEntryDialog;
@@ -112,7 +117,7 @@ private:
     std::unique_ptr<info::AuthorsDialog> m_authorsDialog;
     std::unique_ptr<info::UpdateDialog> m_updateDialog;
     std::unique_ptr<info::CreditsDialog> m_creditsDialog;
-    std::unique_ptr<main_window::SearchDialog> m_searchDialog;
+    std::unique_ptr<search::SearchDialog> m_searchDialog;
     std::unique_ptr<editing::CorrectEntryDialog> m_correctEntryDialog;
     bool m_ended = false;
     int m_exitCode = 0;

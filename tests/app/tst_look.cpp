@@ -5,7 +5,7 @@
 #include "editing/ImportDialog.h"
 #include "editing/NewEntryDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
 

@@ -5,9 +5,9 @@
 #include "editing/ImportDialog.h"
 #include "editing/NewEntryDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
+#include "search/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
@@ -61,7 +61,7 @@ private:
     // The search's hits for a query, as headwords in the order shown; the dialog stays open.
     QStringList hitsFor(const QString& query) {
         QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& dialog = f->program().searchDialog();
+        search::SearchDialog& dialog = f->program().searchDialog();
         if (!dialog.isVisible()) {
             return {QStringLiteral("<no search>")};
         }
@@ -79,7 +79,7 @@ private:
 
     // Chooses the hit of this headword in the open search with the keyboard.
     void chooseHit(const QStringList& hits, const QString& headword) {
-        main_window::SearchDialog& dialog = f->program().searchDialog();
+        search::SearchDialog& dialog = f->program().searchDialog();
         const qsizetype row = hits.indexOf(headword);
         QVERIFY2(row >= 0, qPrintable(headword + QStringLiteral(" not found")));
         for (qsizetype i = 0; i < row; ++i) {
@@ -91,7 +91,7 @@ private:
     }
 
     void closeSearch() {
-        main_window::SearchDialog& dialog = f->program().searchDialog();
+        search::SearchDialog& dialog = f->program().searchDialog();
         QTest::keyClick(ui::queryField(dialog), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         activate(mainWindow);

@@ -5,9 +5,9 @@
 #include "editing/ImportDialog.h"
 #include "editing/NewEntryDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
 #include "model/Messages.h"
+#include "search/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/DatabaseFiles.h"
 #include "support/EditingHelpers.h"
@@ -630,7 +630,7 @@ private slots:
     void theSearchChoosesTheHitInTheList() {
         start();
         QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& dialog = f->program().searchDialog();
+        search::SearchDialog& dialog = f->program().searchDialog();
         QVERIFY(dialog.isVisible());
         activate(&dialog);
         QTest::keyClicks(ui::queryField(dialog), QStringLiteral("tez drz"));

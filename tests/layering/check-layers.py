@@ -8,7 +8,7 @@
 
 The order is read from the section "## Layers" of docs/architecture.md (ARCHITECTURE_MD):
 
-    store ← model ← toolkit, music ← windows (main_window, editing, info) ← app
+    store ← model ← toolkit, music ← windows (main_window, editing, info, search) ← app
 
 A library includes the headers of its own folder and of the layers to the left of its own,
 never of another library of its own layer (a window never includes another window's header)
@@ -218,6 +218,7 @@ def self_test(rules):
         "model/Lower.h": "#include <qwidget.h>\n",
         "editing/Reach.cpp": '#include "store/EntryStore.h"\n',
         "main_window/Sibling.cpp": '  #  include "editing/NewEntryDialog.h"\n',
+        "search/Sibling.cpp": '#include "main_window/MainWindow.h"\n',
         "toolkit/Up.cpp": "#include <app/Program.h>\n",
         "toolkit/Sibling.cpp": '#include "music/MidiPlayer.h"\n',
         "music/Up.cpp": '#include "main_window/MainWindow.h"\n',

@@ -31,6 +31,10 @@ qint64 shownPicture(const QLabel* label) {
     return label->pixmap().cacheKey();
 }
 
+qint64 shownPicture(const QPixmap& picture) {
+    return picture.cacheKey();
+}
+
 // Presses the left button n times in quick succession, as a user would; the window system
 // turns the second press of a pair into a double click.
 void pressTimes(QWidget* widget, int n) {
@@ -108,7 +112,10 @@ private slots:
         QCOMPARE(ui::banner(mainWindow)->geometry(), QRect(336, 472, 400, 50));
         QCOMPARE(ui::titlePicture(mainWindow)->geometry(), QRect(200, 0, 400, 50));
         QVERIFY(ui::descriptionBox(mainWindow)->isReadOnly());
-        QVERIFY(!ui::previousArrow(mainWindow)->isVisible());
+        // The arrows' pictures are pictures, not hidden labels holding them.
+        for (const QLabel* label : ui::form(mainWindow)->findChildren<QLabel*>()) {
+            QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+        }
 
         const QList<QAction*> bar = mainWindow->menuBar()->actions();
         // The three as they always were, then the additions' menu.
@@ -396,10 +403,10 @@ private slots:
 
     void hoverPictures() {
         startWith(ProgramFixture::database({{"Dąb", "Drzewo."}}));
-        const qint64 lewo1 = shownPicture(ui::previousArrow(mainWindow));
-        const qint64 lewo2 = shownPicture(ui::previousArrowLit(mainWindow));
-        const qint64 prawo1 = shownPicture(ui::nextArrow(mainWindow));
-        const qint64 prawo2 = shownPicture(ui::nextArrowLit(mainWindow));
+        const qint64 lewo1 = shownPicture(mainWindow->arrowPictures().previous);
+        const qint64 lewo2 = shownPicture(mainWindow->arrowPictures().previousLit);
+        const qint64 prawo1 = shownPicture(mainWindow->arrowPictures().next);
+        const qint64 prawo2 = shownPicture(mainWindow->arrowPictures().nextLit);
         QVERIFY(lewo1 != lewo2 && prawo1 != prawo2);
         const auto state = [&] {
             return QPair(shownPicture(ui::previousButton(mainWindow)),
@@ -501,7 +508,8 @@ private slots:
         QVERIFY(ui::musicAction(mainWindow)->isChecked());
         QVERIFY(f->player->commands.isEmpty());
         QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
-        QCOMPARE(shownPicture(ui::nextButton(mainWindow)), shownPicture(ui::nextArrow(mainWindow)));
+        QCOMPARE(shownPicture(ui::nextButton(mainWindow)),
+                 shownPicture(mainWindow->arrowPictures().next));
         QVERIFY(!f->program().ended());
     }
 

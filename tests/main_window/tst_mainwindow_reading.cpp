@@ -4,8 +4,8 @@
 // Reading in the main window: looking up a word of the description, the history of the
 // entries shown (Wstecz, Dalej) and the size of the text.
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
+#include "search/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/EditingHelpers.h"
 #include "support/ProgramFixture.h"
@@ -174,7 +174,7 @@ private slots:
         QPlainTextEdit* text = ui::descriptionBox(mainWindow);
         QVERIFY(text->isReadOnly());
         QVERIFY(!text->textCursor().hasSelection());
-        main_window::SearchDialog& search = f->program().searchDialog();
+        search::SearchDialog& search = f->program().searchDialog();
         if (found.isEmpty()) {
             QVERIFY(search.isVisible());
             QCOMPARE(ui::queryField(search)->text(), word);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(chosen(), QStringLiteral("Klon"));
         // The search.
         QTest::keyClick(mainWindow, Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& search = f->program().searchDialog();
+        search::SearchDialog& search = f->program().searchDialog();
         activate(&search);
         QTest::keyClicks(ui::queryField(search), QStringLiteral("szyszk"));
         QTest::keyClick(ui::queryField(search), Qt::Key_Return);

@@ -3,6 +3,7 @@
 
 #include "app/Desktop.h"
 #include "main_window/MainWindow.h"
+#include "store/Seeding.h"
 #include "support/Recorders.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,7 +228,11 @@ private slots:
         const Layout layout = makeLayout(dir.path(), true, "sample");
         // A plain file stands where the data folder's parent should be.
         QVERIFY(writeFile(dir.filePath(QStringLiteral("data")), "not a folder"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
+        // The user is told in the notice; the developer finds the system's reason.
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalen.seeding.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("^cannot make the data folder .*/data/korvalen: "
+                                                "errno [1-9][0-9]* "));
         const app::ProgramFolders f = app::prepareFolders(
             {layout.appDir, true, dir.filePath(QStringLiteral("data")), {}, {}});
         QCOMPARE(f.data, dir.filePath(QStringLiteral("data/korvalen")));
@@ -405,7 +411,7 @@ private slots:
                                           QFileDevice::ReadOther));
 
         const QString data = dir.filePath(QStringLiteral("home/.local/share/korvalen"));
-        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::Copied);
+        QCOMPARE(store::seedDatabase(data, installed), store::Seeding::Copied);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")), sample);
         QVERIFY(QFile::permissions(data + QStringLiteral("/dane.kvx")) & QFileDevice::WriteOwner);
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -464,7 +470,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         QVERIFY(writeFile(installed + QStringLiteral("/dane.kvx"), "sample"));
         QVERIFY(writeFile(data + QStringLiteral("/dane.kvx"), "the user's own entries"));
-        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::AlreadyThere);
+        QCOMPARE(store::seedDatabase(data, installed), store::Seeding::AlreadyThere);
         QCOMPARE(readFile(data + QStringLiteral("/dane.kvx")),
                  QByteArray("the user's own entries"));
     }
@@ -473,8 +479,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString data = dir.filePath(QStringLiteral("data"));
-        QCOMPARE(app::seedDataFolder(data, dir.filePath(QStringLiteral("nothing-here"))),
-                 app::Seeding::Failed);
+        QCOMPARE(store::seedDatabase(data, dir.filePath(QStringLiteral("nothing-here"))),
+                 store::Seeding::Failed);
         QVERIFY(QDir(data).exists());
         QVERIFY(!QFile::exists(data + QStringLiteral("/dane.kvx")));
     }
@@ -488,8 +494,13 @@ private slots:
         // A plain file stands where the data folder's parent should be.
         QVERIFY(writeFile(dir.filePath(QStringLiteral("share")), "not a folder"));
         const QString data = dir.filePath(QStringLiteral("share/korvalen"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the data folder"));
-        QCOMPARE(app::seedDataFolder(data, installed), app::Seeding::Failed);
+        // No sentence for the user here (the caller words one where the user must know), but
+        // a line for the developer, with the folder and the system's reason.
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalen.seeding.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("^cannot make the data folder .*/share/korvalen: "
+                                                "errno [1-9][0-9]* "));
+        QCOMPARE(store::seedDatabase(data, installed), store::Seeding::Failed);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("share"))), QByteArray("not a folder"));
     }
 

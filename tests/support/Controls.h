@@ -16,7 +16,7 @@
 #include "info/CreditsDialog.h"
 #include "info/UpdateDialog.h"
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 #include "toolkit/CaptionLabel.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/LabelButton.h"
@@ -59,10 +59,6 @@ KORVALEN_CONTROL(main_window::MainWindow, QWidget, form, "form")
 KORVALEN_CONTROL(main_window::MainWindow, QTimer, musicTimer, "Timer")
 KORVALEN_CONTROL(main_window::MainWindow, toolkit::SimpleComboBox, list, "List")
 KORVALEN_CONTROL(main_window::MainWindow, QPlainTextEdit, descriptionBox, "Text")
-KORVALEN_CONTROL(main_window::MainWindow, QLabel, nextArrowLit, "ImgPrawo2")
-KORVALEN_CONTROL(main_window::MainWindow, QLabel, nextArrow, "ImgPrawo1")
-KORVALEN_CONTROL(main_window::MainWindow, QLabel, previousArrowLit, "ImgLewo2")
-KORVALEN_CONTROL(main_window::MainWindow, QLabel, previousArrow, "ImgLewo1")
 KORVALEN_CONTROL(main_window::MainWindow, QLabel, entryCount, "LblHasel")
 KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, nextButton, "ImgPrawo")
 KORVALEN_CONTROL(main_window::MainWindow, toolkit::LabelButton, previousButton, "ImgLewo")
@@ -95,13 +91,13 @@ KORVALEN_CONTROL(main_window::MainWindow, QAction, smallerTextAction, "mnuPomnie
 KORVALEN_CONTROL(main_window::MainWindow, QAction, normalTextAction, "mnuZwyklyRozmiar")
 KORVALEN_CONTROL(main_window::MainWindow, QLabel, takenBackLine, "LblStan")
 
-KORVALEN_CONTROL(main_window::SearchDialog, QLabel, prompt, "Label1")
-KORVALEN_CONTROL(main_window::SearchDialog, QLineEdit, queryField, "Szukaj")
-KORVALEN_CONTROL(main_window::SearchDialog, QListView, hitList, "Wyniki")
-KORVALEN_CONTROL(main_window::SearchDialog, QLabel, hitCount, "LblZnalezione")
-KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, okButton, "lblOK")
-KORVALEN_CONTROL(main_window::SearchDialog, toolkit::LabelButton, cancelButton, "lblAnuluj")
-KORVALEN_CONTROL(main_window::SearchDialog, toolkit::Outline, outline, "Shape1")
+KORVALEN_CONTROL(search::SearchDialog, QLabel, prompt, "Label1")
+KORVALEN_CONTROL(search::SearchDialog, QLineEdit, queryField, "Szukaj")
+KORVALEN_CONTROL(search::SearchDialog, QListView, hitList, "Wyniki")
+KORVALEN_CONTROL(search::SearchDialog, QLabel, hitCount, "LblZnalezione")
+KORVALEN_CONTROL(search::SearchDialog, toolkit::LabelButton, okButton, "lblOK")
+KORVALEN_CONTROL(search::SearchDialog, toolkit::LabelButton, cancelButton, "lblAnuluj")
+KORVALEN_CONTROL(search::SearchDialog, toolkit::Outline, outline, "Shape1")
 
 KORVALEN_CONTROL(editing::NewEntryDialog, QLabel, headwordCaption, "Label1")
 KORVALEN_CONTROL(editing::NewEntryDialog, QLineEdit, headwordField, "Text")

@@ -2,8 +2,8 @@
 // Copyright (c) 2026 Korvalen developers
 
 #include "main_window/MainWindow.h"
-#include "main_window/SearchDialog.h"
 #include "model/EntryDatabase.h"
+#include "search/SearchDialog.h"
 #include "support/Controls.h"
 #include "support/ProgramFixture.h"
 
@@ -128,29 +128,46 @@ class TestSzukajWOpisach : public QObject {
 
 private:
     std::unique_ptr<ProgramFixture> f;
-    std::unique_ptr<model::WordForms> forms; // outlives the dialog
-    std::unique_ptr<main_window::SearchDialog> dialog;
+    std::unique_ptr<model::WordForms> forms;         // outlives the dialog
+    std::unique_ptr<search::SearchDialog> ownDialog; // made by the test, not the program
+    search::SearchDialog* dialog = nullptr;          // the dialog under test
     std::unique_ptr<QSignalSpy> chosen;
 
     // dictionaryFolders: where the Polish dictionary of word forms is; none by default.
     void startWith(const QList<QPair<QString, QString>>& entries,
                    const QStringList& dictionaryFolders = {}) {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(dictionaryFolders);
-        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        ownDialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        dialog = ownDialog.get();
         dialog->setMainWindow(&f->mainWindow());
         dialog->setOwner(&f->mainWindow());
-        chosen =
-            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
         open();
+    }
+
+    // The program's own dialog, opened as the user opens it (Ctrl+F in the main window).
+    void startInTheProgram(const QList<QPair<QString, QString>>& entries) {
+        ownDialog.reset();
+        dialog = nullptr;
+        f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
+        QVERIFY(f->start());
+        activate(&f->mainWindow());
+        QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
+        dialog = &f->program().searchDialog();
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
+        QVERIFY(dialog->isVisible());
+        activate(dialog);
+        QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
 
     void open() {
         dialog->open();
-        QApplication::setActiveWindow(dialog.get());
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QVERIFY(!f->mainWindow().isEnabled());
         QVERIFY(ui::queryField(*dialog)->hasFocus());
     }
@@ -176,12 +193,13 @@ private:
 
     // As the user does it: Ctrl+F in the main window, the query typed, Enter.
     void chooseInTheProgram(const QList<QPair<QString, QString>>& entries, const QString& query) {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         activate(&f->mainWindow());
         QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& search = f->program().searchDialog();
+        search::SearchDialog& search = f->program().searchDialog();
         QVERIFY(search.isVisible());
         activate(&search);
         typeInto(ui::queryField(search), query);
@@ -201,7 +219,8 @@ private:
 
 private slots:
     void cleanup() {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f.reset();
     }
 
@@ -210,7 +229,7 @@ private slots:
         QCOMPARE(dialog->objectName(), QStringLiteral("SzukajWOpisach"));
         // What a screen reader announces.
         const QList<std::tuple<QObject*, QAccessible::Role, QString>> announced = {
-            {dialog.get(), QAccessible::Dialog, "Szukaj w opisach"},
+            {dialog, QAccessible::Dialog, "Szukaj w opisach"},
             {ui::queryField(*dialog), QAccessible::EditableText, "Szukaj w opisach"},
             {ui::hitList(*dialog), QAccessible::List, "Znalezione hasła"},
             {ui::okButton(*dialog), QAccessible::Button, "OK"},
@@ -246,8 +265,7 @@ private slots:
         QTest::newRow("several words, headword and description")
             << "1580 zamo"
             << QStringList{"Zamość — Miasto idealne, zbudowane dla Jana Zamoyskiego w 1580 roku."};
-        QTest::newRow("word beginnings only")
-            << "amek" << QStringList{main_window::SearchDialog::NoHit};
+        QTest::newRow("word beginnings only") << "amek" << QStringList{search::SearchDialog::NoHit};
         QTest::newRow("in the main list's order")
             << "grod"
             << QStringList{"Gród — Osada obronna pod Wzgórzem Zamkowym.",
@@ -262,7 +280,7 @@ private slots:
             << "góra" << QStringList{"Morskie Oko — Jezioro w górach."};
         QTest::newRow("no mark typed matches both")
             << "gora" << QStringList{"Morskie Oko — Jezioro w górach.", "Upał — Gorąca pora roku."};
-        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{main_window::SearchDialog::NoHit};
+        QTest::newRow("no hit") << "wzgorzem xyz" << QStringList{search::SearchDialog::NoHit};
         QTest::newRow("separators only") << " ,;" << QStringList{};
     }
     void eachKeystrokeSearches() {
@@ -281,9 +299,9 @@ private slots:
             QCOMPARE(ui::hitCount(*dialog)->text(),
                      wordsOf(sofar).isEmpty()
                          ? QString()
-                         : main_window::SearchDialog::hitCountText(int(expected.size())));
+                         : search::SearchDialog::hitCountText(int(expected.size())));
             if (expected.isEmpty() && !wordsOf(sofar).isEmpty()) {
-                expected << main_window::SearchDialog::NoHit;
+                expected << search::SearchDialog::NoHit;
             }
             headwords.sort();
             expected.sort();
@@ -291,7 +309,7 @@ private slots:
         }
         QCOMPARE(rows(ui::hitList(*dialog)), listed);
         QListView* list = ui::hitList(*dialog);
-        if (listed == QStringList{main_window::SearchDialog::NoHit}) {
+        if (listed == QStringList{search::SearchDialog::NoHit}) {
             // The row only says so: it cannot be chosen.
             QCOMPARE(list->model()->flags(list->model()->index(0, 0)), Qt::NoItemFlags);
             QCOMPARE(currentRow(), -1);
@@ -355,7 +373,7 @@ private slots:
     void theCountIsPolish() {
         QFETCH(int, hits);
         QFETCH(QString, text);
-        QCOMPARE(main_window::SearchDialog::hitCountText(hits), text);
+        QCOMPARE(search::SearchDialog::hitCountText(hits), text);
     }
 
     // The list holds whole rows only, at the top of the list and scrolled to its end, and the
@@ -395,8 +413,8 @@ private slots:
         QVERIFY(count->geometry().top() > list->geometry().bottom());
         QVERIFY(count->geometry().bottom() < ui::okButton(*dialog)->geometry().top());
         QVERIFY(dialog->rect().contains(count->geometry()));
-        QVERIFY(count->fontMetrics().horizontalAdvance(main_window::SearchDialog::hitCountText(
-                    1000)) <= count->contentsRect().width());
+        QVERIFY(count->fontMetrics().horizontalAdvance(search::SearchDialog::hitCountText(1000)) <=
+                count->contentsRect().width());
     }
 
     // The hint in the empty field can be read: it is drawn in letters brighter than the
@@ -604,11 +622,11 @@ private slots:
             found << headwordOf(row);
         }
         if (headwords.isEmpty()) {
-            QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
+            QCOMPARE(rows(ui::hitList(*dialog)), QStringList{search::SearchDialog::NoHit});
         } else {
             QCOMPARE(found, headwords);
             QCOMPARE(ui::hitCount(*dialog)->text(),
-                     main_window::SearchDialog::hitCountText(int(headwords.size())));
+                     search::SearchDialog::hitCountText(int(headwords.size())));
         }
         if (!marked.isEmpty()) {
             QStringList html;
@@ -622,7 +640,8 @@ private slots:
 
     // The hit chosen in the program shows its forms of the word marked in the description.
     void theFormsFoundAreMarkedInTheDescription() {
-        dialog.reset();
+        ownDialog.reset();
+        dialog = nullptr;
         f = std::make_unique<ProgramFixture>(
             ProgramFixture::database(
                 {{"Wawel", "Wzgórze nad Wisłą, na nim zamek; Wisła płynie."}, {"Wisła", "Rzeka."}},
@@ -631,12 +650,12 @@ private slots:
         QVERIFY(f->start());
         activate(&f->mainWindow());
         QTest::keyClick(&f->mainWindow(), Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& search = f->program().searchDialog();
+        search::SearchDialog& search = f->program().searchDialog();
         activate(&search);
         typeInto(ui::queryField(search), QStringLiteral("wiśle"));
         if (!model::WordForms::builtWithHunspell()) {
             // No forms in this build: "wiśle" begins no word of these entries.
-            QCOMPARE(rows(ui::hitList(search)), QStringList{main_window::SearchDialog::NoHit});
+            QCOMPARE(rows(ui::hitList(search)), QStringList{search::SearchDialog::NoHit});
             return;
         }
         QCOMPARE(headwordOf(rows(ui::hitList(search)).value(1)), QStringLiteral("Wawel"));
@@ -682,7 +701,7 @@ private slots:
         QCOMPARE(ui::list(mainWindow)->rowText(ui::list(mainWindow)->chosenRow()), found);
 
         QTest::keyClick(&mainWindow, Qt::Key_F, Qt::ControlModifier);
-        main_window::SearchDialog& search = f->program().searchDialog();
+        search::SearchDialog& search = f->program().searchDialog();
         activate(&search);
         typeInto(ui::queryField(search), typed);
         QCOMPARE(headwordOf(rows(ui::hitList(search)).value(0)), found);
@@ -717,7 +736,7 @@ private slots:
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
         QVERIFY(!f->mainWindow().isEnabled());
-        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::NoHit});
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{search::SearchDialog::NoHit});
     }
 
     void eachOpeningStartsEmpty() {
@@ -736,9 +755,9 @@ private slots:
     }
 
     // Another copy of the program adds an entry and deletes one while the dialog is open: the
-    // dialog finds the change on the disk and searches again, the chosen hit kept.
+    // program finds the change on the disk, and the dialog searches again, the chosen hit kept.
     void anotherCopysChangeIsSearchedAgain() {
-        startWith(Entries);
+        startInTheProgram(Entries);
         type(QStringLiteral("miasto"));
         QTest::keyClick(ui::queryField(*dialog), Qt::Key_Down);
         QCOMPARE(headwordOf(ui::hitList(*dialog)->currentIndex().data().toString()),
@@ -833,31 +852,31 @@ private slots:
             characters += entry.second.size();
         }
         if (dictionary) {
-            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnceWithForms);
-            QVERIFY(characters <= main_window::SearchDialog::IndexedAtOnce);
+            QVERIFY(characters > search::SearchDialog::IndexedAtOnceWithForms);
+            QVERIFY(characters <= search::SearchDialog::IndexedAtOnce);
         } else {
-            QVERIFY(characters > main_window::SearchDialog::IndexedAtOnce);
+            QVERIFY(characters > search::SearchDialog::IndexedAtOnce);
         }
         f = std::make_unique<ProgramFixture>(ProgramFixture::database(entries, {"Anna Kowal"}));
         QVERIFY(f->start());
         forms = std::make_unique<model::WordForms>(
             dictionary ? QStringList{ProgramFixture::SystemDictionaries} : QStringList{});
         QVERIFY(forms->available() == dictionary);
-        dialog = std::make_unique<main_window::SearchDialog>(f->program().model(), *forms);
+        ownDialog = std::make_unique<search::SearchDialog>(f->program().model(), *forms);
+        dialog = ownDialog.get();
         dialog->setMainWindow(&f->mainWindow());
-        chosen =
-            std::make_unique<QSignalSpy>(dialog.get(), &main_window::SearchDialog::entryChosen);
+        chosen = std::make_unique<QSignalSpy>(dialog, &search::SearchDialog::entryChosen);
         dialog->open();
         QVERIFY(dialog->isVisible());
         type(QStringLiteral("morsk"));
-        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{main_window::SearchDialog::Indexing});
+        QCOMPARE(rows(ui::hitList(*dialog)), QStringList{search::SearchDialog::Indexing});
         QCOMPARE(ui::hitCount(*dialog)->text(), QString());
         QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(chosen->size(), 0);
         QVERIFY(dialog->isVisible());
 
         QTRY_COMPARE(headwordOf(rows(ui::hitList(*dialog)).value(0)), QStringLiteral("Hasło 42"));
-        QCOMPARE(ui::hitCount(*dialog)->text(), main_window::SearchDialog::hitCountText(1));
+        QCOMPARE(ui::hitCount(*dialog)->text(), search::SearchDialog::hitCountText(1));
         QTest::keyClick(ui::queryField(*dialog), Qt::Key_Return);
         QCOMPARE(QList<QVariantList>(*chosen),
                  (QList<QVariantList>{{43, QStringLiteral("Hasło 42"), QStringLiteral("morsk")}}));

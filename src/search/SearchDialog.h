@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
-class QTimer;
 
 namespace model {
 class EntryDatabase;
@@ -25,7 +24,7 @@ class LabelButton;
 class Outline;
 } // namespace toolkit
 
-namespace main_window {
+namespace search {
 
 // The search in the descriptions: each keystroke in the field lists every entry whose headword
 // or description holds all the typed words as word beginnings (as model::EntrySearch finds
@@ -37,8 +36,8 @@ namespace main_window {
 // and an empty list.
 //
 // The hits follow the entries: a change of the database while the dialog is open (made by
-// another copy of the program, which the dialog looks for on the disk every second) searches
-// again, the chosen hit kept where it is still there.
+// another copy of the program, which the program looks for on the disk every second while the
+// dialog is open) searches again, the chosen hit kept where it is still there.
 class SearchDialog : public toolkit::BorderlessDialog {
     Q_OBJECT
 
@@ -69,7 +68,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,7 +78,6 @@ private:
     void chooseCurrentHit();
     void cancel();
     void entriesChanged();
-    void lookAtTheDisk();
     void search(int keepSlot, const QString& keepHeadword);
     void followTheEntries();
     void indexBuilt();
@@ -94,7 +91,6 @@ private:
     std::unique_ptr<model::EntrySearch> m_built;
     std::thread m_indexer;
     Hits* m_hits;
-    QTimer* m_diskWatch;
 
     QLabel* m_prompt;
     QLineEdit* m_queryField;
@@ -105,4 +101,4 @@ private:
     toolkit::Outline* m_outline;
 };
 
-} // namespace main_window
+} // namespace search

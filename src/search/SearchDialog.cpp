@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "main_window/SearchDialog.h"
+#include "search/SearchDialog.h"
 
 #include "model/EntryDatabase.h"
 #include "toolkit/LabelButton.h"
@@ -18,14 +18,13 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
 
-namespace main_window {
+namespace search {
 
 namespace {
 
@@ -187,8 +186,7 @@ SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& 
     , m_model(model)
     , m_forms(forms)
     , m_search(&forms)
-    , m_hits(new Hits(m_search, this))
-    , m_diskWatch(new QTimer(this)) {
+    , m_hits(new Hits(m_search, this)) {
     setObjectName(QStringLiteral("SzukajWOpisach"));
     setAccessibleName(Title);
 
@@ -262,9 +260,6 @@ SearchDialog::SearchDialog(model::EntryDatabase& model, const model::WordForms& 
 
     // Every kind of change: the hits are found again in the entries as they are now.
     connect(&m_model, &model::EntryDatabase::changed, this, &SearchDialog::entriesChanged);
-    // The main window stops looking at the disk while a dialog is open; this one goes on.
-    m_diskWatch->setInterval(1000);
-    connect(m_diskWatch, &QTimer::timeout, this, &SearchDialog::lookAtTheDisk);
 }
 
 SearchDialog::~SearchDialog() {
@@ -279,13 +274,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
     m_indexStale = true;
     m_queryField->clear();
     search(0, QString());
-    m_diskWatch->start();
     BorderlessDialog::showEvent(event);
-}
-
-void SearchDialog::hideEvent(QHideEvent* event) {
-    m_diskWatch->stop();
-    BorderlessDialog::hideEvent(event);
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -395,13 +384,6 @@ void SearchDialog::entriesChanged() {
     search(kept.slot, kept.headword);
 }
 
-void SearchDialog::lookAtTheDisk() {
-    if (isVisible() && m_model.diskChanged()) {
-        // As the main window's look: what it meets is told at the user's next change.
-        (void)m_model.refresh();
-    }
-}
-
 void SearchDialog::choose(int row) {
     const model::SearchHit* hit = m_hits->hit(row);
     if (!hit) {
@@ -424,4 +406,4 @@ void SearchDialog::cancel() {
     closeInOrder({Step::EnableMain, Step::HideDialog, Step::ShowMain});
 }
 
-} // namespace main_window
+} // namespace search
