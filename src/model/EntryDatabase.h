@@ -172,7 +172,8 @@ public:
     // Reads the database anew; tells Loaded.
     Outcome load();
     // Whether the database on the disk is no longer what this copy last loaded or saved.
-    // A look in passing, as a window's timer makes it (see store::EntryStore::diskChanged).
+    // A look in passing, as the program's disk watcher makes it every second (see
+    // store::EntryStore::diskChanged).
     bool diskChanged() const { return m_store.diskChanged(store::EntryStore::Look::InPassing); }
     // Reads the database again if it changed on the disk; tells Refreshed when it did. Does
     // not wait for another copy: a busy database is looked at again next time.
