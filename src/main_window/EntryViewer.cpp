@@ -113,7 +113,7 @@ bool EntryViewer::eventFilter(QObject* watched, QEvent* event) {
     }
     // A double click on a word of the description, or Enter in it, looks the word up; the
     // text is not selected, as the box only shows it.
-    if (watched == m_descriptionBox.viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_descriptionBox.viewport()) {
         const auto* click = static_cast<QMouseEvent*>(event);
         if (click->button() == Qt::LeftButton) {
             lookUpAt(m_descriptionBox.cursorForPosition(click->position().toPoint()).position());

@@ -20,8 +20,9 @@ TextSize::TextSize(toolkit::SimpleComboBox& list, QPlainTextEdit& descriptionBox
     , m_list(list)
     , m_descriptionBox(descriptionBox)
     , m_larger(larger)
-    , m_smaller(smaller) {
-    m_descriptionBox.viewport()->installEventFilter(this);
+    , m_smaller(smaller)
+    , m_viewport(descriptionBox.viewport()) {
+    m_viewport->installEventFilter(this);
 }
 
 void TextSize::set(int percent) {
@@ -54,7 +55,7 @@ void TextSize::restore() {
 }
 
 bool TextSize::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_descriptionBox.viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && watched == m_viewport) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();

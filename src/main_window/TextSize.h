@@ -50,6 +50,9 @@ private:
     QPlainTextEdit& m_descriptionBox;
     QAction& m_larger;
     QAction& m_smaller;
+    // The box's viewport, which gets the wheel; kept so that the events it gets while the box
+    // is being destroyed are told apart without asking the box.
+    QObject* m_viewport;
     int m_percent = 100;
 };
 
