@@ -47,6 +47,33 @@ QStringList entriesOnDisk(const QString& folder) {
     return out;
 }
 
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Puts the bytes in the database's place as a sync program does: a file of its own, renamed
+// over it.
+void putInPlace(const QString& database, const QByteArray& bytes) {
+    QFile file(database + QStringLiteral(".sync"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+}
+
+// One copy on a folder of its own, with what it tells of lost changes.
+struct OneCopy {
+    explicit OneCopy(const QStringList& plain) {
+        writeDatabaseFile(database, plain);
+        QObject::connect(&a, &EntryDatabase::changesLost, &a,
+                         [this](const QList<LostChange>& changes) { told.append(changes); });
+    }
+    QTemporaryDir dir;
+    QString database = dir.filePath(QStringLiteral("dane.kvx"));
+    EntryDatabase a{dir.path()};
+    QList<QList<LostChange>> told;
+};
+
 } // namespace
 
 class TestSavedChanges : public QObject {
@@ -165,12 +192,7 @@ private slots:
 
         // The same file put back once more is told again; once the user keeps it as it is,
         // those changes are no longer looked for.
-        const auto putBack = [&] {
-            QFile file(database + QStringLiteral(".sync"));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
-            file.close();
-            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
-        };
+        const auto putBack = [&] { putInPlace(database, kept); };
         if (!steps.contains(QStringLiteral("keep"))) {
             return; // no older file to put back
         }
@@ -197,26 +219,15 @@ private slots:
 
     // A putting back whose save fails forgets nothing: the next reading finds the loss again.
     void aFailedPuttingBackIsAskedAgain() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
-        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
-        QFile older(database);
-        QVERIFY(older.open(QIODevice::ReadOnly));
-        const QByteArray kept = older.readAll();
-        older.close();
-        EntryDatabase a(dir.path());
+        OneCopy copy(QStringList{"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        QVERIFY(copy.dir.isValid());
+        const QString& database = copy.database;
+        EntryDatabase& a = copy.a;
+        QList<QList<LostChange>>& told = copy.told;
+        const QByteArray kept = bytesOf(database);
         QVERIFY(a.load().ok());
-        QList<QList<LostChange>> told;
-        connect(&a, &EntryDatabase::changesLost, this,
-                [&](const QList<LostChange>& changes) { told.append(changes); });
         QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
-        const auto putBack = [&] {
-            QFile file(database + QStringLiteral(".sync"));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
-            file.close();
-            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
-        };
+        const auto putBack = [&] { putInPlace(database, kept); };
         putBack();
         QVERIFY(a.refresh().ok());
         QCOMPARE(told.size(), 1);
@@ -235,42 +246,28 @@ private slots:
     // A loss the disk mends by itself before it is put back (the sync brings this copy's newer
     // file back) is still looked for: the older file coming once more takes it again.
     void aLossMendedMeanwhileIsStillLookedFor() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
-        writeDatabaseFile(database,
-                          {"Anna Kowal", "", "Dąb", "Drzewo.", "", "Jesion", "Drzewo.", ""});
-        const auto bytesOf = [&] {
-            QFile file(database);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        const auto putBack = [&](const QByteArray& bytes) {
-            QFile file(database + QStringLiteral(".sync"));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-            file.close();
-            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
-        };
-        const QByteArray older = bytesOf();
-        EntryDatabase a(dir.path());
+        OneCopy copy({"Anna Kowal", "", "Dąb", "Drzewo.", "", "Jesion", "Drzewo.", ""});
+        QVERIFY(copy.dir.isValid());
+        const QString& database = copy.database;
+        EntryDatabase& a = copy.a;
+        QList<QList<LostChange>>& told = copy.told;
+        const QByteArray older = bytesOf(database);
         QVERIFY(a.load().ok());
-        QList<QList<LostChange>> told;
-        connect(&a, &EntryDatabase::changesLost, this,
-                [&](const QList<LostChange>& changes) { told.append(changes); });
         QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
         QVERIFY(a.deleteEntry(QStringLiteral("Jesion")).ok());
-        const QByteArray newer = bytesOf();
+        const QByteArray newer = bytesOf(database);
 
-        putBack(older);
+        putInPlace(database, older);
         QVERIFY(a.refresh().ok());
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().size(), 2);
-        putBack(newer); // mended before the user answered
+        putInPlace(database, newer); // mended before the user answered
         QVERIFY(a.restoreLostChanges(told.first()).ok());
-        QCOMPARE(entriesOnDisk(dir.path()),
+        QCOMPARE(entriesOnDisk(copy.dir.path()),
                  (QStringList{QStringLiteral("Dąb=Drzewo."), QStringLiteral("Klon=Nowe.")}));
 
         told.clear();
-        putBack(older);
+        putInPlace(database, older);
         QVERIFY(a.refresh().ok());
         QCOMPARE(told.size(), 1);
         QStringList found;
@@ -285,33 +282,20 @@ private slots:
     // before this copy looked: it stays deleted, and is not offered back as a lost add; the
     // newer file coming back brings it back as a lost deletion.
     void aDeletionOfAnAddTakenBackStaysADeletion() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
-        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
-        const auto bytesOf = [&] {
-            QFile file(database);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        const auto putBack = [&](const QByteArray& bytes) {
-            QFile file(database + QStringLiteral(".sync"));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-            file.close();
-            QCOMPARE(store::replaceFile(file.fileName(), database), 0);
-        };
-        const QByteArray older = bytesOf();
-        EntryDatabase a(dir.path());
+        OneCopy copy(QStringList{"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        QVERIFY(copy.dir.isValid());
+        const QString& database = copy.database;
+        EntryDatabase& a = copy.a;
+        QList<QList<LostChange>>& told = copy.told;
+        const QByteArray older = bytesOf(database);
         QVERIFY(a.load().ok());
-        QList<QList<LostChange>> told;
-        connect(&a, &EntryDatabase::changesLost, this,
-                [&](const QList<LostChange>& changes) { told.append(changes); });
         QVERIFY(a.addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."), QString()).ok());
-        const QByteArray newer = bytesOf();
-        putBack(older);
+        const QByteArray newer = bytesOf(database);
+        putInPlace(database, older);
         QVERIFY(a.deleteEntry(QStringLiteral("Klon")).ok());
         QVERIFY2(told.isEmpty(), qPrintable(told.isEmpty() ? QString() : nameOf(told[0][0])));
         QVERIFY(!a.contains(QStringLiteral("Klon")));
-        putBack(newer);
+        putInPlace(database, newer);
         QVERIFY(a.refresh().ok());
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().size(), 1);
@@ -322,33 +306,26 @@ private slots:
     // older times a sync program gives it, and looked at only once the clock has moved on: it is
     // not taken for the file this copy wrote, so what it took back is found.
     void aFileReplacedJustAfterTheSaveIsRead() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString database = dir.filePath(QStringLiteral("dane.kvx"));
-        writeDatabaseFile(database, {"Anna Kowal", "", "Dąb", "Drzewo.", ""});
-        QFile older(database);
-        QVERIFY(older.open(QIODevice::ReadOnly));
-        const QByteArray kept = older.readAll();
-        older.close();
-        EntryDatabase a(dir.path());
+        OneCopy copy(QStringList{"Anna Kowal", "", "Dąb", "Drzewo.", ""});
+        QVERIFY(copy.dir.isValid());
+        const QString& database = copy.database;
+        EntryDatabase& a = copy.a;
+        QList<QList<LostChange>>& told = copy.told;
+        const QByteArray kept = bytesOf(database);
         QVERIFY(a.load().ok());
-        QList<QList<LostChange>> told;
-        connect(&a, &EntryDatabase::changesLost, this,
-                [&](const QList<LostChange>& changes) { told.append(changes); });
         bool replaced = false;
         a.setFaultForTesting([&](store::FileStep step) {
             if (step != store::FileStep::Replaced || replaced) {
                 return 0;
             }
             replaced = true;
-            const QString copy = database + QStringLiteral(".sync");
-            QFile file(copy);
+            QFile file(database + QStringLiteral(".sync"));
             if (file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size() &&
                 file.flush()) {
                 file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
                                  QFileDevice::FileModificationTime);
                 file.close();
-                (void)store::replaceFile(copy, database);
+                (void)store::replaceFile(file.fileName(), database);
             }
             QThread::msleep(300); // the times of the change are well past when it is looked at
             return 0;
