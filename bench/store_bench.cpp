@@ -114,8 +114,8 @@ bool benchSize(int length, int runs) {
     }
     {
         store::EntryStore maker(dir.path());
-        for (int i = 1; i < store::EntryTables::PhraseCapacity; ++i) {
-            (void)maker.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i), textOf(length, i));
+        for (int i = 1; i < store::EntryTables::EntryCapacity; ++i) {
+            (void)maker.tables().appendEntry(QStringLiteral("Hasło %1").arg(i), textOf(length, i));
         }
         for (int i = 1; i <= 6; ++i) {
             (void)maker.tables().appendAuthor(QStringLiteral("Autor numer %1").arg(i));
@@ -163,7 +163,7 @@ bool benchSize(int length, int runs) {
     for (int run = -1; run < runs; ++run) { // the first run warms up
         timed(add, run, [&] { return db.addEntry(headword, added, author).ok(); });
         timed(correct, run, [&] {
-            const auto was = db.entryAt(store::EntryTables::PhraseCapacity);
+            const auto was = db.entryAt(store::EntryTables::EntryCapacity);
             return was && db.correctEntry(*was, headword, corrected, author).ok();
         });
         timed(undoCorrect, run, [&] { return db.undoLastChange().ok(); });
@@ -184,15 +184,15 @@ bool benchSize(int length, int runs) {
         store::EntryStore saver(dir.path());
         failed |= saver.load().has_value();
         for (int run = -1; run < runs; ++run) {
-            (void)saver.tables().appendPhrase(headword, added);
+            (void)saver.tables().appendEntry(headword, added);
             storeSaves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
             const QByteArray bytes = databaseBytes(dir.path());
             storeFloors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
-            saver.tables().removePhrase(saver.tables().PhraseCount);
+            saver.tables().removeEntry(saver.tables().entryCount);
             failed |= saver.save().has_value();
         }
     }
-    if (failed || db.count() != store::EntryTables::PhraseCapacity - 1) {
+    if (failed || db.count() != store::EntryTables::EntryCapacity - 1) {
         std::fprintf(stderr, "a change or a look at the disk failed\n");
         return false;
     }

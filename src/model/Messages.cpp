@@ -319,7 +319,7 @@ QString messageOf(const store::StoreError& error) {
                               "haseł i %5 autorów o najdłuższych tekstach), więc nie jest plikiem "
                               "bazy haseł.")
             .arg(quoted(error.file), number(error.size), number(error.limit),
-                 QString::number(store::EntryTables::PhraseCapacity),
+                 QString::number(store::EntryTables::EntryCapacity),
                  QString::number(store::EntryTables::AuthorCapacity));
     case Cause::HeadwordTooLong:
     case Cause::DescriptionTooLong:

@@ -230,7 +230,7 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
     PlainRead read;
     read.digest = digestOf(content);
     // Unscrambled in place: the line ends stay where they are. Only CR LF ends a line.
-    LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
+    LineShifter shifter(m_shifts, LineShifter::Direction::Unscramble);
     qsizetype start = 0;
     while (start < content.size()) {
         const qsizetype end = findLineEnd(content, start);
@@ -359,11 +359,11 @@ StoreError EntryStore::leftover(StoreError::Cause cause, int errorNumber) const 
     return error;
 }
 
-Result<QByteArray> EntryStore::UnCodeFile() {
+Result<QByteArray> EntryStore::unscrambleDatabase() {
     return handOver(DatabaseName, FileStep::ReadDatabase);
 }
 
-Result<QByteArray> EntryStore::UnCodeImportFile(const QString& importName) {
+Result<QByteArray> EntryStore::unscrambleImportFile(const QString& importName) {
     return handOver(importName, FileStep::ReadImport);
 }
 
@@ -554,7 +554,7 @@ std::optional<StoreError> EntryStore::load() {
     RecordReader reader;
     const auto withinCapacity = [&reader](const QByteArray& line) {
         reader.addLine(line);
-        return !reader.overLong() && reader.soFar().entries <= EntryTables::PhraseCapacity &&
+        return !reader.overLong() && reader.soFar().entries <= EntryTables::EntryCapacity &&
                reader.soFar().authors <= EntryTables::AuthorCapacity;
     };
     auto read = readPlain(DatabaseName, FileStep::ReadDatabase, withinCapacity);
@@ -570,11 +570,11 @@ std::optional<StoreError> EntryStore::load() {
         return refuse(overLong(DatabaseName, reader.soFar()));
     }
     if (read.value().stopped) {
-        const bool entries = reader.soFar().entries > EntryTables::PhraseCapacity;
+        const bool entries = reader.soFar().entries > EntryTables::EntryCapacity;
         StoreError error(entries ? StoreError::Cause::TooManyEntries
                                  : StoreError::Cause::TooManyAuthors);
         error.file = DatabaseName;
-        error.limit = entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity;
+        error.limit = entries ? EntryTables::EntryCapacity : EntryTables::AuthorCapacity;
         return refuse(std::move(error));
     }
     const RecordList& records = reader.finish();
@@ -587,7 +587,7 @@ std::optional<StoreError> EntryStore::load() {
         // The reading stopped at the first record past what the tables hold: every one fits.
         [[maybe_unused]] const bool fits = record.kind == Record::Kind::Author
                                                ? fresh->appendAuthor(record.name)
-                                               : fresh->appendPhrase(record.name, record.text);
+                                               : fresh->appendEntry(record.name, record.text);
         Q_ASSERT(fits);
     }
     m_tables = std::move(fresh);
@@ -620,7 +620,7 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     return std::move(merger.finish());
 }
 
-std::optional<StoreError> EntryStore::Wpisz() {
+std::optional<StoreError> EntryStore::writeRecordsToPlainFile() {
     if (auto error = locateUnlessKept()) {
         return error;
     }
@@ -634,9 +634,9 @@ std::optional<StoreError> EntryStore::Wpisz() {
     return writePlainFile(m_plainWritten);
 }
 
-// Reads the plain file back from the very file Wpisz made, never through its name, which
-// another user of a shared folder could have put something else under.
-std::optional<StoreError> EntryStore::Codefile() {
+// Reads the plain file back from the very file writeRecordsToPlainFile made, never through its
+// name, which another user of a shared folder could have put something else under.
+std::optional<StoreError> EntryStore::scramblePlainFile() {
     if (const int fault = injectedFault(FileStep::ReadPlain)) {
         return cannotSave(fault);
     }
@@ -674,7 +674,7 @@ std::optional<StoreError> EntryStore::Codefile() {
         return changed;
     }
     // A database that would not read back is never written.
-    if (const int line = scrambleInto(written, m_scrambled, m_codeKey)) {
+    if (const int line = scrambleInto(written, m_scrambled, m_shifts)) {
         return splitLine(line);
     }
     return replaceDatabase(m_scrambled);
@@ -683,11 +683,11 @@ std::optional<StoreError> EntryStore::Codefile() {
 // Which text of the tables stands on a line of the plain file, in its writer's layout.
 StoreError EntryStore::splitLine(int line) const {
     const EntryTables& t = *m_tables;
-    const bool author = line <= 2 * t.AuthorCount;
-    const int slot = author ? (line + 1) / 2 : (line - 2 * t.AuthorCount - 1) / 3 + 1;
+    const bool author = line <= 2 * t.authorCount;
+    const int slot = author ? (line + 1) / 2 : (line - 2 * t.authorCount - 1) / 3 + 1;
     StoreError error(author ? StoreError::Cause::AuthorSplitsLine
                             : StoreError::Cause::HeadwordSplitsLine);
-    error.text = author ? t.AuthorNames[slot] : t.PhraseNames[slot];
+    error.text = author ? t.authors[slot] : t.headwords[slot];
     return error;
 }
 
@@ -782,14 +782,14 @@ std::optional<StoreError> EntryStore::save() {
     const bool kept = m_placeKept;
     m_placeKept = true; // one place for the whole sequence
     const auto restore = [&] { m_placeKept = kept; };
-    if (auto error = Wpisz()) {
+    if (auto error = writeRecordsToPlainFile()) {
         restore();
         return error;
     }
     // The rename gives the database a new file: other names of the old one (hard links) keep
     // showing the old one, which the user is told once a run.
     const qint64 otherNames = otherNamesOf(m_placePath);
-    if (auto error = Codefile()) {
+    if (auto error = scramblePlainFile()) {
         discardPlainFile();
         restore();
         return error;

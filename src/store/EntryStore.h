@@ -60,8 +60,8 @@ public:
     EntryTables& tables() { return *m_tables; }
     const EntryTables& tables() const { return *m_tables; }
 
-    void setCodeKey(const ShiftAmounts& CodeKey) { m_codeKey = CodeKey; }
-    const ShiftAmounts& codeKey() const { return m_codeKey; }
+    void setShiftAmounts(const ShiftAmounts& shifts) { m_shifts = shifts; }
+    const ShiftAmounts& shiftAmounts() const { return m_shifts; }
 
     QString folder() const { return m_folder; }
     QString pathOf(const QString& fileName) const;
@@ -134,12 +134,12 @@ public:
 private:
     friend class ::TestEntryStore; // hands a database over through the plain file
 
-    // The single steps. UnCodeFile writes the plain file of dane.kvx to hasla.xxx, and
-    // UnCodeImportFile that of another database file of the folder; both also hand it back.
-    Result<QByteArray> UnCodeFile();
-    Result<QByteArray> UnCodeImportFile(const QString& importName);
-    [[nodiscard]] std::optional<StoreError> Wpisz();
-    [[nodiscard]] std::optional<StoreError> Codefile();
+    // The single steps. unscrambleDatabase writes the plain file of dane.kvx to hasla.xxx, and
+    // unscrambleImportFile that of another database file of the folder; both also hand it back.
+    Result<QByteArray> unscrambleDatabase();
+    Result<QByteArray> unscrambleImportFile(const QString& importName);
+    [[nodiscard]] std::optional<StoreError> writeRecordsToPlainFile();
+    [[nodiscard]] std::optional<StoreError> scramblePlainFile();
 
     // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
     // stop before the end.
@@ -193,13 +193,13 @@ private:
     QString m_placePath;   // that file
     bool m_placeKept = false;
     std::unique_ptr<EntryTables> m_tables;
-    ShiftAmounts m_codeKey = ProgramCodeKey;
+    ShiftAmounts m_shifts = ProgramShiftAmounts;
     bool m_saveAllowed = true;
     bool m_lockHeld = true;
     FileSystemInfo m_fileSystem;
-    // What Wpisz wrote into the plain file, which Codefile must read back unchanged. It, the
-    // scrambled file and the chunk the plain file is read back into keep their room from one
-    // save to the next.
+    // What writeRecordsToPlainFile wrote into the plain file, which scramblePlainFile must read
+    // back unchanged. It, the scrambled file and the chunk the plain file is read back into keep
+    // their room from one save to the next.
     QByteArray m_plainWritten;
     bool m_plainHoldsRecords = false; // m_plainWritten is the file m_encoded last made
     QByteArray m_scrambled;

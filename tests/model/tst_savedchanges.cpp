@@ -41,8 +41,8 @@ QStringList entriesOnDisk(const QString& folder) {
         return {QStringLiteral("unreadable")};
     }
     QStringList out;
-    for (int i = 1; i <= reader.tables().PhraseCount; ++i) {
-        out << reader.tables().PhraseNames[i] + QLatin1Char('=') + reader.tables().PhraseTexts[i];
+    for (int i = 1; i <= reader.tables().entryCount; ++i) {
+        out << reader.tables().headwords[i] + QLatin1Char('=') + reader.tables().descriptions[i];
     }
     return out;
 }

@@ -167,8 +167,8 @@ void syncOnce(const QString& one, const QString& other) {
 
 State entriesOf(const store::EntryTables& t) {
     State out;
-    for (int i = 1; i <= t.PhraseCount; ++i) {
-        out.insert(t.PhraseNames[i], t.PhraseTexts[i]);
+    for (int i = 1; i <= t.entryCount; ++i) {
+        out.insert(t.headwords[i], t.descriptions[i]);
     }
     return out;
 }

@@ -177,7 +177,7 @@ private slots:
         {
             store::EntryStore first(linked ? dir.filePath(QStringLiteral("store")) : dir.path());
             QVERIFY(first.tables().appendAuthor(QStringLiteral("Anna Kowal")));
-            QVERIFY(first.tables().appendPhrase(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
+            QVERIFY(first.tables().appendEntry(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
             QVERIFY(!first.save());
         }
         if (linked) {
@@ -238,12 +238,12 @@ private slots:
         QVERIFY(!reader.load());
         const store::EntryTables& t = reader.tables();
         QSet<QString> headwords;
-        for (int i = 1; i <= t.PhraseCount; ++i) {
-            headwords.insert(t.PhraseNames[i]);
+        for (int i = 1; i <= t.entryCount; ++i) {
+            headwords.insert(t.headwords[i]);
         }
         QSet<QString> authors;
-        for (int i = 1; i <= t.AuthorCount; ++i) {
-            authors.insert(t.AuthorNames[i]);
+        for (int i = 1; i <= t.authorCount; ++i) {
+            authors.insert(t.authors[i]);
         }
 
         QStringList lost;
@@ -303,7 +303,7 @@ private slots:
         if (unreadable) {
             QCOMPARE(journal.acknowledged, 0);
             QVERIFY(journal.refused >= changes);
-            QCOMPARE(t.PhraseCount, 1);
+            QCOMPARE(t.entryCount, 1);
             QCOMPARE(journal.reasons.size(), 1);
             QVERIFY2(
                 journal.reasons.values().first().startsWith(
@@ -326,8 +326,8 @@ private slots:
             const QString filler(20000, QLatin1Char('x'));
             for (int i = 1; i <= Large; ++i) {
                 QVERIFY(
-                    first.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                                QStringLiteral("Długi opis %1 ").arg(i) + filler));
+                    first.tables().appendEntry(QStringLiteral("Hasło %1").arg(i),
+                                               QStringLiteral("Długi opis %1 ").arg(i) + filler));
             }
             QVERIFY(!first.save());
         }
@@ -369,7 +369,7 @@ private slots:
         drain();
         store::EntryStore reader(dir.path());
         QVERIFY(!reader.load());
-        const int onDisk = reader.tables().PhraseCount;
+        const int onDisk = reader.tables().entryCount;
         const int saved = int(journal.ackedAdds.size());
         if (onDisk != Large + saved && onDisk != Large + saved + 1) {
             wrong

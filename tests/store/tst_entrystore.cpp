@@ -113,11 +113,11 @@ void fillSample(store::EntryTables& t) {
     QVERIFY(t.appendAuthor(QStringLiteral("Zofia Brzęczyszczyk")));
     QVERIFY(t.appendAuthor(QStringLiteral("Adam Nowak")));
     QVERIFY(
-        t.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy.")));
-    QVERIFY(t.appendPhrase(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis ")));
-    QVERIFY(t.appendPhrase(QStringLiteral("abc"), QStringLiteral("x")));
-    QVERIFY(t.appendPhrase(QStringLiteral("Abc"),
-                           QStringLiteral("długi opis ") + QString(300, QLatin1Char('z'))));
+        t.appendEntry(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy.")));
+    QVERIFY(t.appendEntry(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis ")));
+    QVERIFY(t.appendEntry(QStringLiteral("abc"), QStringLiteral("x")));
+    QVERIFY(t.appendEntry(QStringLiteral("Abc"),
+                          QStringLiteral("długi opis ") + QString(300, QLatin1Char('z'))));
 }
 
 } // namespace
@@ -159,7 +159,7 @@ private slots:
     void unCodeFileHandsOverThroughThePlainFile() {
         writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
-        const auto plain = store.UnCodeFile();
+        const auto plain = store.unscrambleDatabase();
         QVERIFY(plain.ok());
         QCOMPARE(readBytes(path("hasla.xxx")), QByteArray("Ann\r\n\r\nD\xb9"
                                                           "b\r\nDrzewo.\r\n\r\n"));
@@ -169,10 +169,10 @@ private slots:
     void missingDatabaseIsEmptyAndTheFirstSaveCreatesIt() {
         EntryStore store(m_dir->path());
         QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 0);
-        QCOMPARE(store.tables().AuthorCount, 0);
+        QCOMPARE(store.tables().entryCount, 0);
+        QCOMPARE(store.tables().authorCount, 0);
         QVERIFY(store.saveAllowed());
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree.")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Oak"), QStringLiteral("A tree.")));
         QVERIFY(!store.save());
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
     }
@@ -181,7 +181,7 @@ private slots:
         writeBytes(path("dane.kvx"), QByteArray());
         EntryStore store(m_dir->path());
         QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 0);
+        QCOMPARE(store.tables().entryCount, 0);
         QVERIFY(!store.save());
         QCOMPARE(readBytes(path("dane.kvx")), QByteArray());
     }
@@ -223,8 +223,8 @@ private slots:
         writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1000, 100)));
         EntryStore store(m_dir->path());
         QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 1000);
-        QCOMPARE(store.tables().AuthorCount, 100);
+        QCOMPARE(store.tables().entryCount, 1000);
+        QCOMPARE(store.tables().authorCount, 100);
 
         writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1001, 0)));
         const auto error = store.load();
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(!store.save());
         const QByteArray original = readBytes(path("dane.kvx"));
 
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("hasło")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("hasło")));
         store.setFaultForTesting([&](FileStep s) { return int(s) == step ? errorNumber : 0; });
         const auto error = store.save();
         QVERIFY(error);
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(!store.save());
         const QByteArray original = readBytes(path("dane.kvx"));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("hasla.xxx")));
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         const auto error = store.save();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(!loader.load());
         QVERIFY(loader.tables() == store.tables());
         QCOMPARE(QFile::exists(path(name)), kept);
-        QVERIFY(loader.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(loader.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(!loader.save());
         QCOMPARE(QFile::exists(path(name)), kept);
         QStringList expected{"dane.kvx"};
@@ -507,9 +507,9 @@ private slots:
         QVERIFY(result.ok());
         QVERIFY(result.value().ok());
         const store::EntryTables& merged = result.value().tables;
-        QCOMPARE(merged.AuthorCount, before.AuthorCount + 1);
-        QCOMPARE(merged.PhraseCount, before.PhraseCount + 1);
-        QCOMPARE(merged.PhraseNames[merged.PhraseCount], QStringLiteral("Dąb"));
+        QCOMPARE(merged.authorCount, before.authorCount + 1);
+        QCOMPARE(merged.entryCount, before.entryCount + 1);
+        QCOMPARE(merged.headwords[merged.entryCount], QStringLiteral("Dąb"));
         QVERIFY(store.tables() == before);
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
@@ -587,7 +587,7 @@ private slots:
         QVERIFY(!store.load()); // the plain file is only a hand-over: reading never needs it
         QVERIFY(store.tables() == first.tables());
         if (saving) {
-            store.tables().removePhrase(1);
+            store.tables().removeEntry(1);
             const auto error = store.save();
             if (kind == QLatin1String("folder")) {
                 QVERIFY(error);
@@ -635,7 +635,7 @@ private slots:
             const std::lock_guard guard(creationsLock);
             creations.clear();
         }
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         const auto error = store.save();
         ::umask(umaskBefore);
         QVERIFY(!error);
@@ -685,7 +685,7 @@ private slots:
             }
             return 0;
         });
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         QVERIFY(!store.save());
         plainFiles.sort();
         QCOMPARE(plainFiles.size(), 2);
@@ -715,7 +715,7 @@ private slots:
         QVERIFY2(model::messageOf(*error).contains(QDir::toNativeSeparators(path("dane.kvx"))) &&
                      model::messageOf(*error).contains(QStringLiteral("gdzie-indziej/real.kvx")),
                  qPrintable(model::messageOf(*error)));
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(store.save());
         QVERIFY(QFileInfo(path("dane.kvx")).isSymLink());
         QCOMPARE(QFileInfo(path("dane.kvx")).symLinkTarget(),
@@ -781,16 +781,16 @@ private slots:
 
         EntryStore store(shared);
         const auto loaded = store.load();
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         const auto saved = store.save();
-        running.tables().removePhrase(1);
+        running.tables().removeEntry(1);
         const auto savedByTheRunningCopy = running.save();
         if (followed) {
             QVERIFY2(!loaded && !saved, loaded ? qPrintable(model::messageOf(*loaded)) : "");
             EntryStore reader(path("R"));
             QVERIFY(QFile::rename(target, path("R/dane.kvx")));
             QVERIFY(!reader.load());
-            QCOMPARE(reader.tables().PhraseCount, 1);
+            QCOMPARE(reader.tables().entryCount, 1);
             return;
         }
         // A store that never read the file refuses to save over it anyway.
@@ -845,13 +845,13 @@ private slots:
 
         EntryStore store(path("program"));
         const auto loaded = store.load();
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(store.save());
         // A copy that was running before the link was made refuses its save as well.
         QVERIFY(QFile::rename(path("program/dane.kvx"), path("program/link")));
         EntryStore running(path("program"));
         QVERIFY(!running.load());
-        QVERIFY(running.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(running.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(QFile::rename(path("program/link"), path("program/dane.kvx")));
         const auto saved = running.save();
         for (const auto& error : {loaded, saved}) {
@@ -916,7 +916,7 @@ private slots:
         QVERIFY(::stat(name.constData(), &old) == 0);
 
         QVERIFY(!store.load());
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         const auto error = store.save();
         QVERIFY2(!error, error ? qPrintable(model::messageOf(*error)) : "");
         struct stat saved {};
@@ -975,7 +975,7 @@ private slots:
             if (store.load()) {
                 ::_exit(101);
             }
-            store.tables().removePhrase(1);
+            store.tables().removeEntry(1);
             const auto error = store.save();
             ::_exit(!error ? 0
                     : error->cause == StoreError::Cause::AttributesNotKept &&
@@ -1027,7 +1027,7 @@ private slots:
                            QFile::encodeName(folder + QLatin1Char('/') + other).constData()) == 0);
         }
         QVERIFY(!store.load());
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         const auto notice = store.save();
         QVERIFY(notice);
         QCOMPARE(notice->cause, StoreError::Cause::HardLinksSplit);
@@ -1046,7 +1046,7 @@ private slots:
         QVERIFY(::link(QFile::encodeName(database).constData(),
                        QFile::encodeName(folder + QLatin1Char('/') + others.first()).constData()) ==
                 0);
-        store.tables().removePhrase(1);
+        store.tables().removeEntry(1);
         const auto again = store.save();
         QVERIFY2(!again, again ? qPrintable(model::messageOf(*again)) : "");
     }
@@ -1075,7 +1075,7 @@ private slots:
         EntryStore store(m_dir->path());
         if (saving) {
             QVERIFY(!store.load());
-            store.tables().removePhrase(1);
+            store.tables().removeEntry(1);
         }
         bool renamed = false;
         store.setFaultForTesting([&](FileStep step) {
@@ -1150,7 +1150,7 @@ private slots:
         QVERIFY(!store.save());
         const QByteArray before = readBytes(path("dane.kvx"));
         // The first line is scrambled: bytes 4 and 5 shift by 9 and 5, onto CR and LF.
-        store.tables().AuthorNames[1] = QStringLiteral("abc\u0004\u0005");
+        store.tables().authors[1] = QStringLiteral("abc\u0004\u0005");
         const auto error = store.save();
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::NotStorable);
@@ -1162,7 +1162,7 @@ private slots:
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
         QCOMPARE(store::firstLineSplitByScrambling(
                      "ab\r\nabc\x04\x05\r\n",
-                     store::scrambleFile("ab\r\nabc\x04\x05\r\n", store::ProgramCodeKey)),
+                     store::scrambleFile("ab\r\nabc\x04\x05\r\n", store::ProgramShiftAmounts)),
                  0); // the second line passes through unscrambled after a line of 2
     }
 
@@ -1176,10 +1176,10 @@ private slots:
             QVERIFY(t.appendAuthor(QString(store::EntryTables::TextLength, QChar(u'ą'))
                                        .replace(0, 4, QString::number(1000 + i))));
         }
-        for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-            QVERIFY(t.appendPhrase(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
-                                       .replace(0, 4, QString::number(1000 + i)),
-                                   QString(store::EntryTables::TextLength, QLatin1Char('o'))));
+        for (int i = 1; i <= store::EntryTables::EntryCapacity; ++i) {
+            QVERIFY(t.appendEntry(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
+                                      .replace(0, 4, QString::number(1000 + i)),
+                                  QString(store::EntryTables::TextLength, QLatin1Char('o'))));
         }
         QVERIFY(!store.save());
         QCOMPARE(QFileInfo(path("dane.kvx")).size(), store::EntryTables::LargestFileBytes);

@@ -25,7 +25,7 @@ store::EntryTables tablesOf(const model::EntryDatabase& model) {
         (void)tables.appendAuthor(author);
     }
     for (const model::Entry& entry : model.entries()) {
-        (void)tables.appendPhrase(entry.headword, entry.description);
+        (void)tables.appendEntry(entry.headword, entry.description);
     }
     return tables;
 }
@@ -59,7 +59,7 @@ bool writeTables(const QString& folder, const store::EntryTables& tables) {
     const auto plain = store::writeRecords(tables);
     QFile file(folder + QStringLiteral("/dane.kvx"));
     return plain && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(store::scrambleFile(*plain, store::ProgramCodeKey)) > 0;
+           file.write(store::scrambleFile(*plain, store::ProgramShiftAmounts)) > 0;
 }
 
 namespace {
@@ -67,7 +67,7 @@ namespace {
 bool splitsWhenScrambled(const store::EntryTables& tables) {
     const auto plain = store::writeRecords(tables);
     return plain && store::firstLineSplitByScrambling(
-                        *plain, store::scrambleFile(*plain, store::ProgramCodeKey)) != 0;
+                        *plain, store::scrambleFile(*plain, store::ProgramShiftAmounts)) != 0;
 }
 
 } // namespace

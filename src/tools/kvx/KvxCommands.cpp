@@ -138,7 +138,7 @@ QString tooLarge(const FileName& name, Input input, qint64 bytes, bool exactly) 
         .arg(sourceOf(name), exactly ? QString() : QStringLiteral("ponad "), grouped(bytes),
              database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"),
              grouped(database ? largestDatabaseBytes() : largestTextBytes()),
-             QString::number(store::EntryTables::PhraseCapacity),
+             QString::number(store::EntryTables::EntryCapacity),
              QString::number(store::EntryTables::AuthorCapacity),
              database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"));
 }
@@ -175,7 +175,7 @@ std::optional<QList<QByteArray>> plainLinesOf(const FileName& kvxFile) {
     if (!content) {
         return std::nullopt;
     }
-    return store::splitLines(store::unscrambleFile(*content, store::ProgramCodeKey));
+    return store::splitLines(store::unscrambleFile(*content, store::ProgramShiftAmounts));
 }
 
 // A UTF-8 text file with LF or CR LF line ends, split into lines; or, for text that is not
@@ -245,10 +245,10 @@ QStringList structureProblems(const store::RecordList& records) {
                         .arg(headword ? store::EntryTables::HeadwordLength
                                       : store::EntryTables::TextLength);
     }
-    if (records.entries > store::EntryTables::PhraseCapacity) {
+    if (records.entries > store::EntryTables::EntryCapacity) {
         problems << QStringLiteral("plik ma %1 haseł, a program mieści najwyżej %2.")
                         .arg(records.entries)
-                        .arg(store::EntryTables::PhraseCapacity);
+                        .arg(store::EntryTables::EntryCapacity);
     }
     if (records.authors > store::EntryTables::AuthorCapacity) {
         problems << QStringLiteral("plik ma %1 autorów, a program mieści najwyżej %2.")
@@ -528,14 +528,14 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
     // No database has more lines than its authors and entries at the most, so a text with
     // more is turned away before its lines are taken apart (a text of line feeds alone).
     constexpr qsizetype MostLines =
-        2 * store::EntryTables::AuthorCapacity + 3 * store::EntryTables::PhraseCapacity;
+        2 * store::EntryTables::AuthorCapacity + 3 * store::EntryTables::EntryCapacity;
     if (content->count('\n') > MostLines) {
         printError(QStringLiteral("korvalen-kvx: %1 ma ponad %2 wierszy, a plik bazy haseł ma "
                                   "ich najwyżej tyle (%3 autorów po 2 wiersze i %4 haseł po 3).")
                        .arg(sourceNamed(plainFile))
                        .arg(MostLines)
                        .arg(store::EntryTables::AuthorCapacity)
-                       .arg(store::EntryTables::PhraseCapacity));
+                       .arg(store::EntryTables::EntryCapacity));
         printError(notWritten);
         return 1;
     }
@@ -566,7 +566,7 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
         return 1;
     }
     const QByteArray scrambled =
-        store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
+        store::scrambleFile(store::joinLines(plain), store::ProgramShiftAmounts);
     if (kvxFile.standard) {
         return writeOut(scrambled) ? 0 : 1;
     }
@@ -576,7 +576,7 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
 
 CheckReport checkContent(const QByteArray& kvxContent) {
     const QList<QByteArray> lines =
-        store::splitLines(store::unscrambleFile(kvxContent, store::ProgramCodeKey));
+        store::splitLines(store::unscrambleFile(kvxContent, store::ProgramShiftAmounts));
     CheckReport report;
     for (int i = 0; i < lines.size(); ++i) {
         if (const auto problem = store::findUnstorable(store::fromCodePage(lines.at(i)))) {
