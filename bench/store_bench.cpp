@@ -31,6 +31,11 @@
 
 namespace {
 
+// A load or a save that went through with nothing to tell.
+bool cleanly(const store::Result<store::Done>& result) {
+    return result.ok() && !result.value().notice;
+}
+
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -120,7 +125,7 @@ bool benchSize(int length, int runs) {
         for (int i = 1; i <= 6; ++i) {
             (void)maker.tables().appendAuthor(QStringLiteral("Autor numer %1").arg(i));
         }
-        if (maker.save()) {
+        if (!cleanly(maker.save())) {
             std::fprintf(stderr, "the database could not be made\n");
             return false;
         }
@@ -182,14 +187,14 @@ bool benchSize(int length, int runs) {
     std::vector<double> storeSaves, storeFloors;
     {
         store::EntryStore saver(dir.path());
-        failed |= saver.load().has_value();
+        failed |= !cleanly(saver.load());
         for (int run = -1; run < runs; ++run) {
             (void)saver.tables().appendEntry(headword, added);
-            storeSaves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
+            storeSaves.push_back(elapsedMs([&] { failed |= !cleanly(saver.save()); }));
             const QByteArray bytes = databaseBytes(dir.path());
             storeFloors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
             saver.tables().removeEntry(saver.tables().entryCount);
-            failed |= saver.save().has_value();
+            failed |= !cleanly(saver.save());
         }
     }
     if (failed || db.count() != store::EntryTables::EntryCapacity - 1) {

@@ -185,8 +185,8 @@ Outcome EntryDatabase::locked(const std::function<Outcome()>& operation, int wai
 Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int waitMs,
                                  Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
-    if (auto error = m_store.beginOperation()) {
-        return refused(Reason::LoadFailed, std::move(*error));
+    if (auto place = m_store.beginOperation(); !place.ok()) {
+        return refused(Reason::LoadFailed, std::move(place.error()));
     }
     const auto end = qScopeGuard([this] {
         m_store.endOperation();
@@ -329,13 +329,12 @@ Outcome EntryDatabase::acceptDamaged() {
 }
 
 Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {
-    Outcome read;
-    if (auto error = m_store.load()) {
-        if (error->kind != store::StoreError::Kind::Leftover) {
-            return refused(Reason::LoadFailed, std::move(*error));
-        }
-        read.notice = std::move(*error); // read all the same
+    auto loaded = m_store.load();
+    if (!loaded.ok()) {
+        return refused(Reason::LoadFailed, std::move(loaded.error()));
     }
+    Outcome read;
+    read.notice = std::move(loaded.value().notice);
     m_authorsAtLastLoad = authors();
     changedBy({told});
     if (told == DatabaseChange::Kind::Refreshed && !m_restoring && !m_lossesToTell &&
@@ -367,16 +366,17 @@ Outcome EntryDatabase::refresh() {
 }
 
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
-    auto error = m_store.save();
-    if (error && !error->databaseWritten) {
+    auto saved = m_store.save();
+    if (!saved.ok()) {
         Refusal refusal{Reason::SaveFailed};
-        findSplitLine(*error, m_store.tables(), refusal); // in the tables that were to be saved
+        // in the tables that were to be saved
+        findSplitLine(saved.error(), m_store.tables(), refusal);
         m_store.tables() = snapshot;
-        refusal.error = std::move(*error);
+        refusal.error = std::move(saved.error());
         return refused(std::move(refusal));
     }
     Outcome done;
-    done.notice = std::move(error);
+    done.notice = std::move(saved.value().notice);
     return done;
 }
 

@@ -148,15 +148,15 @@ QString EntryStore::pathOf(const QString& fileName) const {
     return m_folder + QLatin1Char('/') + fileName;
 }
 
-std::optional<StoreError> EntryStore::beginOperation() {
+Result<void> EntryStore::beginOperation() {
     m_placeKept = false;
-    auto error = locate();
-    m_placeKept = !error;
-    return error;
+    Result<void> place = locate();
+    m_placeKept = place.ok();
+    return place;
 }
 
 // Follows dane.kvx link by link to the file itself.
-std::optional<StoreError> EntryStore::locate() {
+Result<void> EntryStore::locate() {
     const QString named = pathOf(DatabaseName);
     const LinkEnd end = followLinks(named);
     switch (end.state) {
@@ -164,7 +164,7 @@ std::optional<StoreError> EntryStore::locate() {
         m_placePath = end.path;
         m_placeFolder = QFileInfo(end.path).absolutePath();
         m_fileSystem = fileSystemOf(m_placeFolder);
-        return std::nullopt;
+        return {};
     case LinkEnd::State::Missing: {
         m_saveAllowed = false;
         StoreError error(StoreError::Cause::LinkToNothing);
@@ -199,8 +199,7 @@ QString EntryStore::pathToRead(const QString& fileName) const {
     return fileName == DatabaseName ? m_placePath : pathOf(fileName);
 }
 
-std::optional<StoreError> EntryStore::openForReading(const QString& fileName, FileStep step,
-                                                     QFile& file) const {
+Result<void> EntryStore::openForReading(const QString& fileName, FileStep step, QFile& file) const {
     if (const int fault = injectedFault(step)) {
         return unreadable(fileName, {fault});
     }
@@ -211,14 +210,14 @@ std::optional<StoreError> EntryStore::openForReading(const QString& fileName, Fi
     if (file.size() > EntryTables::LargestFileBytes) {
         return tooLarge(fileName, file.size());
     }
-    return std::nullopt;
+    return {};
 }
 
 Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName, FileStep step,
                                                         const LineSink& sink) const {
     QFile file;
-    if (auto error = openForReading(fileName, step, file)) {
-        return std::move(*error);
+    if (auto opened = openForReading(fileName, step, file); !opened.ok()) {
+        return std::move(opened.error());
     }
     QByteArray content;
     if (const int error = readToEnd(file, content, EntryTables::LargestFileBytes)) {
@@ -249,7 +248,7 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
 // A leftover plain file of a load or save that was cut off, or whatever else stands under its
 // name, is removed as a name: a link goes, the file it leads to stays as it is. A folder of
 // that name is left to the user.
-std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) {
+Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     discardPlainFile();
     const auto fail = [&](int errorNumber) {
         discardPlainFile();
@@ -299,24 +298,24 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
         m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
         m_plainHoldsRecords = false;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
+Done EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
     // A folder that does not take the plain file (a read-only one) is still read: the tables
     // are filled from memory either way, and there is then no plain file to remove. Without
     // the lock nothing is made in the folder at all: another copy may be saving there.
-    if (!m_lockHeld || writePlainFile(plain)) {
-        return std::nullopt;
+    if (!m_lockHeld || !writePlainFile(plain).ok()) {
+        return {};
     }
     bool moved = false;
     if (const int error = removePlainFile(&moved)) {
-        return leftover(StoreError::Cause::PlainFileLeftByLoad, error);
+        return {leftover(StoreError::Cause::PlainFileLeftByLoad, error)};
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainMovedByLoad, 0);
+        return {leftover(StoreError::Cause::PlainMovedByLoad, 0)};
     }
-    return std::nullopt;
+    return {};
 }
 
 void EntryStore::discardPlainFile() {
@@ -382,8 +381,8 @@ Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) 
 
 Result<EntryStore::PlainRead> EntryStore::readPlain(const QString& fileName, FileStep step,
                                                     const LineSink& sink) {
-    if (auto error = locateUnlessKept()) {
-        return std::move(*error);
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return std::move(place.error());
     }
     if (fileName == DatabaseName) {
         if (!QFileInfo::exists(m_placePath)) {
@@ -538,13 +537,13 @@ bool EntryStore::stillTheVersionRead() const {
            (!stamp.exists || digestOfFile(m_placePath) == m_syncedDigest);
 }
 
-std::optional<StoreError> EntryStore::load() {
+Result<Done> EntryStore::load() {
     const auto refuse = [this](StoreError error) {
         m_saveAllowed = false;
         return error;
     };
-    if (auto error = locateUnlessKept()) {
-        return refuse(std::move(*error));
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return refuse(std::move(place.error()));
     }
     removeLeftoverSaveFiles();
     // Taken before the reading: a file written while it is read shows as changed next time.
@@ -581,7 +580,7 @@ std::optional<StoreError> EntryStore::load() {
     if (records.truncatedAt > 0) {
         return refuse(damaged(DatabaseName, records.truncatedAt));
     }
-    auto handedOver = handOverThroughPlainFile(read.value().plain);
+    Done handedOver = handOverThroughPlainFile(read.value().plain);
     auto fresh = std::make_unique<EntryTables>();
     for (const Record& record : records.records) {
         // The reading stopped at the first record past what the tables hold: every one fits.
@@ -620,9 +619,9 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     return std::move(merger.finish());
 }
 
-std::optional<StoreError> EntryStore::writeRecordsToPlainFile() {
-    if (auto error = locateUnlessKept()) {
-        return error;
+Result<void> EntryStore::writeRecordsToPlainFile() {
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return place;
     }
     // Made in the buffer of the last save, and written from it: it is what the file must
     // read back as.
@@ -636,7 +635,7 @@ std::optional<StoreError> EntryStore::writeRecordsToPlainFile() {
 
 // Reads the plain file back from the very file writeRecordsToPlainFile made, never through its
 // name, which another user of a shared folder could have put something else under.
-std::optional<StoreError> EntryStore::scramblePlainFile() {
+Result<Done> EntryStore::scramblePlainFile() {
     if (const int fault = injectedFault(FileStep::ReadPlain)) {
         return cannotSave(fault);
     }
@@ -693,7 +692,7 @@ StoreError EntryStore::splitLine(int line) const {
 
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
-std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
+Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     FileStamp made;
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
@@ -724,14 +723,14 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         }
     }
     if (!failure) {
-        return std::nullopt;
+        return Done{};
     }
     switch (failure->step) {
     case ReplaceFailure::Step::FolderSync:
         // The new database is in place and whole; what the disk did not confirm is that the
         // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
         // screen shows what the file holds.
-        return leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber);
+        return Done{leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber)};
     case ReplaceFailure::Step::NotRegular:
     case ReplaceFailure::Step::KeepOwner: {
         StoreError error(failure->step == ReplaceFailure::Step::NotRegular
@@ -772,43 +771,44 @@ int EntryStore::removePlainFile(bool* moved) {
     return QFileInfo(path).isFile() ? removeFile(path) : 0;
 }
 
-std::optional<StoreError> EntryStore::save() {
+Result<Done> EntryStore::save() {
     if (!m_saveAllowed) {
         return StoreError(StoreError::Cause::NeverLoaded);
     }
-    if (auto error = locateUnlessKept()) {
-        return error;
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return std::move(place.error());
     }
     const bool kept = m_placeKept;
     m_placeKept = true; // one place for the whole sequence
     const auto restore = [&] { m_placeKept = kept; };
-    if (auto error = writeRecordsToPlainFile()) {
+    if (auto written = writeRecordsToPlainFile(); !written.ok()) {
         restore();
-        return error;
+        return std::move(written.error());
     }
     // The rename gives the database a new file: other names of the old one (hard links) keep
     // showing the old one, which the user is told once a run.
     const qint64 otherNames = otherNamesOf(m_placePath);
-    if (auto error = scramblePlainFile()) {
+    // A save the disk did not confirm is done, and ends there as a failure does.
+    if (Result<Done> replaced = scramblePlainFile(); !replaced.ok() || replaced.value().notice) {
         discardPlainFile();
         restore();
-        return error;
+        return replaced;
     }
     restore();
     bool moved = false;
     if (const int error = removePlainFile(&moved)) {
-        return leftover(StoreError::Cause::PlainFileLeft, error);
+        return Done{leftover(StoreError::Cause::PlainFileLeft, error)};
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainMoved, 0);
+        return Done{leftover(StoreError::Cause::PlainMoved, 0)};
     }
     if (otherNames > 0 && firstSplitOf(m_placePath)) {
         StoreError split(StoreError::Cause::HardLinksSplit);
         split.file = m_placePath;
         split.size = otherNames;
-        return split;
+        return Done{std::move(split)};
     }
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace store

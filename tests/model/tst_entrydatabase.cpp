@@ -10,6 +10,7 @@
 #include "store/LineScrambler.h"
 #include "support/ChangeKinds.h"
 #include "support/DatabaseFiles.h"
+#include "support/StoreReports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,7 +157,7 @@ private slots:
         connect(&m, &EntryDatabase::changed, this, [&](const model::DatabaseChange& change) {
             if (change.kind == Kind::Imported) {
                 store::EntryStore onDisk(m_dir.path());
-                QVERIFY(!onDisk.load());
+                QVERIFY(!storeReport(onDisk.load()));
                 steps << QStringLiteral("saved %1").arg(onDisk.tables().entryCount);
             } else if (change.kind == Kind::Loaded) {
                 steps << QStringLiteral("reloaded");

@@ -9,6 +9,7 @@
 #include "store/Durable.h"
 #include "store/EntryStore.h"
 #include "support/DatabaseFiles.h"
+#include "support/StoreReports.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,7 +38,7 @@ QString nameOf(const LostChange& change) {
 
 QStringList entriesOnDisk(const QString& folder) {
     store::EntryStore reader(folder);
-    if (reader.load()) {
+    if (storeReport(reader.load())) {
         return {QStringLiteral("unreadable")};
     }
     QStringList out;

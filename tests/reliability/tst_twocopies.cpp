@@ -5,6 +5,7 @@
 // database ends up holding exactly what the changes they were told were saved imply.
 #include "store/EntryStore.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,7 +179,7 @@ private slots:
             store::EntryStore first(linked ? dir.filePath(QStringLiteral("store")) : dir.path());
             QVERIFY(first.tables().appendAuthor(QStringLiteral("Anna Kowal")));
             QVERIFY(first.tables().appendEntry(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
-            QVERIFY(!first.save());
+            QVERIFY(!storeReport(first.save()));
         }
         if (linked) {
             QVERIFY(QFile::rename(dir.filePath(QStringLiteral("store/dane.kvx")),
@@ -235,7 +236,7 @@ private slots:
             QVERIFY(QFileInfo(folder + QStringLiteral("/dane.kvx")).isSymLink() == linked);
         }
         store::EntryStore reader(folders[0]);
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         const store::EntryTables& t = reader.tables();
         QSet<QString> headwords;
         for (int i = 1; i <= t.entryCount; ++i) {
@@ -329,7 +330,7 @@ private slots:
                     first.tables().appendEntry(QStringLiteral("Hasło %1").arg(i),
                                                QStringLiteral("Długi opis %1 ").arg(i) + filler));
             }
-            QVERIFY(!first.save());
+            QVERIFY(!storeReport(first.save()));
         }
         QProcess grower;
         grower.start(QStringLiteral(COPIES_WORKER),
@@ -368,7 +369,7 @@ private slots:
         grower.waitForFinished();
         drain();
         store::EntryStore reader(dir.path());
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         const int onDisk = reader.tables().entryCount;
         const int saved = int(journal.ackedAdds.size());
         if (onDisk != Large + saved && onDisk != Large + saved + 1) {

@@ -3,6 +3,7 @@
 
 #include "support/EditingHelpers.h"
 #include "support/Controls.h"
+#include "support/StoreReports.h"
 
 #include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
@@ -12,7 +13,7 @@
 
 store::EntryTables tablesOnDisk(const QString& folder) {
     store::EntryStore reader(folder);
-    if (reader.load()) {
+    if (storeReport(reader.load())) {
         qWarning("the database on disk could not be read");
     }
     return reader.tables();

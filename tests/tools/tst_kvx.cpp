@@ -10,6 +10,7 @@
 #include "store/LineScrambler.h"
 #include "store/LockHolder.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -284,7 +285,7 @@ private slots:
                                                "CR LF")),
                  qPrintable(r.out));
         store::EntryStore store(m_dir.path());
-        QVERIFY(!store.load());
+        QVERIFY(!storeReport(store.load()));
         QCOMPARE(store.tables().entryCount, 1);
         QCOMPARE(store.tables().descriptions[1], QStringLiteral("A tree."));
 
