@@ -9,6 +9,7 @@
 #include "store/LockHolder.h"
 #include "store/Merge.h"
 #include "store/RegularFile.h"
+#include "store/StoreLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -305,7 +306,11 @@ Done EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
     // A folder that does not take the plain file (a read-only one) is still read: the tables
     // are filled from memory either way, and there is then no plain file to remove. Without
     // the lock nothing is made in the folder at all: another copy may be saving there.
-    if (!m_lockHeld || !writePlainFile(plain).ok()) {
+    if (!m_lockHeld) {
+        return {};
+    }
+    if (auto written = writePlainFile(plain); !written.ok()) {
+        noteDropped("no plain hand-over file, read from memory:", written.error());
         return {};
     }
     bool moved = false;
@@ -322,7 +327,9 @@ void EntryStore::discardPlainFile() {
     if (m_plain) {
         // What a failed save leaves, and only then: the next load or save removes whatever
         // stands under its name before it makes its own, and a save that cannot says why.
-        (void)emptyAndRemovePlainFile(nullptr);
+        if (const int error = emptyAndRemovePlainFile(nullptr)) {
+            noteDropped("cannot remove the plain file of a failed save", m_plainPath, error);
+        }
     }
 }
 
@@ -374,7 +381,9 @@ Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) 
     // The plain file is only a hand-over; if the folder cannot take it, or this copy does not
     // hold the lock, the content is still handed back and reading goes on from memory.
     if (m_lockHeld) {
-        (void)writePlainFile(read.value().plain);
+        if (auto written = writePlainFile(read.value().plain); !written.ok()) {
+            noteDropped("no plain hand-over file, read from memory:", written.error());
+        }
     }
     return std::move(read.value().plain);
 }
@@ -441,7 +450,9 @@ void EntryStore::removeLeftoverSaveFiles() const {
         }
         if (leftover) {
             // One that stays is only clutter, which the next load tries again.
-            (void)removeFile(entries.filePath());
+            if (const int error = removeFile(entries.filePath())) {
+                noteDropped("cannot remove a save file left behind", entries.filePath(), error);
+            }
         }
     }
 }
@@ -615,7 +626,9 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     }
     // A plain file that stays is in the way of the save that follows, whose first step
     // removes it, or fails and says why it cannot.
-    (void)handOverThroughPlainFile(read.value().plain);
+    if (const Done handedOver = handOverThroughPlainFile(read.value().plain); handedOver.notice) {
+        noteDropped("the import's plain file stays until the save:", *handedOver.notice);
+    }
     return std::move(merger.finish());
 }
 

@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,7 +159,7 @@ private slots:
         QVERIFY(readBytes(path("dane.kvx")).startsWith("]vhrf")); // "Zofia" scrambled
     }
 
-    void unCodeFileHandsOverThroughThePlainFile() {
+    void unscramblingHandsOverThroughThePlainFile() {
         writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
         const auto plain = store.unscrambleDatabase();
@@ -165,6 +167,25 @@ private slots:
         QCOMPARE(readBytes(path("hasla.xxx")), QByteArray("Ann\r\n\r\nD\xb9"
                                                           "b\r\nDrzewo.\r\n\r\n"));
         QCOMPARE(plain.value(), readBytes(path("hasla.xxx")));
+    }
+
+    // A folder that will not take the plain file is still read, from memory; why it would not
+    // is a line in the debug category korvalen.store, with the folder and the error number.
+    void aHandOverThePlainFileCouldNotTakeLeavesATrace() {
+        writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
+        EntryStore store(m_dir->path());
+        store.setFaultForTesting(
+            [](FileStep step) { return step == FileStep::WritePlain ? ENOSPC : 0; });
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalen.store.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(QStringLiteral("^no plain hand-over file, read from "
+                                                          "memory: %1: cause [0-9]+, errno %2 ")
+                                               .arg(QRegularExpression::escape(m_dir->path()))
+                                               .arg(ENOSPC)));
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 1);
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
     }
 
     void missingDatabaseIsEmptyAndTheFirstSaveCreatesIt() {
