@@ -114,7 +114,8 @@ struct [[nodiscard]] StoreError {
     qint64 process = 0;
     qint64 sinceMs = 0;
     bool holderHere = false;
-    // True when dane.kvx holds the new state despite the error (PlainFileLeft, FolderNotSynced).
+    // True for the notices of a save done (PlainFileLeft, PlainMoved, FolderNotSynced,
+    // HardLinksSplit): dane.kvx holds the new state.
     bool databaseWritten = false;
 
     static Kind kindOf(Cause cause);
