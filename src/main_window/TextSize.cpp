@@ -54,7 +54,9 @@ void TextSize::restore() {
 }
 
 bool TextSize::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_descriptionBox.viewport() && event->type() == QEvent::Wheel) {
+    // The kind first: the viewport also hears the events of the box's own destruction, when the
+    // box is no longer a QPlainTextEdit to ask for its viewport.
+    if (event->type() == QEvent::Wheel && watched == m_descriptionBox.viewport()) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int delta = wheel->angleDelta().y();
