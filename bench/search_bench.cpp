@@ -186,10 +186,11 @@ double dialogKeystroke(const QList<model::Entry>& database, const QString& phras
     store::EntryStore saver(dir.path());
     bool filled = saver.tables().appendAuthor(QStringLiteral("Autor"));
     for (const model::Entry& entry : database) {
-        filled = saver.tables().appendPhrase(entry.headword, entry.description) && filled;
+        filled = saver.tables().appendEntry(entry.headword, entry.description) && filled;
     }
     model::EntryDatabase model(dir.path());
-    if (!filled || !dir.isValid() || saver.save() || !model.load().ok() ||
+    const auto saved = saver.save();
+    if (!filled || !dir.isValid() || !saved.ok() || saved.value().notice || !model.load().ok() ||
         model.count() != database.size()) {
         return -1;
     }

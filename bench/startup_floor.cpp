@@ -54,7 +54,7 @@ QStringList headwords(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const QByteArray plain = store::unscrambleFile(file.readAll(), store::ProgramCodeKey);
+    const QByteArray plain = store::unscrambleFile(file.readAll(), store::ProgramShiftAmounts);
     const QList<QByteArray> lines = plain.split('\n');
     QStringList out;
     for (qsizetype i = 0; i + 1 < lines.size();) {

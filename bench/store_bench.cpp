@@ -31,6 +31,11 @@
 
 namespace {
 
+// A load or a save that went through with nothing to tell.
+bool cleanly(const store::Result<store::Done>& result) {
+    return result.ok() && !result.value().notice;
+}
+
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -114,13 +119,13 @@ bool benchSize(int length, int runs) {
     }
     {
         store::EntryStore maker(dir.path());
-        for (int i = 1; i < store::EntryTables::PhraseCapacity; ++i) {
-            (void)maker.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i), textOf(length, i));
+        for (int i = 1; i < store::EntryTables::EntryCapacity; ++i) {
+            (void)maker.tables().appendEntry(QStringLiteral("Hasło %1").arg(i), textOf(length, i));
         }
         for (int i = 1; i <= 6; ++i) {
             (void)maker.tables().appendAuthor(QStringLiteral("Autor numer %1").arg(i));
         }
-        if (maker.save()) {
+        if (!cleanly(maker.save())) {
             std::fprintf(stderr, "the database could not be made\n");
             return false;
         }
@@ -163,7 +168,7 @@ bool benchSize(int length, int runs) {
     for (int run = -1; run < runs; ++run) { // the first run warms up
         timed(add, run, [&] { return db.addEntry(headword, added, author).ok(); });
         timed(correct, run, [&] {
-            const auto was = db.entryAt(store::EntryTables::PhraseCapacity);
+            const auto was = db.entryAt(store::EntryTables::EntryCapacity);
             return was && db.correctEntry(*was, headword, corrected, author).ok();
         });
         timed(undoCorrect, run, [&] { return db.undoLastChange().ok(); });
@@ -182,17 +187,17 @@ bool benchSize(int length, int runs) {
     std::vector<double> storeSaves, storeFloors;
     {
         store::EntryStore saver(dir.path());
-        failed |= saver.load().has_value();
+        failed |= !cleanly(saver.load());
         for (int run = -1; run < runs; ++run) {
-            (void)saver.tables().appendPhrase(headword, added);
-            storeSaves.push_back(elapsedMs([&] { failed |= saver.save().has_value(); }));
+            (void)saver.tables().appendEntry(headword, added);
+            storeSaves.push_back(elapsedMs([&] { failed |= !cleanly(saver.save()); }));
             const QByteArray bytes = databaseBytes(dir.path());
             storeFloors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
-            saver.tables().removePhrase(saver.tables().PhraseCount);
-            failed |= saver.save().has_value();
+            saver.tables().removeEntry(saver.tables().entryCount);
+            failed |= !cleanly(saver.save());
         }
     }
-    if (failed || db.count() != store::EntryTables::PhraseCapacity - 1) {
+    if (failed || db.count() != store::EntryTables::EntryCapacity - 1) {
         std::fprintf(stderr, "a change or a look at the disk failed\n");
         return false;
     }

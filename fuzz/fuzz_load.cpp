@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QByteArray plain = store::unscrambleFile(file, store::ProgramCodeKey);
+    const QByteArray plain = store::unscrambleFile(file, store::ProgramShiftAmounts);
     if (plain.size() != file.size()) {
         std::abort();
     }
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sameLines = lines[i].size() == scrambledLines[i].size();
     }
     if (sameLines && !file.contains('\0') &&
-        store::scrambleFile(plain, store::ProgramCodeKey) != file) {
+        store::scrambleFile(plain, store::ProgramShiftAmounts) != file) {
         std::abort();
     }
     const store::RecordList records = store::readRecords(lines);
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const store::Record& r : records.records) {
         const bool added = r.kind == store::Record::Kind::Author
                                ? tables.appendAuthor(r.name)
-                               : tables.appendPhrase(r.name, r.text);
+                               : tables.appendEntry(r.name, r.text);
         if (!added) {
             break;
         }
     }
     if (const auto rewritten = store::writeRecords(tables)) {
         const store::RecordList again = store::readRecords(store::splitLines(*rewritten));
-        if (again.authors != tables.AuthorCount || again.entries != tables.PhraseCount) {
+        if (again.authors != tables.authorCount || again.entries != tables.entryCount) {
             std::abort();
         }
     }

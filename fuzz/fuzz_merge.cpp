@@ -21,9 +21,9 @@ const store::EntryTables& fullTables() {
         for (int i = 1; i <= store::EntryTables::AuthorCapacity; ++i) {
             (void)t->appendAuthor(QStringLiteral("Autor %1").arg(i));
         }
-        for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-            (void)t->appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                  QStringLiteral("Opis %1").arg(i));
+        for (int i = 1; i <= store::EntryTables::EntryCapacity; ++i) {
+            (void)t->appendEntry(QStringLiteral("Hasło %1").arg(i),
+                                 QStringLiteral("Opis %1").arg(i));
         }
         return t;
     }();
@@ -33,23 +33,23 @@ const store::EntryTables& fullTables() {
 void mergeInto(const store::EntryTables& current, const store::RecordList& file) {
     const store::MergeResult result = store::mergeRecords(current, file);
     const store::EntryTables& t = result.tables;
-    if (t.PhraseCount > store::EntryTables::PhraseCapacity ||
-        t.AuthorCount > store::EntryTables::AuthorCapacity) {
+    if (t.entryCount > store::EntryTables::EntryCapacity ||
+        t.authorCount > store::EntryTables::AuthorCapacity) {
         std::abort();
     }
     if (!result.ok() && !(t == current)) {
         std::abort(); // a refused merge changes nothing
     }
-    for (int i = 1; i <= current.PhraseCount; ++i) {
-        if (t.PhraseNames[i] != current.PhraseNames[i] ||
-            t.PhraseTexts[i] != current.PhraseTexts[i]) {
+    for (int i = 1; i <= current.entryCount; ++i) {
+        if (t.headwords[i] != current.headwords[i] ||
+            t.descriptions[i] != current.descriptions[i]) {
             std::abort(); // entries in use keep their descriptions
         }
     }
     if (result.ok()) {
         for (const store::Record& r : file.records) {
             const bool there = r.kind == store::Record::Kind::Author ? t.findAuthor(r.name) != 0
-                                                                     : t.findPhrase(r.name) != 0;
+                                                                     : t.findHeadword(r.name) != 0;
             if (!there) {
                 std::abort();
             }
@@ -61,8 +61,8 @@ void mergeInto(const store::EntryTables& current, const store::RecordList& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    const store::RecordList records =
-        store::readRecords(store::splitLines(store::unscrambleFile(file, store::ProgramCodeKey)));
+    const store::RecordList records = store::readRecords(
+        store::splitLines(store::unscrambleFile(file, store::ProgramShiftAmounts)));
     static const store::EntryTables empty;
     mergeInto(empty, records);
     mergeInto(fullTables(), records);

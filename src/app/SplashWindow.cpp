@@ -64,7 +64,7 @@ void SplashWindow::start() {
         emit refused();
         return;
     }
-    // The scrambler's shift amounts are the same for every database (store::ProgramCodeKey);
+    // The scrambler's shift amounts are the same for every database (store::ProgramShiftAmounts);
     // the store has them from the start.
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -112,7 +112,9 @@ bool EntryViewer::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // A double click on a word of the description, or Enter in it, looks the word up; the
-    // text is not selected, as the box only shows it.
+    // text is not selected, as the box only shows it. The kind first: the viewport also hears
+    // the events of the box's own destruction, when the box is no longer a QPlainTextEdit to
+    // ask for its viewport.
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_descriptionBox.viewport()) {
         const auto* click = static_cast<QMouseEvent*>(event);
         if (click->button() == Qt::LeftButton) {

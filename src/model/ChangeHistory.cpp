@@ -11,15 +11,15 @@ namespace model {
 namespace {
 
 bool holds(const store::EntryTables& tables, int slot, const SlotEntry& entry) {
-    return slot >= 1 && slot <= tables.PhraseCount && tables.PhraseNames[slot] == entry.headword &&
-           tables.PhraseTexts[slot] == entry.description;
+    return slot >= 1 && slot <= tables.entryCount && tables.headwords[slot] == entry.headword &&
+           tables.descriptions[slot] == entry.description;
 }
 
 // Why the entry a change left is not where it was: another copy changed its description (the
 // headword is still there) or took it away.
 UndoObstacle missing(const store::EntryTables& tables, const SlotEntry& entry) {
-    return tables.findPhrase(entry.headword) != 0 ? UndoObstacle::EntryChanged
-                                                  : UndoObstacle::EntryGone;
+    return tables.findHeadword(entry.headword) != 0 ? UndoObstacle::EntryChanged
+                                                    : UndoObstacle::EntryGone;
 }
 
 QString keyOf(const QString& headword, const QString& description) {
@@ -31,8 +31,8 @@ QString keyOf(const QString& headword, const QString& description) {
 // change: another copy, or a change of this one kept since, may have written it with an
 // author the change appended.
 bool savedSince(const store::EntryTables& tables, const Change& change) {
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        if (!change.entriesAfter.contains(keyOf(tables.PhraseNames[i], tables.PhraseTexts[i]))) {
+    for (int i = 1; i <= tables.entryCount; ++i) {
+        if (!change.entriesAfter.contains(keyOf(tables.headwords[i], tables.descriptions[i]))) {
             return true;
         }
     }
@@ -85,7 +85,7 @@ UndoResult undoAdd(store::EntryTables& tables, const Change& change) {
     UndoResult result;
     result.redo = change;
     result.redo.entry.slot = slot;
-    tables.removePhrase(slot);
+    tables.removeEntry(slot);
     // What the entry's own removal leaves is what was there before the add.
     const QStringList removed =
         removeAddedAuthors(tables, change, authorList(change.authorAdded), result.left);
@@ -98,13 +98,13 @@ UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
     if (countIgnoringCase(tables, change.entry.headword) > change.namesakesLeft) {
         return {UndoObstacle::HeadwordInUse};
     }
-    if (tables.phrasesFull()) {
+    if (tables.entriesFull()) {
         return {UndoObstacle::EntriesFull};
     }
-    const int slot = std::min(change.entry.slot, tables.PhraseCount + 1);
+    const int slot = std::min(change.entry.slot, tables.entryCount + 1);
     // The slot is in range and the tables have room, as checked just before.
     [[maybe_unused]] const bool inserted =
-        tables.insertPhrase(slot, change.entry.headword, change.entry.description);
+        tables.insertEntry(slot, change.entry.headword, change.entry.description);
     Q_ASSERT(inserted);
     UndoResult result{UndoObstacle::None, 0, slot, change};
     result.redo.entry.slot = slot;
@@ -116,7 +116,7 @@ UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
     if (slot == 0) {
         return {missing(tables, change.entry)};
     }
-    if (tables.findPhraseIgnoringCase(change.before.headword, slot) != 0) {
+    if (tables.findHeadwordIgnoringCase(change.before.headword, slot) != 0) {
         return {UndoObstacle::HeadwordInUse};
     }
     UndoResult result{UndoObstacle::None, 0, slot, change};
@@ -124,8 +124,8 @@ UndoResult undoCorrect(store::EntryTables& tables, const Change& change) {
     result.redo.before.slot = slot;
     // Looked at before the entry goes back: the corrected entry is one the change made.
     const bool keep = savedSince(tables, change);
-    tables.PhraseNames[slot] = change.before.headword;
-    tables.PhraseTexts[slot] = change.before.description;
+    tables.headwords[slot] = change.before.headword;
+    tables.descriptions[slot] = change.before.description;
     result.redo.authorAdded.reset();
     if (change.authorAdded) {
         if (const int author = tables.findAuthor(*change.authorAdded)) {
@@ -153,7 +153,7 @@ UndoResult undoImport(store::EntryTables& tables, const Change& change) {
             std::find(taken.begin(), taken.end(), entry.slot) == taken.end()) {
             slot = entry.slot;
         } else {
-            for (int i = 1; i <= tables.PhraseCount && slot == 0; ++i) {
+            for (int i = 1; i <= tables.entryCount && slot == 0; ++i) {
                 if (holds(tables, i, entry) &&
                     std::find(taken.begin(), taken.end(), i) == taken.end()) {
                     slot = i;
@@ -187,7 +187,7 @@ UndoResult undoImport(store::EntryTables& tables, const Change& change) {
     // From the back, so that each removal leaves the slots still to go where they are.
     std::sort(taken.begin(), taken.end(), std::greater<>());
     for (const int slot : taken) {
-        tables.removePhrase(slot);
+        tables.removeEntry(slot);
     }
     std::sort(authorSlots.begin(), authorSlots.end(), std::greater<>());
     for (const int slot : authorSlots) {
@@ -200,16 +200,16 @@ RedoResult redoAdd(store::EntryTables& tables, const Change& change) {
     if (countIgnoringCase(tables, change.entry.headword) > 0) {
         return {UndoObstacle::HeadwordInUse};
     }
-    if (tables.phrasesFull()) {
+    if (tables.entriesFull()) {
         return {UndoObstacle::EntriesFull};
     }
     RedoResult result{UndoObstacle::None, 0, change};
     if (!bringAuthorBack(tables, result.again.authorAdded)) {
         return {UndoObstacle::AuthorsFull};
     }
-    const int slot = std::min(change.entry.slot, tables.PhraseCount + 1);
+    const int slot = std::min(change.entry.slot, tables.entryCount + 1);
     [[maybe_unused]] const bool inserted =
-        tables.insertPhrase(slot, change.entry.headword, change.entry.description);
+        tables.insertEntry(slot, change.entry.headword, change.entry.description);
     Q_ASSERT(inserted);
     result.slot = slot;
     result.again.entry.slot = slot;
@@ -221,7 +221,7 @@ RedoResult redoDelete(store::EntryTables& tables, const Change& change) {
     if (slot == 0) {
         return {missing(tables, change.entry)};
     }
-    tables.removePhrase(slot);
+    tables.removeEntry(slot);
     RedoResult result{UndoObstacle::None, 0, change};
     result.again.entry.slot = slot;
     result.again.namesakesLeft = countIgnoringCase(tables, change.entry.headword);
@@ -233,15 +233,15 @@ RedoResult redoCorrect(store::EntryTables& tables, const Change& change) {
     if (slot == 0) {
         return {missing(tables, change.before)};
     }
-    if (tables.findPhraseIgnoringCase(change.entry.headword, slot) != 0) {
+    if (tables.findHeadwordIgnoringCase(change.entry.headword, slot) != 0) {
         return {UndoObstacle::HeadwordInUse};
     }
     RedoResult result{UndoObstacle::None, slot, change};
     if (!bringAuthorBack(tables, result.again.authorAdded)) {
         return {UndoObstacle::AuthorsFull};
     }
-    tables.PhraseNames[slot] = change.entry.headword;
-    tables.PhraseTexts[slot] = change.entry.description;
+    tables.headwords[slot] = change.entry.headword;
+    tables.descriptions[slot] = change.entry.description;
     result.again.entry.slot = slot;
     result.again.before.slot = slot;
     return result;
@@ -257,19 +257,19 @@ RedoResult redoImport(store::EntryTables& tables, const Change& change) {
     if (change.entriesAdded.isEmpty() && authors.isEmpty()) {
         return {UndoObstacle::NothingLeft};
     }
-    if (tables.PhraseCount + change.entriesAdded.size() > store::EntryTables::PhraseCapacity) {
+    if (tables.entryCount + change.entriesAdded.size() > store::EntryTables::EntryCapacity) {
         return {UndoObstacle::EntriesFull};
     }
-    if (tables.AuthorCount + authors.size() > store::EntryTables::AuthorCapacity) {
+    if (tables.authorCount + authors.size() > store::EntryTables::AuthorCapacity) {
         return {UndoObstacle::AuthorsFull};
     }
     // As the import did: what it brought comes after what the database holds.
     RedoResult result{UndoObstacle::None, 0, change};
     result.again.entriesAdded.clear();
     for (const SlotEntry& entry : change.entriesAdded) {
-        [[maybe_unused]] const bool added = tables.appendPhrase(entry.headword, entry.description);
+        [[maybe_unused]] const bool added = tables.appendEntry(entry.headword, entry.description);
         Q_ASSERT(added);
-        result.again.entriesAdded.append({tables.PhraseCount, entry.headword, entry.description});
+        result.again.entriesAdded.append({tables.entryCount, entry.headword, entry.description});
     }
     for (const QString& author : authors) {
         [[maybe_unused]] const bool added = tables.appendAuthor(author);
@@ -285,7 +285,7 @@ int findEntry(const store::EntryTables& tables, const SlotEntry& entry) {
     if (holds(tables, entry.slot, entry)) {
         return entry.slot;
     }
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
+    for (int i = 1; i <= tables.entryCount; ++i) {
         if (holds(tables, i, entry)) {
             return i;
         }
@@ -295,9 +295,9 @@ int findEntry(const store::EntryTables& tables, const SlotEntry& entry) {
 
 QSet<QString> entryKeys(const store::EntryTables& tables) {
     QSet<QString> keys;
-    keys.reserve(tables.PhraseCount);
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        keys.insert(keyOf(tables.PhraseNames[i], tables.PhraseTexts[i]));
+    keys.reserve(tables.entryCount);
+    for (int i = 1; i <= tables.entryCount; ++i) {
+        keys.insert(keyOf(tables.headwords[i], tables.descriptions[i]));
     }
     return keys;
 }
@@ -305,8 +305,8 @@ QSet<QString> entryKeys(const store::EntryTables& tables) {
 int countIgnoringCase(const store::EntryTables& tables, const QString& name) {
     const QString wanted = name.toLower();
     int count = 0;
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        count += tables.PhraseNames[i].toLower() == wanted ? 1 : 0;
+    for (int i = 1; i <= tables.entryCount; ++i) {
+        count += tables.headwords[i].toLower() == wanted ? 1 : 0;
     }
     return count;
 }

@@ -68,13 +68,13 @@ void findSplitLine(const store::StoreError& error, const store::EntryTables& tab
     if (error.cause != Cause::HeadwordSplitsLine) {
         return;
     }
-    for (int slot = 1; slot <= tables.PhraseCount; ++slot) {
-        if (tables.PhraseNames[slot] != error.text) {
+    for (int slot = 1; slot <= tables.entryCount; ++slot) {
+        if (tables.headwords[slot] != error.text) {
             continue;
         }
         for (const auto& [field, text] :
-             {std::pair{Field::Headword, &tables.PhraseNames[slot]},
-              std::pair{Field::Description, &tables.PhraseTexts[slot]}}) {
+             {std::pair{Field::Headword, &tables.headwords[slot]},
+              std::pair{Field::Description, &tables.descriptions[slot]}}) {
             if (auto problem = controlCharacterIn(*text)) {
                 refusal.field = field;
                 refusal.problem = problem;
@@ -118,15 +118,15 @@ std::optional<Refusal> textRefusal(const QString& headword, const QString& descr
 EntryDatabase::EntryDatabase(QString folder, QObject* parent)
     : QObject(parent)
     , m_store(std::move(folder)) {
-    m_store.setCodeKey(store::ProgramCodeKey);
+    m_store.setShiftAmounts(store::ProgramShiftAmounts);
 }
 
 QStringList EntryDatabase::headwords() const {
     const store::EntryTables& t = m_store.tables();
     QStringList out;
-    out.reserve(t.PhraseCount);
-    for (int i = 1; i <= t.PhraseCount; ++i) {
-        out.append(t.PhraseNames[i]);
+    out.reserve(t.entryCount);
+    for (int i = 1; i <= t.entryCount; ++i) {
+        out.append(t.headwords[i]);
     }
     return out;
 }
@@ -134,35 +134,35 @@ QStringList EntryDatabase::headwords() const {
 QList<Entry> EntryDatabase::entries() const {
     const store::EntryTables& t = m_store.tables();
     QList<Entry> out;
-    out.reserve(t.PhraseCount);
-    for (int i = 1; i <= t.PhraseCount; ++i) {
-        out.append({t.PhraseNames[i], t.PhraseTexts[i]});
+    out.reserve(t.entryCount);
+    for (int i = 1; i <= t.entryCount; ++i) {
+        out.append({t.headwords[i], t.descriptions[i]});
     }
     return out;
 }
 
 int EntryDatabase::count() const {
-    return m_store.tables().PhraseCount;
+    return m_store.tables().entryCount;
 }
 
 std::optional<QString> EntryDatabase::descriptionOf(const QString& headword) const {
     const store::EntryTables& t = m_store.tables();
-    if (const int slot = t.findPhrase(headword)) {
-        return t.PhraseTexts[slot];
+    if (const int slot = t.findHeadword(headword)) {
+        return t.descriptions[slot];
     }
     return std::nullopt;
 }
 
 bool EntryDatabase::contains(const QString& headword) const {
-    return m_store.tables().findPhrase(headword) != 0;
+    return m_store.tables().findHeadword(headword) != 0;
 }
 
 QStringList EntryDatabase::authors() const {
     const store::EntryTables& t = m_store.tables();
     QStringList out;
-    out.reserve(t.AuthorCount);
-    for (int i = 1; i <= t.AuthorCount; ++i) {
-        out.append(t.AuthorNames[i]);
+    out.reserve(t.authorCount);
+    for (int i = 1; i <= t.authorCount; ++i) {
+        out.append(t.authors[i]);
     }
     return out;
 }
@@ -185,8 +185,8 @@ Outcome EntryDatabase::locked(const std::function<Outcome()>& operation, int wai
 Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int waitMs,
                                  Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
-    if (auto error = m_store.beginOperation()) {
-        return refused(Reason::LoadFailed, std::move(*error));
+    if (auto place = m_store.beginOperation(); !place.ok()) {
+        return refused(Reason::LoadFailed, std::move(place.error()));
     }
     const auto end = qScopeGuard([this] {
         m_store.endOperation();
@@ -256,9 +256,9 @@ Outcome EntryDatabase::bringUpToDate() {
     // A file emptied or cut short while this copy holds entries is never taken for the
     // database without the user's word: every entry would be gone at the next save.
     const store::EntryTables& held = m_store.tables();
-    const bool holding = m_store.saveAllowed() && (held.PhraseCount > 0 || held.AuthorCount > 0);
+    const bool holding = m_store.saveAllowed() && (held.entryCount > 0 || held.authorCount > 0);
     if (holding && m_store.emptiedOnDisk()) {
-        m_damage = DiskDamage{DiskDamage::Kind::Emptied, held.PhraseCount, DatabaseName, 0,
+        m_damage = DiskDamage{DiskDamage::Kind::Emptied, held.entryCount, DatabaseName, 0,
                               m_store.diskStamp()};
         tell([this, damage = *m_damage] { emit databaseDamaged(damage); });
         return damagedOnDisk();
@@ -266,7 +266,7 @@ Outcome EntryDatabase::bringUpToDate() {
     Outcome read = readDatabase(DatabaseChange::Kind::Refreshed);
     if (holding && !read.ok() && read.refusal->error &&
         read.refusal->error->cause == store::StoreError::Cause::CutShort) {
-        m_damage = DiskDamage{DiskDamage::Kind::Cut, m_store.tables().PhraseCount, DatabaseName,
+        m_damage = DiskDamage{DiskDamage::Kind::Cut, m_store.tables().entryCount, DatabaseName,
                               read.refusal->error->line, m_store.diskStamp()};
         tell([this, damage = *m_damage] { emit databaseDamaged(damage); });
         return damagedOnDisk();
@@ -329,13 +329,12 @@ Outcome EntryDatabase::acceptDamaged() {
 }
 
 Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {
-    Outcome read;
-    if (auto error = m_store.load()) {
-        if (error->kind != store::StoreError::Kind::Leftover) {
-            return refused(Reason::LoadFailed, std::move(*error));
-        }
-        read.notice = std::move(*error); // read all the same
+    auto loaded = m_store.load();
+    if (!loaded.ok()) {
+        return refused(Reason::LoadFailed, std::move(loaded.error()));
     }
+    Outcome read;
+    read.notice = std::move(loaded.value().notice);
     m_authorsAtLastLoad = authors();
     changedBy({told});
     if (told == DatabaseChange::Kind::Refreshed && !m_restoring && !m_lossesToTell &&
@@ -367,16 +366,17 @@ Outcome EntryDatabase::refresh() {
 }
 
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
-    auto error = m_store.save();
-    if (error && !error->databaseWritten) {
+    auto saved = m_store.save();
+    if (!saved.ok()) {
         Refusal refusal{Reason::SaveFailed};
-        findSplitLine(*error, m_store.tables(), refusal); // in the tables that were to be saved
+        // in the tables that were to be saved
+        findSplitLine(saved.error(), m_store.tables(), refusal);
         m_store.tables() = snapshot;
-        refusal.error = std::move(*error);
+        refusal.error = std::move(saved.error());
         return refused(std::move(refusal));
     }
     Outcome done;
-    done.notice = std::move(error);
+    done.notice = std::move(saved.value().notice);
     return done;
 }
 
@@ -391,14 +391,14 @@ Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typ
                 return fresh;
             }
             store::EntryTables& tables = m_store.tables();
-            if (tables.findPhraseIgnoringCase(headword) != 0) {
+            if (tables.findHeadwordIgnoringCase(headword) != 0) {
                 return refused(Reason::HeadwordInUse);
             }
             if (auto refusal = textRefusal(headword, description, author)) {
                 return refused(std::move(*refusal));
             }
             const bool newAuthor = tables.findAuthor(author) == 0;
-            if (tables.phrasesFull()) {
+            if (tables.entriesFull()) {
                 return refused(Reason::EntriesFull);
             }
             if (newAuthor && tables.authorsFull()) {
@@ -406,19 +406,19 @@ Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typ
             }
             const store::EntryTables snapshot = tables;
             // Both fit: the tables were looked at above.
-            [[maybe_unused]] const bool added = tables.appendPhrase(headword, description) &&
+            [[maybe_unused]] const bool added = tables.appendEntry(headword, description) &&
                                                 (!newAuthor || tables.appendAuthor(author));
             Q_ASSERT(added);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
                 Change change{Change::Kind::Add};
-                change.entry = {tables.PhraseCount, headword, description};
+                change.entry = {tables.entryCount, headword, description};
                 if (newAuthor) {
                     change.authorAdded = author;
                     change.entriesAfter = entryKeys(tables);
                 }
                 remember(std::move(change));
-                changedBy({DatabaseChange::Kind::Added, tables.PhraseCount, headword});
+                changedBy({DatabaseChange::Kind::Added, tables.entryCount, headword});
             }
             return outcome;
         },
@@ -433,7 +433,7 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
                 return fresh;
             }
             store::EntryTables& tables = m_store.tables();
-            const int slot = tables.findPhrase(headword);
+            const int slot = tables.findHeadword(headword);
             if (slot == 0) {
                 if (!held) {
                     return refused(Reason::NotFound);
@@ -446,8 +446,8 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
             }
             const store::EntryTables snapshot = tables;
             Change change{Change::Kind::Delete};
-            change.entry = {slot, headword, tables.PhraseTexts[slot]};
-            tables.removePhrase(slot);
+            change.entry = {slot, headword, tables.descriptions[slot]};
+            tables.removeEntry(slot);
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {
                 change.namesakesLeft = countIgnoringCase(tables, headword);
@@ -485,11 +485,11 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             Change change{Change::Kind::Import};
             change.fileName = fileName;
             const store::EntryTables& now = m_store.tables();
-            for (int i = snapshot.PhraseCount + 1; i <= now.PhraseCount; ++i) {
-                change.entriesAdded.append({i, now.PhraseNames[i], now.PhraseTexts[i]});
+            for (int i = snapshot.entryCount + 1; i <= now.entryCount; ++i) {
+                change.entriesAdded.append({i, now.headwords[i], now.descriptions[i]});
             }
-            for (int i = snapshot.AuthorCount + 1; i <= now.AuthorCount; ++i) {
-                change.authorsAdded.append(now.AuthorNames[i]);
+            for (int i = snapshot.authorCount + 1; i <= now.authorCount; ++i) {
+                change.authorsAdded.append(now.authors[i]);
             }
             if (!change.authorsAdded.isEmpty()) {
                 change.entriesAfter = entryKeys(now);
@@ -525,14 +525,14 @@ void EntryDatabase::changedBy(DatabaseChange change) {
 
 std::optional<SlotEntry> EntryDatabase::entryAt(int slot) const {
     const store::EntryTables& t = m_store.tables();
-    if (slot < 1 || slot > t.PhraseCount) {
+    if (slot < 1 || slot > t.entryCount) {
         return std::nullopt;
     }
-    return SlotEntry{slot, t.PhraseNames[slot], t.PhraseTexts[slot]};
+    return SlotEntry{slot, t.headwords[slot], t.descriptions[slot]};
 }
 
 std::optional<SlotEntry> EntryDatabase::entryNamed(const QString& headword) const {
-    return entryAt(m_store.tables().findPhrase(headword));
+    return entryAt(m_store.tables().findHeadword(headword));
 }
 
 Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHeadword,
@@ -550,15 +550,15 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHe
             if (slot == 0) {
                 // The same headword with other texts: the other copy corrected it. The user
                 // decides whose correction stays.
-                if (const int other = tables.findPhrase(was.headword)) {
+                if (const int other = tables.findHeadword(was.headword)) {
                     Refusal refusal{Reason::ChangedElsewhere};
                     refusal.current =
-                        SlotEntry{other, tables.PhraseNames[other], tables.PhraseTexts[other]};
+                        SlotEntry{other, tables.headwords[other], tables.descriptions[other]};
                     return refused(std::move(refusal));
                 }
                 return refused(Reason::Gone);
             }
-            if (headword != was.headword && tables.findPhraseIgnoringCase(headword, slot) != 0) {
+            if (headword != was.headword && tables.findHeadwordIgnoringCase(headword, slot) != 0) {
                 return refused(Reason::HeadwordInUse);
             }
             if (auto refusal = textRefusal(headword, description, author)) {
@@ -572,9 +572,9 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHe
                 return {};
             }
             const store::EntryTables snapshot = tables;
-            const QString oldHeadword = tables.PhraseNames[slot];
-            tables.PhraseNames[slot] = headword;
-            tables.PhraseTexts[slot] = description;
+            const QString oldHeadword = tables.headwords[slot];
+            tables.headwords[slot] = headword;
+            tables.descriptions[slot] = description;
             // The author list was checked just before.
             [[maybe_unused]] const bool added = !newAuthor || tables.appendAuthor(author);
             Q_ASSERT(added);
@@ -582,7 +582,7 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHe
             if (outcome.ok()) {
                 Change change{Change::Kind::Correct};
                 change.entry = {slot, headword, description};
-                change.before = {slot, snapshot.PhraseNames[slot], snapshot.PhraseTexts[slot]};
+                change.before = {slot, snapshot.headwords[slot], snapshot.descriptions[slot]};
                 if (newAuthor) {
                     change.authorAdded = author;
                     change.entriesAfter = entryKeys(tables);

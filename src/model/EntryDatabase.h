@@ -145,7 +145,7 @@ class EntryDatabase : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int EntryCapacity = store::EntryTables::PhraseCapacity;
+    static constexpr int EntryCapacity = store::EntryTables::EntryCapacity;
     static constexpr int AuthorCapacity = store::EntryTables::AuthorCapacity;
     // The longest headword, and the longest description or author, in characters.
     static constexpr int HeadwordLength = store::EntryTables::HeadwordLength;

@@ -6,6 +6,7 @@
 #include "model/EntryDatabase.h"
 #include "store/CodePage.h"
 #include "store/StoreError.h"
+#include "wording/StoreWording.h"
 
 #include <QString>
 
@@ -18,11 +19,16 @@ namespace model {
 // its words: each switch here names every case and has no default, so the compiler points out
 // a new one.
 
-// The reason of a failed file operation, from its error number: "brak miejsca na dysku".
-QString reasonOf(int errorNumber);
-
-// What the store or the lock found, as the user is told it.
-QString messageOf(const store::StoreError& error);
+// The sentences about the store's failures are the wording library's, which korvalen-kvx
+// says too: the reason of a failed file operation ("brak miejsca na dysku"), what the store or
+// the lock found, why a text cannot go into the database file ("Znaku „π” (U+03C0, pozycja 1)
+// nie można zapisać w bazie haseł: …"), the import's refusal when no file is chosen, and a
+// text of the database with its invisible characters written as codes ("[U+0007]").
+using wording::describe;
+using wording::messageOf;
+using wording::noImportFileText;
+using wording::reasonOf;
+using wording::withCodes;
 
 // Why an operation changed nothing. Nothing for HeadwordInUse and NotFound, which the
 // new-entry dialog and the deletion word themselves.
@@ -40,19 +46,8 @@ QString leftAloneText(const LeftAlone& left);
 // What the start tells when the database cannot be read; the program then ends.
 QString startRefusalOf(const Refusal& refusal);
 
-// The import's refusal when no file is chosen.
-QString noImportFileText();
-
-// A Polish sentence on why a text cannot go into the database file, e.g. "Znaku „π” (U+03C0,
-// pozycja 1) nie można zapisać w bazie haseł: …".
-QString describe(const store::TextProblem& problem);
-
 // The question asked when dane.kvx was found emptied or cut while the program held its entries.
 QString damageQuestion(const DiskDamage& damage);
-
-// A text of the database as a message shows it: every invisible character (but spaces) written
-// as its code in brackets, "[U+0007]".
-QString withCodes(const QString& text);
 
 // The question asked when the database read in from the disk lost changes this copy saved:
 // which, and whether to put them back.

@@ -11,8 +11,8 @@ namespace {
 // The slot of an entry with exactly these texts, or 0.
 int slotWith(const store::EntryTables& tables, const QString& headword,
              const QString& description) {
-    for (int slot = 1; slot <= tables.PhraseCount; ++slot) {
-        if (tables.PhraseNames[slot] == headword && tables.PhraseTexts[slot] == description) {
+    for (int slot = 1; slot <= tables.entryCount; ++slot) {
+        if (tables.headwords[slot] == headword && tables.descriptions[slot] == description) {
             return slot;
         }
     }
@@ -100,7 +100,7 @@ QList<LostChange> SavedChanges::lostIn(const store::EntryTables& tables) const {
                     lost.append({LostChange::Kind::Corrected, saved, before});
                 }
             }
-        } else if (tables.findPhrase(headword) == 0) {
+        } else if (tables.findHeadword(headword) == 0) {
             lost.append({LostChange::Kind::Added, saved, {}});
         }
     }
@@ -131,21 +131,21 @@ SavedChanges::Restoring SavedChanges::restore(store::EntryTables& tables,
         bool putBack = false;
         switch (now->kind) {
         case LostChange::Kind::Added:
-            putBack = tables.findPhraseIgnoringCase(now->entry.headword) == 0 &&
-                      tables.appendPhrase(now->entry.headword, now->entry.description);
+            putBack = tables.findHeadwordIgnoringCase(now->entry.headword) == 0 &&
+                      tables.appendEntry(now->entry.headword, now->entry.description);
             break;
         case LostChange::Kind::Deleted:
             if (const int slot = slotWith(tables, now->entry.headword, now->entry.description)) {
-                tables.removePhrase(slot);
+                tables.removeEntry(slot);
                 putBack = true;
             }
             break;
         case LostChange::Kind::Corrected:
             if (const int slot = slotWith(tables, now->before.headword, now->before.description);
                 slot != 0 && (now->entry.headword == now->before.headword ||
-                              tables.findPhraseIgnoringCase(now->entry.headword, slot) == 0)) {
-                tables.PhraseNames[slot] = now->entry.headword;
-                tables.PhraseTexts[slot] = now->entry.description;
+                              tables.findHeadwordIgnoringCase(now->entry.headword, slot) == 0)) {
+                tables.headwords[slot] = now->entry.headword;
+                tables.descriptions[slot] = now->entry.description;
                 putBack = true;
             }
             break;

@@ -4,8 +4,18 @@
 #include "music/DeferredMidiPlayer.h"
 
 #include <QLibrary>
+#include <QLoggingCategory>
+
+#include <cerrno>
 
 namespace music {
+namespace {
+
+// Where a music module that does not load leaves why: the program then plays no music, as
+// without a sound device, and tells the user nothing.
+Q_LOGGING_CATEGORY(musicLog, "korvalen.music", QtInfoMsg)
+
+} // namespace
 
 DeferredMidiPlayer::~DeferredMidiPlayer() {
     if (m_maker.joinable()) {
@@ -89,8 +99,13 @@ QString musicModuleFileName() {
 std::unique_ptr<MidiPlayer> loadMusicModule(const QString& path) {
     QLibrary module(path);
     using Make = MidiPlayer* (*)();
+    errno = 0;
     const auto make = reinterpret_cast<Make>(module.resolve("korvalen_make_midi_player"));
     if (!make) {
+        const int errorNumber = errno;
+        qCDebug(musicLog, "cannot load the music module %s: %s; errno %d (%s)",
+                qUtf8Printable(path), qUtf8Printable(module.errorString()), errorNumber,
+                qUtf8Printable(qt_error_string(errorNumber)));
         return nullptr;
     }
     // QLibrary leaves the module loaded when it goes: the player's code lives there.

@@ -5,6 +5,7 @@
 
 #include "store/Durable.h"
 #include "store/RegularFile.h"
+#include "store/StoreLog.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -122,7 +123,9 @@ void DatabaseLock::releaseLockFile() {
     if (own) {
         // One that stays names this process, which has ended by the time anyone looks: it is
         // taken over on this computer, and named to the user on another.
-        (void)removeLockFile(m_lockPath);
+        if (const int error = removeLockFile(m_lockPath)) {
+            noteDropped("cannot remove the lock file", m_lockPath, error);
+        }
     }
     m_lockFile->close();
     m_lockFile.reset();
@@ -187,11 +190,15 @@ DatabaseLock::FileTry DatabaseLock::makeLockFile() {
 #ifndef Q_OS_WIN
     // Readable by every user of the folder, whatever the umask: the copies of other users read
     // whose lock it is.
-    (void)::fchmod(file->handle(), 0644);
+    if (::fchmod(file->handle(), 0644) != 0) {
+        noteDropped("cannot make readable to all the lock file", m_lockPath, errno);
+    }
 #endif
     if (const int written = writeWhole(*file, LockHolder::thisProcess().toText())) {
         file->close();
-        (void)removeFile(m_lockPath);
+        if (const int removed = removeFile(m_lockPath)) {
+            noteDropped("cannot remove the lock file left half written", m_lockPath, removed);
+        }
         m_error = written;
         m_lockFileRefused = folderRefuses(written);
         return FileTry::Failed;
@@ -203,7 +210,9 @@ DatabaseLock::FileTry DatabaseLock::makeLockFile() {
         struct flock range {};
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
-        (void)::fcntl(file->handle(), F_SETLK, &range);
+        if (::fcntl(file->handle(), F_SETLK, &range) != 0) {
+            noteDropped("no byte-range lock on the lock file", m_lockPath, errno);
+        }
     }
 #endif
     m_lockFile = std::move(file);

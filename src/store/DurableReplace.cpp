@@ -6,6 +6,7 @@
 #include "store/Durable.h"
 #include "store/EntryStore.h"
 #include "store/RegularFile.h"
+#include "store/StoreLog.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -317,14 +318,18 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     const auto fail = [&](Step step, int errorNumber) {
         temporary.close();
         // One that stays is the save's own, which the next load under the lock clears.
-        (void)removeFile(name);
+        if (const int error = removeFile(name)) {
+            noteDropped("cannot remove the save file of a failed save", name, error);
+        }
         return ReplaceFailure{step, {errorNumber}, {}};
     };
     if (replacing) {
 #ifdef Q_OS_WIN
         // Only the read-only flag is copied; should that fail, the new file is writable, which
         // keeps nobody out.
-        (void)QFile::setPermissions(name, QFile::permissions(path));
+        if (!QFile::setPermissions(name, QFile::permissions(path))) {
+            noteDropped("cannot copy the read-only flag to the save file", name, 0);
+        }
 #else
         if (const int error = keepOwnerAndMode(temporary.handle(), old)) {
             // What the system refused is the owner or the mode; any other error (a file gone
@@ -392,7 +397,10 @@ bool makeFoldersDurably(const QString& folder) {
         // The folder is there to use either way. Had the disk not confirmed its name, a power
         // cut could still take it away; refusing the folder for that would leave nowhere to
         // save at all.
-        (void)syncFolder(QFileInfo(made).path());
+        if (const int error = syncFolder(QFileInfo(made).path())) {
+            noteDropped("the disk did not confirm the new folder in", QFileInfo(made).path(),
+                        error);
+        }
     }
     return QFileInfo(path).isDir();
 }

@@ -9,6 +9,7 @@
 #include "store/LockHolder.h"
 #include "store/Merge.h"
 #include "store/RegularFile.h"
+#include "store/StoreLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -148,15 +149,15 @@ QString EntryStore::pathOf(const QString& fileName) const {
     return m_folder + QLatin1Char('/') + fileName;
 }
 
-std::optional<StoreError> EntryStore::beginOperation() {
+Result<void> EntryStore::beginOperation() {
     m_placeKept = false;
-    auto error = locate();
-    m_placeKept = !error;
-    return error;
+    Result<void> place = locate();
+    m_placeKept = place.ok();
+    return place;
 }
 
 // Follows dane.kvx link by link to the file itself.
-std::optional<StoreError> EntryStore::locate() {
+Result<void> EntryStore::locate() {
     const QString named = pathOf(DatabaseName);
     const LinkEnd end = followLinks(named);
     switch (end.state) {
@@ -164,7 +165,7 @@ std::optional<StoreError> EntryStore::locate() {
         m_placePath = end.path;
         m_placeFolder = QFileInfo(end.path).absolutePath();
         m_fileSystem = fileSystemOf(m_placeFolder);
-        return std::nullopt;
+        return {};
     case LinkEnd::State::Missing: {
         m_saveAllowed = false;
         StoreError error(StoreError::Cause::LinkToNothing);
@@ -199,8 +200,7 @@ QString EntryStore::pathToRead(const QString& fileName) const {
     return fileName == DatabaseName ? m_placePath : pathOf(fileName);
 }
 
-std::optional<StoreError> EntryStore::openForReading(const QString& fileName, FileStep step,
-                                                     QFile& file) const {
+Result<void> EntryStore::openForReading(const QString& fileName, FileStep step, QFile& file) const {
     if (const int fault = injectedFault(step)) {
         return unreadable(fileName, {fault});
     }
@@ -211,14 +211,14 @@ std::optional<StoreError> EntryStore::openForReading(const QString& fileName, Fi
     if (file.size() > EntryTables::LargestFileBytes) {
         return tooLarge(fileName, file.size());
     }
-    return std::nullopt;
+    return {};
 }
 
 Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName, FileStep step,
                                                         const LineSink& sink) const {
     QFile file;
-    if (auto error = openForReading(fileName, step, file)) {
-        return std::move(*error);
+    if (auto opened = openForReading(fileName, step, file); !opened.ok()) {
+        return std::move(opened.error());
     }
     QByteArray content;
     if (const int error = readToEnd(file, content, EntryTables::LargestFileBytes)) {
@@ -230,7 +230,7 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
     PlainRead read;
     read.digest = digestOf(content);
     // Unscrambled in place: the line ends stay where they are. Only CR LF ends a line.
-    LineShifter shifter(m_codeKey, LineShifter::Direction::Unscramble);
+    LineShifter shifter(m_shifts, LineShifter::Direction::Unscramble);
     qsizetype start = 0;
     while (start < content.size()) {
         const qsizetype end = findLineEnd(content, start);
@@ -249,7 +249,7 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
 // A leftover plain file of a load or save that was cut off, or whatever else stands under its
 // name, is removed as a name: a link goes, the file it leads to stays as it is. A folder of
 // that name is left to the user.
-std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) {
+Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     discardPlainFile();
     const auto fail = [&](int errorNumber) {
         discardPlainFile();
@@ -299,31 +299,37 @@ std::optional<StoreError> EntryStore::writePlainFile(const QByteArray& content) 
         m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
         m_plainHoldsRecords = false;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<StoreError> EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
+Done EntryStore::handOverThroughPlainFile(const QByteArray& plain) {
     // A folder that does not take the plain file (a read-only one) is still read: the tables
     // are filled from memory either way, and there is then no plain file to remove. Without
     // the lock nothing is made in the folder at all: another copy may be saving there.
-    if (!m_lockHeld || writePlainFile(plain)) {
-        return std::nullopt;
+    if (!m_lockHeld) {
+        return {};
+    }
+    if (auto written = writePlainFile(plain); !written.ok()) {
+        noteDropped("no plain hand-over file, read from memory:", written.error());
+        return {};
     }
     bool moved = false;
     if (const int error = removePlainFile(&moved)) {
-        return leftover(StoreError::Cause::PlainFileLeftByLoad, error);
+        return {leftover(StoreError::Cause::PlainFileLeftByLoad, error)};
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainMovedByLoad, 0);
+        return {leftover(StoreError::Cause::PlainMovedByLoad, 0)};
     }
-    return std::nullopt;
+    return {};
 }
 
 void EntryStore::discardPlainFile() {
     if (m_plain) {
         // What a failed save leaves, and only then: the next load or save removes whatever
         // stands under its name before it makes its own, and a save that cannot says why.
-        (void)emptyAndRemovePlainFile(nullptr);
+        if (const int error = emptyAndRemovePlainFile(nullptr)) {
+            noteDropped("cannot remove the plain file of a failed save", m_plainPath, error);
+        }
     }
 }
 
@@ -359,11 +365,11 @@ StoreError EntryStore::leftover(StoreError::Cause cause, int errorNumber) const 
     return error;
 }
 
-Result<QByteArray> EntryStore::UnCodeFile() {
+Result<QByteArray> EntryStore::unscrambleDatabase() {
     return handOver(DatabaseName, FileStep::ReadDatabase);
 }
 
-Result<QByteArray> EntryStore::UnCodeImportFile(const QString& importName) {
+Result<QByteArray> EntryStore::unscrambleImportFile(const QString& importName) {
     return handOver(importName, FileStep::ReadImport);
 }
 
@@ -375,15 +381,17 @@ Result<QByteArray> EntryStore::handOver(const QString& fileName, FileStep step) 
     // The plain file is only a hand-over; if the folder cannot take it, or this copy does not
     // hold the lock, the content is still handed back and reading goes on from memory.
     if (m_lockHeld) {
-        (void)writePlainFile(read.value().plain);
+        if (auto written = writePlainFile(read.value().plain); !written.ok()) {
+            noteDropped("no plain hand-over file, read from memory:", written.error());
+        }
     }
     return std::move(read.value().plain);
 }
 
 Result<EntryStore::PlainRead> EntryStore::readPlain(const QString& fileName, FileStep step,
                                                     const LineSink& sink) {
-    if (auto error = locateUnlessKept()) {
-        return std::move(*error);
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return std::move(place.error());
     }
     if (fileName == DatabaseName) {
         if (!QFileInfo::exists(m_placePath)) {
@@ -442,7 +450,9 @@ void EntryStore::removeLeftoverSaveFiles() const {
         }
         if (leftover) {
             // One that stays is only clutter, which the next load tries again.
-            (void)removeFile(entries.filePath());
+            if (const int error = removeFile(entries.filePath())) {
+                noteDropped("cannot remove a save file left behind", entries.filePath(), error);
+            }
         }
     }
 }
@@ -538,13 +548,13 @@ bool EntryStore::stillTheVersionRead() const {
            (!stamp.exists || digestOfFile(m_placePath) == m_syncedDigest);
 }
 
-std::optional<StoreError> EntryStore::load() {
+Result<Done> EntryStore::load() {
     const auto refuse = [this](StoreError error) {
         m_saveAllowed = false;
         return error;
     };
-    if (auto error = locateUnlessKept()) {
-        return refuse(std::move(*error));
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return refuse(std::move(place.error()));
     }
     removeLeftoverSaveFiles();
     // Taken before the reading: a file written while it is read shows as changed next time.
@@ -554,7 +564,7 @@ std::optional<StoreError> EntryStore::load() {
     RecordReader reader;
     const auto withinCapacity = [&reader](const QByteArray& line) {
         reader.addLine(line);
-        return !reader.overLong() && reader.soFar().entries <= EntryTables::PhraseCapacity &&
+        return !reader.overLong() && reader.soFar().entries <= EntryTables::EntryCapacity &&
                reader.soFar().authors <= EntryTables::AuthorCapacity;
     };
     auto read = readPlain(DatabaseName, FileStep::ReadDatabase, withinCapacity);
@@ -570,24 +580,24 @@ std::optional<StoreError> EntryStore::load() {
         return refuse(overLong(DatabaseName, reader.soFar()));
     }
     if (read.value().stopped) {
-        const bool entries = reader.soFar().entries > EntryTables::PhraseCapacity;
+        const bool entries = reader.soFar().entries > EntryTables::EntryCapacity;
         StoreError error(entries ? StoreError::Cause::TooManyEntries
                                  : StoreError::Cause::TooManyAuthors);
         error.file = DatabaseName;
-        error.limit = entries ? EntryTables::PhraseCapacity : EntryTables::AuthorCapacity;
+        error.limit = entries ? EntryTables::EntryCapacity : EntryTables::AuthorCapacity;
         return refuse(std::move(error));
     }
     const RecordList& records = reader.finish();
     if (records.truncatedAt > 0) {
         return refuse(damaged(DatabaseName, records.truncatedAt));
     }
-    auto handedOver = handOverThroughPlainFile(read.value().plain);
+    Done handedOver = handOverThroughPlainFile(read.value().plain);
     auto fresh = std::make_unique<EntryTables>();
     for (const Record& record : records.records) {
         // The reading stopped at the first record past what the tables hold: every one fits.
         [[maybe_unused]] const bool fits = record.kind == Record::Kind::Author
                                                ? fresh->appendAuthor(record.name)
-                                               : fresh->appendPhrase(record.name, record.text);
+                                               : fresh->appendEntry(record.name, record.text);
         Q_ASSERT(fits);
     }
     m_tables = std::move(fresh);
@@ -616,13 +626,15 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     }
     // A plain file that stays is in the way of the save that follows, whose first step
     // removes it, or fails and says why it cannot.
-    (void)handOverThroughPlainFile(read.value().plain);
+    if (const Done handedOver = handOverThroughPlainFile(read.value().plain); handedOver.notice) {
+        noteDropped("the import's plain file stays until the save:", *handedOver.notice);
+    }
     return std::move(merger.finish());
 }
 
-std::optional<StoreError> EntryStore::Wpisz() {
-    if (auto error = locateUnlessKept()) {
-        return error;
+Result<void> EntryStore::writeRecordsToPlainFile() {
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return place;
     }
     // Made in the buffer of the last save, and written from it: it is what the file must
     // read back as.
@@ -634,9 +646,9 @@ std::optional<StoreError> EntryStore::Wpisz() {
     return writePlainFile(m_plainWritten);
 }
 
-// Reads the plain file back from the very file Wpisz made, never through its name, which
-// another user of a shared folder could have put something else under.
-std::optional<StoreError> EntryStore::Codefile() {
+// Reads the plain file back from the very file writeRecordsToPlainFile made, never through its
+// name, which another user of a shared folder could have put something else under.
+Result<Done> EntryStore::scramblePlainFile() {
     if (const int fault = injectedFault(FileStep::ReadPlain)) {
         return cannotSave(fault);
     }
@@ -674,7 +686,7 @@ std::optional<StoreError> EntryStore::Codefile() {
         return changed;
     }
     // A database that would not read back is never written.
-    if (const int line = scrambleInto(written, m_scrambled, m_codeKey)) {
+    if (const int line = scrambleInto(written, m_scrambled, m_shifts)) {
         return splitLine(line);
     }
     return replaceDatabase(m_scrambled);
@@ -683,17 +695,17 @@ std::optional<StoreError> EntryStore::Codefile() {
 // Which text of the tables stands on a line of the plain file, in its writer's layout.
 StoreError EntryStore::splitLine(int line) const {
     const EntryTables& t = *m_tables;
-    const bool author = line <= 2 * t.AuthorCount;
-    const int slot = author ? (line + 1) / 2 : (line - 2 * t.AuthorCount - 1) / 3 + 1;
+    const bool author = line <= 2 * t.authorCount;
+    const int slot = author ? (line + 1) / 2 : (line - 2 * t.authorCount - 1) / 3 + 1;
     StoreError error(author ? StoreError::Cause::AuthorSplitsLine
                             : StoreError::Cause::HeadwordSplitsLine);
-    error.text = author ? t.AuthorNames[slot] : t.PhraseNames[slot];
+    error.text = author ? t.authors[slot] : t.headwords[slot];
     return error;
 }
 
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
-std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content) {
+Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     FileStamp made;
     const auto failure = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
@@ -724,14 +736,14 @@ std::optional<StoreError> EntryStore::replaceDatabase(const QByteArray& content)
         }
     }
     if (!failure) {
-        return std::nullopt;
+        return Done{};
     }
     switch (failure->step) {
     case ReplaceFailure::Step::FolderSync:
         // The new database is in place and whole; what the disk did not confirm is that the
         // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
         // screen shows what the file holds.
-        return leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber);
+        return Done{leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber)};
     case ReplaceFailure::Step::NotRegular:
     case ReplaceFailure::Step::KeepOwner: {
         StoreError error(failure->step == ReplaceFailure::Step::NotRegular
@@ -772,43 +784,44 @@ int EntryStore::removePlainFile(bool* moved) {
     return QFileInfo(path).isFile() ? removeFile(path) : 0;
 }
 
-std::optional<StoreError> EntryStore::save() {
+Result<Done> EntryStore::save() {
     if (!m_saveAllowed) {
         return StoreError(StoreError::Cause::NeverLoaded);
     }
-    if (auto error = locateUnlessKept()) {
-        return error;
+    if (auto place = locateUnlessKept(); !place.ok()) {
+        return std::move(place.error());
     }
     const bool kept = m_placeKept;
     m_placeKept = true; // one place for the whole sequence
     const auto restore = [&] { m_placeKept = kept; };
-    if (auto error = Wpisz()) {
+    if (auto written = writeRecordsToPlainFile(); !written.ok()) {
         restore();
-        return error;
+        return std::move(written.error());
     }
     // The rename gives the database a new file: other names of the old one (hard links) keep
     // showing the old one, which the user is told once a run.
     const qint64 otherNames = otherNamesOf(m_placePath);
-    if (auto error = Codefile()) {
+    // A save the disk did not confirm is done, and ends there as a failure does.
+    if (Result<Done> replaced = scramblePlainFile(); !replaced.ok() || replaced.value().notice) {
         discardPlainFile();
         restore();
-        return error;
+        return replaced;
     }
     restore();
     bool moved = false;
     if (const int error = removePlainFile(&moved)) {
-        return leftover(StoreError::Cause::PlainFileLeft, error);
+        return Done{leftover(StoreError::Cause::PlainFileLeft, error)};
     }
     if (moved) {
-        return leftover(StoreError::Cause::PlainMoved, 0);
+        return Done{leftover(StoreError::Cause::PlainMoved, 0)};
     }
     if (otherNames > 0 && firstSplitOf(m_placePath)) {
         StoreError split(StoreError::Cause::HardLinksSplit);
         split.file = m_placePath;
         split.size = otherNames;
-        return split;
+        return Done{std::move(split)};
     }
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace store

@@ -60,8 +60,8 @@ public:
     EntryTables& tables() { return *m_tables; }
     const EntryTables& tables() const { return *m_tables; }
 
-    void setCodeKey(const ShiftAmounts& CodeKey) { m_codeKey = CodeKey; }
-    const ShiftAmounts& codeKey() const { return m_codeKey; }
+    void setShiftAmounts(const ShiftAmounts& shifts) { m_shifts = shifts; }
+    const ShiftAmounts& shiftAmounts() const { return m_shifts; }
 
     QString folder() const { return m_folder; }
     QString pathOf(const QString& fileName) const;
@@ -71,7 +71,7 @@ public:
     // all in the folder of that file. An operation resolves it once: beginOperation resolves
     // it and keeps it until endOperation (a load, a save or a merge outside one resolves it
     // for itself). A link to a file that is not there is refused, and never replaced.
-    [[nodiscard]] std::optional<StoreError> beginOperation();
+    Result<void> beginOperation();
     void endOperation() { m_placeKept = false; }
     QString databaseFolder() const { return m_placeFolder; }
 
@@ -80,12 +80,14 @@ public:
     // where the folder takes it) and removed again. A missing dane.kvx is an empty database. On
     // failure the tables stay as they were and saving is refused until a load succeeds, so an
     // unreadable file is never overwritten. PlainFileLeftByLoad is no failure: the database is
-    // loaded, but hasla.xxx could not be removed.
-    [[nodiscard]] std::optional<StoreError> load();
+    // loaded, but hasla.xxx could not be removed: a notice of the load done.
+    Result<Done> load();
 
     // The save sequence's file steps: tables → hasla.xxx → dane.kvx → remove hasla.xxx.
-    // dane.kvx is replaced in one rename; after any failure it is exactly as before.
-    [[nodiscard]] std::optional<StoreError> save();
+    // dane.kvx is replaced in one rename; after any failure it is exactly as before. What went
+    // not quite right after the rename (the plain file left, the folder not synced, the old
+    // file's other names) is a notice of the save done.
+    Result<Done> save();
 
     // Merges another database file of the folder into a copy of the tables (the tables
     // themselves stay as they are). Reading stops at the first record that makes the merge
@@ -134,12 +136,12 @@ public:
 private:
     friend class ::TestEntryStore; // hands a database over through the plain file
 
-    // The single steps. UnCodeFile writes the plain file of dane.kvx to hasla.xxx, and
-    // UnCodeImportFile that of another database file of the folder; both also hand it back.
-    Result<QByteArray> UnCodeFile();
-    Result<QByteArray> UnCodeImportFile(const QString& importName);
-    [[nodiscard]] std::optional<StoreError> Wpisz();
-    [[nodiscard]] std::optional<StoreError> Codefile();
+    // The single steps. unscrambleDatabase writes the plain file of dane.kvx to hasla.xxx, and
+    // unscrambleImportFile that of another database file of the folder; both also hand it back.
+    Result<QByteArray> unscrambleDatabase();
+    Result<QByteArray> unscrambleImportFile(const QString& importName);
+    Result<void> writeRecordsToPlainFile();
+    Result<Done> scramblePlainFile();
 
     // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
     // stop before the end.
@@ -152,10 +154,8 @@ private:
     using LineSink = std::function<bool(const QByteArray& plainLine)>;
 
     int injectedFault(FileStep step) const { return m_fault ? m_fault(step) : 0; }
-    [[nodiscard]] std::optional<StoreError> locate();
-    [[nodiscard]] std::optional<StoreError> locateUnlessKept() {
-        return m_placeKept ? std::nullopt : locate();
-    }
+    Result<void> locate();
+    Result<void> locateUnlessKept() { return m_placeKept ? Result<void>() : locate(); }
     QString plainPath() const { return m_placeFolder + QLatin1Char('/') + PlainName; }
     QString pathToRead(const QString& fileName) const;
     void synced(const FileStamp& stamp, const QByteArray& digest);
@@ -168,19 +168,19 @@ private:
     Result<PlainRead> readScrambled(const QString& fileName, FileStep step,
                                     const LineSink& sink) const;
     // Opens a file of the folder for reading, or says why it cannot be read.
-    [[nodiscard]] std::optional<StoreError> openForReading(const QString& fileName, FileStep step,
-                                                           QFile& file) const;
+    Result<void> openForReading(const QString& fileName, FileStep step, QFile& file) const;
     Result<QByteArray> handOver(const QString& fileName, FileStep step);
     static StoreError damaged(const QString& fileName, int line);
     StoreError splitLine(int line) const;
-    [[nodiscard]] std::optional<StoreError> writePlainFile(const QByteArray& content);
+    Result<void> writePlainFile(const QByteArray& content);
     // The hand-over of what a load or a merge read: through the plain file when the folder
-    // takes it, and the plain file removed again. PlainFileLeftByLoad when it stays.
-    [[nodiscard]] std::optional<StoreError> handOverThroughPlainFile(const QByteArray& plain);
+    // takes it, and the plain file removed again. Done with the notice PlainFileLeftByLoad when
+    // it stays, or PlainMovedByLoad.
+    Done handOverThroughPlainFile(const QByteArray& plain);
     void discardPlainFile();
     StoreError cannotSave(int errorNumber) const;
     StoreError leftover(StoreError::Cause cause, int errorNumber) const;
-    [[nodiscard]] std::optional<StoreError> replaceDatabase(const QByteArray& content);
+    Result<Done> replaceDatabase(const QByteArray& content);
     // 0, or the error number of the removal that failed. moved, when given, is set when the
     // plain file had been moved away under another name (it is emptied there, and the name
     // now standing at hasla.xxx is left alone).
@@ -193,13 +193,13 @@ private:
     QString m_placePath;   // that file
     bool m_placeKept = false;
     std::unique_ptr<EntryTables> m_tables;
-    ShiftAmounts m_codeKey = ProgramCodeKey;
+    ShiftAmounts m_shifts = ProgramShiftAmounts;
     bool m_saveAllowed = true;
     bool m_lockHeld = true;
     FileSystemInfo m_fileSystem;
-    // What Wpisz wrote into the plain file, which Codefile must read back unchanged. It, the
-    // scrambled file and the chunk the plain file is read back into keep their room from one
-    // save to the next.
+    // What writeRecordsToPlainFile wrote into the plain file, which scramblePlainFile must read
+    // back unchanged. It, the scrambled file and the chunk the plain file is read back into keep
+    // their room from one save to the next.
     QByteArray m_plainWritten;
     bool m_plainHoldsRecords = false; // m_plainWritten is the file m_encoded last made
     QByteArray m_scrambled;

@@ -8,20 +8,20 @@
 namespace store {
 
 void EntryTables::clear() {
-    std::fill(PhraseNames.begin(), PhraseNames.end(), QString());
-    std::fill(PhraseTexts.begin(), PhraseTexts.end(), QString());
-    std::fill(AuthorNames.begin(), AuthorNames.end(), QString());
-    AuthorCount = 0;
-    PhraseCount = 0;
+    std::fill(headwords.begin(), headwords.end(), QString());
+    std::fill(descriptions.begin(), descriptions.end(), QString());
+    std::fill(authors.begin(), authors.end(), QString());
+    authorCount = 0;
+    entryCount = 0;
 }
 
-bool EntryTables::appendPhrase(const QString& name, const QString& text) {
-    if (phrasesFull()) {
+bool EntryTables::appendEntry(const QString& name, const QString& text) {
+    if (entriesFull()) {
         return false;
     }
-    ++PhraseCount;
-    PhraseNames[PhraseCount] = name;
-    PhraseTexts[PhraseCount] = text;
+    ++entryCount;
+    headwords[entryCount] = name;
+    descriptions[entryCount] = text;
     return true;
 }
 
@@ -29,14 +29,14 @@ bool EntryTables::appendAuthor(const QString& name) {
     if (authorsFull()) {
         return false;
     }
-    ++AuthorCount;
-    AuthorNames[AuthorCount] = name;
+    ++authorCount;
+    authors[authorCount] = name;
     return true;
 }
 
-int EntryTables::findPhrase(const QString& name) const {
-    for (int i = 1; i <= PhraseCount; ++i) {
-        if (PhraseNames[i] == name) {
+int EntryTables::findHeadword(const QString& name) const {
+    for (int i = 1; i <= entryCount; ++i) {
+        if (headwords[i] == name) {
             return i;
         }
     }
@@ -44,71 +44,71 @@ int EntryTables::findPhrase(const QString& name) const {
 }
 
 int EntryTables::findAuthor(const QString& name) const {
-    for (int i = 1; i <= AuthorCount; ++i) {
-        if (AuthorNames[i] == name) {
+    for (int i = 1; i <= authorCount; ++i) {
+        if (authors[i] == name) {
             return i;
         }
     }
     return 0;
 }
 
-int EntryTables::findPhraseIgnoringCase(const QString& name, int except) const {
+int EntryTables::findHeadwordIgnoringCase(const QString& name, int except) const {
     const QString wanted = name.toLower();
-    for (int i = 1; i <= PhraseCount; ++i) {
-        if (i != except && PhraseNames[i].toLower() == wanted) {
+    for (int i = 1; i <= entryCount; ++i) {
+        if (i != except && headwords[i].toLower() == wanted) {
             return i;
         }
     }
     return 0;
 }
 
-void EntryTables::removePhrase(int slot) {
-    if (slot < 1 || slot > PhraseCount) {
+void EntryTables::removeEntry(int slot) {
+    if (slot < 1 || slot > entryCount) {
         return;
     }
-    for (int k = slot + 1; k <= PhraseCount; ++k) {
-        PhraseNames[k - 1] = PhraseNames[k];
-        PhraseTexts[k - 1] = PhraseTexts[k];
+    for (int k = slot + 1; k <= entryCount; ++k) {
+        headwords[k - 1] = headwords[k];
+        descriptions[k - 1] = descriptions[k];
     }
-    --PhraseCount;
+    --entryCount;
 }
 
-bool EntryTables::insertPhrase(int slot, const QString& name, const QString& text) {
-    if (phrasesFull() || slot < 1 || slot > PhraseCount + 1) {
+bool EntryTables::insertEntry(int slot, const QString& name, const QString& text) {
+    if (entriesFull() || slot < 1 || slot > entryCount + 1) {
         return false;
     }
-    for (int k = PhraseCount; k >= slot; --k) {
-        PhraseNames[k + 1] = PhraseNames[k];
-        PhraseTexts[k + 1] = PhraseTexts[k];
+    for (int k = entryCount; k >= slot; --k) {
+        headwords[k + 1] = headwords[k];
+        descriptions[k + 1] = descriptions[k];
     }
-    PhraseNames[slot] = name;
-    PhraseTexts[slot] = text;
-    ++PhraseCount;
+    headwords[slot] = name;
+    descriptions[slot] = text;
+    ++entryCount;
     return true;
 }
 
 void EntryTables::removeAuthor(int slot) {
-    if (slot < 1 || slot > AuthorCount) {
+    if (slot < 1 || slot > authorCount) {
         return;
     }
-    for (int k = slot + 1; k <= AuthorCount; ++k) {
-        AuthorNames[k - 1] = AuthorNames[k];
+    for (int k = slot + 1; k <= authorCount; ++k) {
+        authors[k - 1] = authors[k];
     }
-    AuthorNames[AuthorCount].clear();
-    --AuthorCount;
+    authors[authorCount].clear();
+    --authorCount;
 }
 
 bool EntryTables::operator==(const EntryTables& other) const {
-    if (PhraseCount != other.PhraseCount || AuthorCount != other.AuthorCount) {
+    if (entryCount != other.entryCount || authorCount != other.authorCount) {
         return false;
     }
-    for (int i = 1; i <= PhraseCount; ++i) {
-        if (PhraseNames[i] != other.PhraseNames[i] || PhraseTexts[i] != other.PhraseTexts[i]) {
+    for (int i = 1; i <= entryCount; ++i) {
+        if (headwords[i] != other.headwords[i] || descriptions[i] != other.descriptions[i]) {
             return false;
         }
     }
-    for (int i = 1; i <= AuthorCount; ++i) {
-        if (AuthorNames[i] != other.AuthorNames[i]) {
+    for (int i = 1; i <= authorCount; ++i) {
+        if (authors[i] != other.authors[i]) {
             return false;
         }
     }

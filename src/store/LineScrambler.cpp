@@ -37,25 +37,25 @@ uchar shift(uchar byte, qint16 amount, Direction direction) {
 }
 
 // Shifts one line and returns the group position it leaves (unchanged for an empty line).
-qint16 shiftLine(char* line, qsizetype L, qint16 GroupPos, const ShiftAmounts& CodeKey,
+qint16 shiftLine(char* line, qsizetype length, qint16 groupPosition, const ShiftAmounts& shifts,
                  Direction direction) {
-    for (qsizetype i = 1; i <= L; i += 5) {
-        for (GroupPos = 1; GroupPos <= 5; ++GroupPos) {
-            const qsizetype n = i + GroupPos - 1;
-            if (n > L) {
-                return GroupPos;
+    for (qsizetype i = 1; i <= length; i += 5) {
+        for (groupPosition = 1; groupPosition <= 5; ++groupPosition) {
+            const qsizetype n = i + groupPosition - 1;
+            if (n > length) {
+                return groupPosition;
             }
-            line[n - 1] = char(shift(uchar(line[n - 1]), CodeKey(GroupPos), direction));
+            line[n - 1] = char(shift(uchar(line[n - 1]), shifts(groupPosition), direction));
         }
     }
-    return GroupPos;
+    return groupPosition;
 }
 
-QByteArray transform(QByteArray content, const ShiftAmounts& CodeKey, Direction direction) {
+QByteArray transform(QByteArray content, const ShiftAmounts& shifts, Direction direction) {
     char* data = content.data();
     const qsizetype size = content.size();
     const QByteArrayView view(content);
-    LineShifter shifter(CodeKey, direction);
+    LineShifter shifter(shifts, direction);
     qsizetype start = 0;
     while (start < size) {
         const qsizetype end = findLineEnd(view, start);
@@ -66,12 +66,12 @@ QByteArray transform(QByteArray content, const ShiftAmounts& CodeKey, Direction 
 }
 
 // The shift amounts of a scrambled line, byte by byte: every line starts its groups anew, so
-// byte i takes CodeKey(i mod 5 + 1). As long as the longest line, and a chunk more.
+// byte i takes shifts(i mod 5 + 1). As long as the longest line, and a chunk more.
 class LineAmounts {
 public:
-    explicit LineAmounts(const ShiftAmounts& CodeKey) {
+    explicit LineAmounts(const ShiftAmounts& shifts) {
         for (int g = 0; g < 5; ++g) {
-            m_amounts[g] = uchar(CodeKey(g + 1));
+            m_amounts[g] = uchar(shifts(g + 1));
         }
         // The five repeated, in ever longer copies of what is there.
         for (qsizetype done = 5; done < qsizetype(sizeof m_amounts); done *= 2) {
@@ -114,16 +114,16 @@ void LineShifter::nextLine(char* line, qsizetype length) {
         --m_passThrough;
         return;
     }
-    m_groupPos = shiftLine(line, length, m_groupPos, m_codeKey, m_direction);
-    m_passThrough = m_groupPos - 1;
+    m_groupPosition = shiftLine(line, length, m_groupPosition, m_shifts, m_direction);
+    m_passThrough = m_groupPosition - 1;
 }
 
-QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
-    return transform(std::move(content), CodeKey, Direction::Scramble);
+QByteArray scrambleFile(QByteArray content, const ShiftAmounts& shifts) {
+    return transform(std::move(content), shifts, Direction::Scramble);
 }
 
-QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey) {
-    return transform(std::move(content), CodeKey, Direction::Unscramble);
+QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& shifts) {
+    return transform(std::move(content), shifts, Direction::Unscramble);
 }
 
 int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled) {
@@ -143,8 +143,8 @@ int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled) {
 
 namespace store {
 
-int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& CodeKey) {
-    const auto amounts = std::make_unique<LineAmounts>(CodeKey);
+int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shifts) {
+    const auto amounts = std::make_unique<LineAmounts>(shifts);
     const qsizetype size = plain.size();
     out.resize(size);
     const char* in = plain.data();
@@ -169,7 +169,7 @@ int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& Code
         } else {
             // Longer than any text the tables hold: shifted the slow way.
             std::memcpy(to + start, in + start, size_t(next - start));
-            LineShifter shifter(CodeKey, LineShifter::Direction::Scramble);
+            LineShifter shifter(shifts, LineShifter::Direction::Scramble);
             shifter.nextLine(to + start, L);
         }
         if (L > 0) {

@@ -9,7 +9,7 @@
 
 namespace store {
 
-// The five shift amounts of the scrambler, indexed 1 to 5 as CodeKey(g).
+// The five shift amounts of the scrambler, indexed 1 to 5 as shifts(g).
 class ShiftAmounts {
 public:
     constexpr ShiftAmounts(qint16 k1, qint16 k2, qint16 k3, qint16 k4, qint16 k5)
@@ -23,18 +23,18 @@ private:
 
 // The amounts every Korvalen database is written with. All lie between 2 and 9 and none is 1
 // or 4: no byte of 14 or more can land on CR (13) or LF (10), and neither can TAB (9).
-inline constexpr ShiftAmounts ProgramCodeKey{3, 7, 2, 9, 5};
+inline constexpr ShiftAmounts ProgramShiftAmounts{3, 7, 2, 9, 5};
 
 // Scrambles or unscrambles a whole file of CR LF lines in place. A scrambled line has its
-// bytes shifted by CodeKey(1)..CodeKey(5) in turn; its length then decides how many of the
+// bytes shifted by shifts(1)..shifts(5) in turn; its length then decides how many of the
 // following lines pass through unchanged (length mod 5, or 5 for a multiple of 5; an empty
 // line repeats what the previous scrambled line left). Line ends stay where they are, so the
 // file keeps its number of lines and every line its length.
 //
 // Every call starts afresh from the same position, so a file reads back the same whatever
 // was scrambled before it in this run.
-QByteArray scrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
-QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
+QByteArray scrambleFile(QByteArray content, const ShiftAmounts& shifts);
+QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& shifts);
 
 // The format has no escape: a line with control characters (a file made by another program)
 // may scramble to a CR LF of its own and come back as two lines. The 1-based line of the
@@ -43,7 +43,7 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& CodeKey);
 
 // Scrambles plain into out in one pass, as scrambleFile does, reusing out's room. Returns the
 // 1-based line whose scrambled form holds a CR LF (see firstLineSplitByScrambling), or 0.
-[[nodiscard]] int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& CodeKey);
+[[nodiscard]] int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shifts);
 
 // The same rule one line at a time, for a file that is read line by line: each call takes the
 // next line of the file (without its CR LF) and shifts it in place, or leaves it as it is when
@@ -52,16 +52,16 @@ class LineShifter {
 public:
     enum class Direction { Scramble, Unscramble };
 
-    LineShifter(const ShiftAmounts& CodeKey, Direction direction)
-        : m_codeKey(CodeKey)
+    LineShifter(const ShiftAmounts& shifts, Direction direction)
+        : m_shifts(shifts)
         , m_direction(direction) {}
 
     void nextLine(char* line, qsizetype length);
 
 private:
-    ShiftAmounts m_codeKey;
+    ShiftAmounts m_shifts;
     Direction m_direction;
-    qint16 m_groupPos = 0;
+    qint16 m_groupPosition = 0;
     int m_passThrough = 0;
 };
 

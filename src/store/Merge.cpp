@@ -21,7 +21,7 @@ bool Merger::add(const Record& record) {
         if (t.findAuthor(record.name) == 0 && !t.appendAuthor(record.name)) {
             m_result.authorsOver = true;
         }
-    } else if (t.findPhrase(record.name) == 0 && !t.appendPhrase(record.name, record.text)) {
+    } else if (t.findHeadword(record.name) == 0 && !t.appendEntry(record.name, record.text)) {
         m_result.entriesOver = true;
     }
     return m_result.ok();

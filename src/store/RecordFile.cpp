@@ -165,12 +165,12 @@ std::optional<QByteArray> writeRecords(const EntryTables& tables, EncodedTexts* 
 
 bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cache,
                   bool outHoldsLast) {
-    qsizetype size = 4 * tables.AuthorCount + 6 * tables.PhraseCount;
-    for (int i = 1; i <= tables.AuthorCount; ++i) {
-        size += tables.AuthorNames[i].size();
+    qsizetype size = 4 * tables.authorCount + 6 * tables.entryCount;
+    for (int i = 1; i <= tables.authorCount; ++i) {
+        size += tables.authors[i].size();
     }
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        size += tables.PhraseNames[i].size() + tables.PhraseTexts[i].size();
+    for (int i = 1; i <= tables.entryCount; ++i) {
+        size += tables.headwords[i].size() + tables.descriptions[i].size();
     }
     if (cache) {
         cache->startFile(out, outHoldsLast, size);
@@ -192,14 +192,14 @@ bool writeRecords(const EntryTables& tables, QByteArray& out, EncodedTexts* cach
         lineEnd();
         return storable;
     };
-    for (int i = 1; i <= tables.AuthorCount; ++i) {
-        if (!append(tables.AuthorNames[i])) {
+    for (int i = 1; i <= tables.authorCount; ++i) {
+        if (!append(tables.authors[i])) {
             return false;
         }
         lineEnd();
     }
-    for (int i = 1; i <= tables.PhraseCount; ++i) {
-        if (!append(tables.PhraseNames[i]) || !append(tables.PhraseTexts[i])) {
+    for (int i = 1; i <= tables.entryCount; ++i) {
+        if (!append(tables.headwords[i]) || !append(tables.descriptions[i])) {
             return false;
         }
         lineEnd();

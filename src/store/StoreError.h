@@ -114,12 +114,15 @@ struct [[nodiscard]] StoreError {
     qint64 process = 0;
     qint64 sinceMs = 0;
     bool holderHere = false;
-    // True when dane.kvx holds the new state despite the error (PlainFileLeft, FolderNotSynced).
+    // True for the notices of a save done (PlainFileLeft, PlainMoved, FolderNotSynced,
+    // HardLinksSplit): dane.kvx holds the new state.
     bool databaseWritten = false;
 
     static Kind kindOf(Cause cause);
 };
 
+// What an operation that can fail gives back: its value, or the StoreError that kept it from
+// one. Result<void> is the same for an operation that gives nothing back but may fail.
 template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value)
@@ -130,11 +133,33 @@ public:
     bool ok() const { return !m_error.has_value(); }
     T& value() { return *m_value; }
     const T& value() const { return *m_value; }
+    StoreError& error() { return *m_error; }
     const StoreError& error() const { return *m_error; }
 
 private:
     std::optional<T> m_value;
     std::optional<StoreError> m_error;
+};
+
+template <> class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(StoreError error)
+        : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error.has_value(); }
+    StoreError& error() { return *m_error; }
+    const StoreError& error() const { return *m_error; }
+
+private:
+    std::optional<StoreError> m_error;
+};
+
+// An operation that went through (a load, a save), with what the user should hear about it
+// if anything: done, but a temporary file stayed behind, the disk did not confirm the save, the
+// old file keeps other names. A notice is never a failure: the operation's work is done.
+struct Done {
+    std::optional<StoreError> notice;
 };
 
 } // namespace store

@@ -291,10 +291,10 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(f->mainWindow().isEnabled());
         const store::EntryTables disk = tablesOnDisk(f->path("."));
-        QCOMPARE(disk.PhraseCount, 3);
-        QCOMPARE(disk.PhraseNames[3], QStringLiteral("Łoś"));
-        QCOMPARE(disk.PhraseTexts[3], QStringLiteral("Ssak z porożem."));
-        QCOMPARE(disk.AuthorNames[disk.AuthorCount], QStringLiteral("Żaneta Kłos"));
+        QCOMPARE(disk.entryCount, 3);
+        QCOMPARE(disk.headwords[3], QStringLiteral("Łoś"));
+        QCOMPARE(disk.descriptions[3], QStringLiteral("Ssak z porożem."));
+        QCOMPARE(disk.authors[disk.authorCount], QStringLiteral("Żaneta Kłos"));
     }
 };
 

@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(ui::list(mainWindow)->chosenRow(), -1);
         QVERIFY(ui::descriptionBox(mainWindow)->toPlainText().isEmpty());
         QCOMPARE(ui::list(mainWindow)->text(), QString());
-        QCOMPARE(tablesOf(f.program().model()).AuthorCount, 2);
+        QCOMPARE(tablesOf(f.program().model()).authorCount, 2);
         QVERIFY(!QFile::exists(f.path("hasla.xxx")));
         QVERIFY(f.messages.shown.isEmpty());
 

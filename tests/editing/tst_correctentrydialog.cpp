@@ -259,11 +259,11 @@ private slots:
         const auto tables = [](const QString& pair, bool corrected) {
             store::EntryTables t;
             const bool filled = t.appendAuthor(QStringLiteral("Ewa Kos")) &&
-                                t.appendPhrase(QStringLiteral("Pierwsze"),
-                                               corrected ? QStringLiteral("Opis poprawiony.")
-                                                         : QStringLiteral("Opis.")) &&
-                                t.appendPhrase(QStringLiteral("Dru") + pair + QStringLiteral("gie"),
-                                               QStringLiteral("Opis."));
+                                t.appendEntry(QStringLiteral("Pierwsze"),
+                                              corrected ? QStringLiteral("Opis poprawiony.")
+                                                        : QStringLiteral("Opis.")) &&
+                                t.appendEntry(QStringLiteral("Dru") + pair + QStringLiteral("gie"),
+                                              QStringLiteral("Opis."));
             Q_ASSERT(filled);
             return t;
         };
@@ -413,9 +413,9 @@ private slots:
         start();
         openFor(QStringLiteral("Dąb"));
         store::EntryTables theirs = tablesOnDisk(folder());
-        const int slot = theirs.findPhrase(QStringLiteral("Dąb"));
+        const int slot = theirs.findHeadword(QStringLiteral("Dąb"));
         QVERIFY(slot != 0);
-        theirs.PhraseTexts[slot] = QStringLiteral("Ich\u0007poprawka.");
+        theirs.descriptions[slot] = QStringLiteral("Ich\u0007poprawka.");
         QVERIFY(writeTables(folder(), theirs));
         fill(QStringLiteral("Dąb"), QStringLiteral("Moja poprawka."), QString());
         f->messages.answer({MessageAnswer::No});

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(box.icon, MessageIcon::Error);
         QCOMPARE(box.buttons, MessageButtons::Ok);
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 1);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 1);
     }
 
     // The question quotes the headword as it is, character for character: markup in it is
@@ -158,11 +158,11 @@ private slots:
         QTest::keyClick(mainWindow, Qt::Key_D, Qt::ControlModifier);
         const auto& tables = tablesOf(f->program().model());
         QStringList inTables;
-        for (int i = 1; i <= tables.PhraseCount; ++i) {
-            inTables << tables.PhraseNames[i] + QLatin1Char('=') + tables.PhraseTexts[i];
+        for (int i = 1; i <= tables.entryCount; ++i) {
+            inTables << tables.headwords[i] + QLatin1Char('=') + tables.descriptions[i];
         }
         QCOMPARE(inTables, left);
-        QCOMPARE(tables.AuthorCount, 2);
+        QCOMPARE(tables.authorCount, 2);
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QCOMPARE(listItems(*mainWindow).size(), 4);
         QCOMPARE(ui::list(mainWindow)->chosenRow(), -1); // no other item is made current
@@ -172,8 +172,8 @@ private slots:
         QVERIFY(mainWindow->isEnabled());
         // List and tables hold the same headwords again.
         QStringList fromTables;
-        for (int i = 1; i <= tables.PhraseCount; ++i) {
-            fromTables << tables.PhraseNames[i];
+        for (int i = 1; i <= tables.entryCount; ++i) {
+            fromTables << tables.headwords[i];
         }
         QStringList shownItems = listItems(*mainWindow);
         std::sort(fromTables.begin(), fromTables.end());
@@ -185,12 +185,12 @@ private slots:
         startWith({{"Dąb", "Drzewo."}});
         choose(QStringLiteral("Dąb"));
         ui::deleteAction(mainWindow)->trigger();
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 0);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 0);
         QCOMPARE(ui::list(mainWindow)->rowCount(), 0);
         QCOMPARE(ui::entryCount(mainWindow)->text(), QStringLiteral("haseł:  0"));
         const auto onDisk = tablesOnDisk(f->path("."));
-        QCOMPARE(onDisk.PhraseCount, 0);
-        QCOMPARE(onDisk.AuthorCount, 2);
+        QCOMPARE(onDisk.entryCount, 0);
+        QCOMPARE(onDisk.authorCount, 2);
     }
 
     // A file made elsewhere may bring control characters into a description that the file
@@ -202,8 +202,8 @@ private slots:
             store::EntryTables t;
             const bool filled =
                 t.appendAuthor(QStringLiteral("Ewa Kos")) &&
-                (deleted || t.appendPhrase(QStringLiteral("Pierwsze"), QStringLiteral("Opis."))) &&
-                t.appendPhrase(QStringLiteral("Drugie"), QStringLiteral("Opi") + pair + '.');
+                (deleted || t.appendEntry(QStringLiteral("Pierwsze"), QStringLiteral("Opis."))) &&
+                t.appendEntry(QStringLiteral("Drugie"), QStringLiteral("Opi") + pair + '.');
             Q_ASSERT(filled);
             return t;
         };

@@ -44,16 +44,16 @@ namespace {
 
 QStringList entriesOf(const store::EntryTables& t) {
     QStringList out;
-    for (int i = 1; i <= t.PhraseCount; ++i) {
-        out << t.PhraseNames[i] + QLatin1Char('=') + t.PhraseTexts[i];
+    for (int i = 1; i <= t.entryCount; ++i) {
+        out << t.headwords[i] + QLatin1Char('=') + t.descriptions[i];
     }
     return out;
 }
 
 QStringList authorsOf(const store::EntryTables& t) {
     QStringList out;
-    for (int i = 1; i <= t.AuthorCount; ++i) {
-        out << t.AuthorNames[i];
+    for (int i = 1; i <= t.authorCount; ++i) {
+        out << t.authors[i];
     }
     return out;
 }
@@ -237,8 +237,8 @@ private slots:
         // The same file again adds nothing, but still saves and reloads.
         open();
         importFile(QStringLiteral("nowe.kvx"));
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 5);
-        QCOMPARE(tablesOf(f->program().model()).AuthorCount, 3);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 5);
+        QCOMPARE(tablesOf(f->program().model()).authorCount, 3);
         QCOMPARE(authors->rowCount(), 3);
     }
 
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(closing.steps, steps);
         QCOMPARE(f->messages.shown.size(), readBackFails ? 1 : 0);
         QCOMPARE(listItems(*mainWindow), listed);
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 3);
         QVERIFY(!dialog->isVisible());
         QVERIFY(mainWindow->isEnabled());
         QVERIFY(mainWindow->isVisible());
@@ -310,7 +310,7 @@ private slots:
         writeDatabaseFile(f->path("DANE.KVX"), {"Wisła", "Rzeka."});
         open();
         importFile(QStringLiteral("DANE.KVX"));
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 3);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 3);
         QVERIFY(!dialog->isVisible());
     }
 
@@ -322,7 +322,7 @@ private slots:
             ProgramFixture loaded(plain);
             QVERIFY(loaded.start());
             QVERIFY(!loaded.program().ended());
-            QCOMPARE(tablesOf(loaded.program().model()).PhraseTexts[1],
+            QCOMPARE(tablesOf(loaded.program().model()).descriptions[1],
                      QStringLiteral("Drzewo\u0001 liściaste."));
         }
         start();
@@ -333,9 +333,9 @@ private slots:
                  f->messages.shown.isEmpty() ? "" : qPrintable(f->messages.shown.first().text));
         QVERIFY(!dialog->isVisible());
         const store::EntryTables onDisk = tablesOnDisk(f->path("."));
-        const int slot = onDisk.findPhrase(QStringLiteral("Buk"));
+        const int slot = onDisk.findHeadword(QStringLiteral("Buk"));
         QVERIFY(slot > 0);
-        QCOMPARE(onDisk.PhraseTexts[slot], QStringLiteral("Drzewo\u0001 liściaste."));
+        QCOMPARE(onDisk.descriptions[slot], QStringLiteral("Drzewo\u0001 liściaste."));
         QVERIFY(onDisk.findAuthor(QStringLiteral("Ewa Sowa")) > 0);
     }
 
@@ -486,11 +486,11 @@ private slots:
         if (reason.isEmpty()) {
             QVERIFY(f->messages.shown.isEmpty());
             const auto& tables = tablesOf(f->program().model());
-            QCOMPARE(tables.PhraseCount, 4);
-            QCOMPARE(tables.PhraseNames[4], newHeadword);
-            QCOMPARE(tables.PhraseTexts[4], newDescription);
-            QCOMPARE(tables.AuthorCount, 3);
-            QCOMPARE(tables.AuthorNames[3], newAuthor);
+            QCOMPARE(tables.entryCount, 4);
+            QCOMPARE(tables.headwords[4], newHeadword);
+            QCOMPARE(tables.descriptions[4], newDescription);
+            QCOMPARE(tables.authorCount, 3);
+            QCOMPARE(tables.authors[3], newAuthor);
             // The database the program wrote with them reads back whole.
             QVERIFY(tablesOnDisk(f->path(".")) == tables);
             QVERIFY(listItems(*mainWindow).contains(newHeadword));
@@ -519,7 +519,7 @@ private slots:
         open();
         importFile(QStringLiteral("pusty.kvx"));
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         QVERIFY(!dialog->isVisible());
     }
 
@@ -546,7 +546,7 @@ private slots:
         QVERIFY2(
             f->messages.shown.first().text.contains(QStringLiteral("miałaby ponad 1000 haseł")),
             qPrintable(f->messages.shown.first().text));
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -592,7 +592,7 @@ private slots:
         QCOMPARE(f->databaseBytes(), file);
         QCOMPARE(ui::descriptionBox(mainWindow)->toPlainText(), shown);
         QCOMPARE(ui::list(mainWindow)->chosenRow(), 1);
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
     }
 
     // Opened from the keyboard, the file list has the focus; the arrows choose a file, and
@@ -692,7 +692,7 @@ private slots:
         ui::authorBox(newEntryDialog)->setText(QStringLiteral("Anna Kowal"));
         QTest::mouseClick(ui::okButton(newEntryDialog), Qt::LeftButton);
         QVERIFY(!newEntryDialog.isVisible());
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 3);
         QVERIFY(present(users));
 
         QApplication::setActiveWindow(mainWindow);
@@ -700,7 +700,7 @@ private slots:
         open();
         importFile(QStringLiteral("kopia.kvx"));
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(tablesOnDisk(f->path(".")).AuthorCount, 2);
+        QCOMPARE(tablesOnDisk(f->path(".")).authorCount, 2);
         QVERIFY(present(users));
         QCOMPARE(QDir(f->path(".")).entryList(QDir::Files | QDir::Hidden).size(), users.size() + 1);
     }
@@ -723,7 +723,7 @@ private slots:
         QFETCH(QByteArray, plain);
         QFETCH(int, line);
         start();
-        const QByteArray scrambled = store::scrambleFile(plain, store::ProgramCodeKey);
+        const QByteArray scrambled = store::scrambleFile(plain, store::ProgramShiftAmounts);
         QFile file(f->path("wadliwy.kvx"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(scrambled);
@@ -747,7 +747,7 @@ private slots:
         const QString name = QStringLiteral("<b>x & <i>y &amp;.kvx"); // no "/" in a file name
         QFile file(f->path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(store::scrambleFile("Ann\r\n\r\nOak\r\n", store::ProgramCodeKey));
+        file.write(store::scrambleFile("Ann\r\n\r\nOak\r\n", store::ProgramShiftAmounts));
         file.close();
         toolkit::QtMessageBoxes real;
         f->messages.passThrough = &real;

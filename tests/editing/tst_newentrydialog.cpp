@@ -219,13 +219,13 @@ private slots:
 
         const auto& tables = tablesOf(f->program().model());
         if (outcome == QLatin1String("saved")) {
-            QCOMPARE(tables.PhraseCount, 3);
-            QCOMPARE(tables.PhraseNames[3], QStringLiteral("Wisła"));
-            QCOMPARE(tables.PhraseTexts[3], QStringLiteral("Rzeka")); // no line break added
+            QCOMPARE(tables.entryCount, 3);
+            QCOMPARE(tables.headwords[3], QStringLiteral("Wisła"));
+            QCOMPARE(tables.descriptions[3], QStringLiteral("Rzeka")); // no line break added
             expectClosedAfterSaving();
             return;
         }
-        QCOMPARE(tables.PhraseCount, 2);
+        QCOMPARE(tables.entryCount, 2);
         QCOMPARE(f->databaseBytes(), file);
         if (outcome == QLatin1String("cancelled")) {
             QVERIFY(!dialog->isVisible());
@@ -285,10 +285,10 @@ private slots:
 
         QVERIFY(f->messages.shown.isEmpty());
         const auto& tables = tablesOf(f->program().model());
-        QCOMPARE(tables.PhraseCount, 3);
-        QCOMPARE(tables.PhraseNames[3], headword);
-        QCOMPARE(tables.PhraseTexts[3], stored);
-        QCOMPARE(tables.AuthorCount, 2); // a known author is not added again
+        QCOMPARE(tables.entryCount, 3);
+        QCOMPARE(tables.headwords[3], headword);
+        QCOMPARE(tables.descriptions[3], stored);
+        QCOMPARE(tables.authorCount, 2); // a known author is not added again
         QVERIFY(tablesOnDisk(f->path(".")) == tables);
         QVERIFY(!QFile::exists(f->path("hasla.xxx")));
         QVERIFY(listItems(*mainWindow).contains(headword));
@@ -343,16 +343,16 @@ private slots:
             QCOMPARE(f->messages.shown.size(), 1);
             QVERIFY2(f->messages.shown.first().text.startsWith(stored),
                      qPrintable(f->messages.shown.first().text));
-            QCOMPARE(tables.PhraseCount, 2);
+            QCOMPARE(tables.entryCount, 2);
             return;
         }
         QVERIFY(f->messages.shown.isEmpty());
-        QCOMPARE(tables.PhraseCount, 3);
+        QCOMPARE(tables.entryCount, 3);
         const auto onDisk = tablesOnDisk(f->path("."));
         QVERIFY(onDisk == tables);
         const QStringList parts = stored.split(QLatin1Char('='));
-        QCOMPARE(onDisk.PhraseNames[3], parts[0]);
-        QCOMPARE(onDisk.PhraseTexts[3], parts[1]);
+        QCOMPARE(onDisk.headwords[3], parts[0]);
+        QCOMPARE(onDisk.descriptions[3], parts[1]);
         QVERIFY(onDisk.findAuthor(parts[2]) != 0);
         QVERIFY(listItems(*mainWindow).contains(parts[0]));
         expectClosedAfterSaving();
@@ -384,9 +384,9 @@ private slots:
         if (length <= 32766) {
             QVERIFY(f->messages.shown.isEmpty());
             const auto& tables = tablesOf(f->program().model());
-            QCOMPARE(tables.PhraseCount, 3);
-            QCOMPARE(tables.PhraseTexts[3], description);
-            QCOMPARE(tablesOnDisk(f->path(".")).PhraseTexts[3], description);
+            QCOMPARE(tables.entryCount, 3);
+            QCOMPARE(tables.descriptions[3], description);
+            QCOMPARE(tablesOnDisk(f->path(".")).descriptions[3], description);
             expectClosedAfterSaving();
             return;
         }
@@ -401,7 +401,7 @@ private slots:
         QCOMPARE(ui::headwordField(dialog)->text(), QStringLiteral("Trawa"));
         QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
         QCOMPARE(ui::authorBox(dialog)->text(), QStringLiteral("Anna Kowal"));
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -421,7 +421,7 @@ private slots:
         clickOk();
         QVERIFY(f->messages.shown.isEmpty());
         expectClosedAfterSaving();
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 3);
         struct stat saved {};
         QVERIFY(::stat(database.constData(), &saved) == 0);
         QCOMPARE(int(saved.st_uid), 4321);
@@ -485,7 +485,7 @@ private slots:
                                      .arg(f->path("dane.kvx"))),
                  qPrintable(text));
         expectClosedAfterSaving();
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 3);
         QFile kept(other);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), before);
@@ -498,7 +498,7 @@ private slots:
         clickOk();
         QCOMPARE(f->messages.shown.size(), 1);
         expectClosedAfterSaving();
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 4);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 4);
     }
 
     // The database is a link, and the file it leads to goes away while the program runs (its
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(f->messages.shown.size(), 1);
         expectClosedAfterSaving();
         QVERIFY(QFileInfo(f->path("dane.kvx")).isSymLink());
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 2);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 2);
         QCOMPARE(
             QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"real.kvx"});
@@ -571,7 +571,7 @@ private slots:
         QCOMPARE(ui::headwordField(dialog)->text(), headword);
         QCOMPARE(ui::descriptionBox(dialog)->toPlainText(), description);
         QCOMPARE(ui::authorBox(dialog)->text(), author);
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         QCOMPARE(f->databaseBytes(), file);
     }
 
@@ -638,7 +638,7 @@ private slots:
         QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(ui::headwordField(dialog)->text(), headword);
         QCOMPARE(ui::authorBox(dialog)->text(), author);
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         QCOMPARE(listItems(*mainWindow).size(), 2);
         QCOMPARE(f->databaseBytes(), file);
     }
@@ -694,10 +694,10 @@ private slots:
         fill(QStringLiteral("Wisła"), QStringLiteral("Rzeka."), QStringLiteral("anna kowal"));
         clickOk();
         const auto& tables = tablesOf(f->program().model());
-        QCOMPARE(tables.AuthorCount, 3);
-        QCOMPARE(tables.AuthorNames[3], QStringLiteral("anna kowal"));
+        QCOMPARE(tables.authorCount, 3);
+        QCOMPARE(tables.authors[3], QStringLiteral("anna kowal"));
         QCOMPARE(ui::authorBox(dialog)->rowCount(), 2); // offered after the next full load
-        QCOMPARE(tablesOnDisk(f->path(".")).AuthorNames[3], QStringLiteral("anna kowal"));
+        QCOMPARE(tablesOnDisk(f->path(".")).authors[3], QStringLiteral("anna kowal"));
     }
 
     void anulujAndCloseRequestChangeNothing_data() {
@@ -718,7 +718,7 @@ private slots:
         }
         expectClosedAfterSaving();
         QCOMPARE(f->databaseBytes(), file);
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, 2);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, 2);
         ui::newEntryAction(mainWindow)->trigger();
         QVERIFY(ui::headwordField(dialog)->text().isEmpty()); // opens empty next time
     }
@@ -755,14 +755,14 @@ private slots:
         clickOk();
         if (text.isEmpty()) {
             QVERIFY(f->messages.shown.isEmpty());
-            QCOMPARE(tablesOf(f->program().model()).PhraseCount, entries + 1);
+            QCOMPARE(tablesOf(f->program().model()).entryCount, entries + 1);
             return;
         }
         QCOMPARE(f->messages.shown.size(), 1);
         QVERIFY2(f->messages.shown.first().text.startsWith(text),
                  qPrintable(f->messages.shown.first().text));
-        QCOMPARE(tablesOf(f->program().model()).PhraseCount, entries);
-        QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors);
+        QCOMPARE(tablesOf(f->program().model()).entryCount, entries);
+        QCOMPARE(tablesOf(f->program().model()).authorCount, authors);
         QCOMPARE(f->databaseBytes(), file);
         QVERIFY(dialog->isVisible());
     }
@@ -803,7 +803,7 @@ private slots:
         f->program().model().setFaultForTesting({});
         QDir(f->path(".")).rmdir(QStringLiteral("hasla.xxx"));
         clickOk();
-        QCOMPARE(tablesOnDisk(f->path(".")).PhraseCount, 3);
+        QCOMPARE(tablesOnDisk(f->path(".")).entryCount, 3);
         QVERIFY(!dialog->isVisible());
     }
 };

@@ -211,7 +211,7 @@ private slots:
         QFETCH(QStringList, authors);
         QFETCH(QString, caption);
         startWith(authors);
-        QCOMPARE(tablesOf(f->program().model()).AuthorCount, authors.size());
+        QCOMPARE(tablesOf(f->program().model()).authorCount, authors.size());
         info::AuthorsDialog& authorsDialog = f->program().authorsDialog();
         QVERIFY(ui::caption(authorsDialog)->text().isEmpty()); // nothing until the menu fills it
         ui::authorsAction(mainWindow)->trigger();

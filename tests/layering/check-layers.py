@@ -8,7 +8,7 @@
 
 The order is read from the section "## Layers" of docs/architecture.md (ARCHITECTURE_MD):
 
-    store ← model ← toolkit, music ← windows (main_window, editing, info, search) ← app
+    store ← wording ← model ← toolkit, music ← windows (main_window, editing, info, search) ← app
 
 A library includes the headers of its own folder and of the layers to the left of its own,
 never of another library of its own layer (a window never includes another window's header)

@@ -10,6 +10,7 @@
 #include "store/LineScrambler.h"
 #include "support/ChangeKinds.h"
 #include "support/DatabaseFiles.h"
+#include "support/StoreReports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -156,8 +157,8 @@ private slots:
         connect(&m, &EntryDatabase::changed, this, [&](const model::DatabaseChange& change) {
             if (change.kind == Kind::Imported) {
                 store::EntryStore onDisk(m_dir.path());
-                QVERIFY(!onDisk.load());
-                steps << QStringLiteral("saved %1").arg(onDisk.tables().PhraseCount);
+                QVERIFY(!storeReport(onDisk.load()));
+                steps << QStringLiteral("saved %1").arg(onDisk.tables().entryCount);
             } else if (change.kind == Kind::Loaded) {
                 steps << QStringLiteral("reloaded");
             }
@@ -383,7 +384,7 @@ private slots:
             if (!file.open(QIODevice::ReadWrite)) {
                 return Flip::Failed;
             }
-            QByteArray plain = store::unscrambleFile(file.readAll(), store::ProgramCodeKey);
+            QByteArray plain = store::unscrambleFile(file.readAll(), store::ProgramShiftAmounts);
             if (!plain.contains("\r\nK" + QByteArray::number(i) + "\r\n")) {
                 return Flip::NotYet;
             }
@@ -392,7 +393,7 @@ private slots:
             wroteDrzewa = toDrzewa;
             const bool wrote =
                 file.seek(0) &&
-                file.write(store::scrambleFile(plain, store::ProgramCodeKey)) == plain.size();
+                file.write(store::scrambleFile(plain, store::ProgramShiftAmounts)) == plain.size();
             return wrote ? Flip::Done : Flip::Failed;
         };
         std::thread writer([&] {
@@ -453,7 +454,7 @@ private slots:
         QVERIFY(m.load().ok());
         QFile file(path("dane.kvx"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(store::scrambleFile("Ann\r\n\r\nUrwane\r\n", store::ProgramCodeKey));
+        file.write(store::scrambleFile("Ann\r\n\r\nUrwane\r\n", store::ProgramShiftAmounts));
         file.close();
         const QByteArray garbage = bytesOf(path("dane.kvx"));
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -9,6 +9,7 @@
 #include "store/Durable.h"
 #include "store/EntryStore.h"
 #include "support/DatabaseFiles.h"
+#include "support/StoreReports.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,12 +38,12 @@ QString nameOf(const LostChange& change) {
 
 QStringList entriesOnDisk(const QString& folder) {
     store::EntryStore reader(folder);
-    if (reader.load()) {
+    if (storeReport(reader.load())) {
         return {QStringLiteral("unreadable")};
     }
     QStringList out;
-    for (int i = 1; i <= reader.tables().PhraseCount; ++i) {
-        out << reader.tables().PhraseNames[i] + QLatin1Char('=') + reader.tables().PhraseTexts[i];
+    for (int i = 1; i <= reader.tables().entryCount; ++i) {
+        out << reader.tables().headwords[i] + QLatin1Char('=') + reader.tables().descriptions[i];
     }
     return out;
 }

@@ -8,6 +8,9 @@
 #include "support/StandardError.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
@@ -132,6 +135,18 @@ private slots:
         const QByteArray printed = standardErrorOf([&] { player = music::loadMusicModule(path); });
         QVERIFY(!player);
         QCOMPARE(printed, QByteArray());
+    }
+
+    // The program plays no music then, and says nothing; why is a line in the debug category
+    // korvalen.music, with the file and the system's reason.
+    void aModuleThatDoesNotLoadLeavesATrace() {
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalen.music.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression(QStringLiteral("^cannot load the music module "
+                                                               "/nonexistent/korvalen_fluid\\.so: "
+                                                               ".+; errno [0-9]+ ")));
+        QVERIFY(!music::loadMusicModule(QStringLiteral("/nonexistent/korvalen_fluid.so")));
     }
 };
 

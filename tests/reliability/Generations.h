@@ -17,20 +17,20 @@ inline void fillGeneration(store::EntryTables& t, int generation) {
         (void)t.appendAuthor(QStringLiteral("Autor %1 pokolenia %2").arg(i).arg(generation));
     }
     for (int i = 1; i <= entries; ++i) {
-        (void)t.appendPhrase(QStringLiteral("Hasło %1/%2").arg(i).arg(generation),
-                             QStringLiteral("Opis hasła %1 z pokolenia %2: zażółć gęślą jaźń.")
-                                     .arg(i)
-                                     .arg(generation) +
-                                 QString(i % 90, QLatin1Char('x')));
+        (void)t.appendEntry(QStringLiteral("Hasło %1/%2").arg(i).arg(generation),
+                            QStringLiteral("Opis hasła %1 z pokolenia %2: zażółć gęślą jaźń.")
+                                    .arg(i)
+                                    .arg(generation) +
+                                QString(i % 90, QLatin1Char('x')));
     }
 }
 
 // The generation a whole database holds, or -1 when it is no generation at all.
 inline int generationOf(const store::EntryTables& t) {
-    if (t.PhraseCount == 0) {
+    if (t.entryCount == 0) {
         return -1;
     }
-    const QString first = t.PhraseNames[1];
+    const QString first = t.headwords[1];
     const int generation = first.section(QLatin1Char('/'), 1).toInt();
     store::EntryTables expected;
     fillGeneration(expected, generation);

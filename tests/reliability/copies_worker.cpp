@@ -77,7 +77,7 @@ bool writeImport(const QString& path, int id, int n) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return false;
     }
-    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
+    file.write(store::scrambleFile(store::joinLines(lines), store::ProgramShiftAmounts));
     return file.flush();
 }
 

@@ -18,13 +18,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     store::EntryStore store(QString::fromLocal8Bit(argv[1]));
-    if (store.load()) {
+    // A notice counts as a failure here too: every save is to go through cleanly.
+    const auto cleanly = [](const store::Result<store::Done>& result) {
+        return result.ok() && !result.value().notice;
+    };
+    if (!cleanly(store.load())) {
         std::fprintf(stderr, "save_worker: the database could not be read\n");
         return 1;
     }
     for (int generation = std::atoi(argv[2]);; ++generation) {
         fillGeneration(store.tables(), generation);
-        if (store.save()) {
+        if (!cleanly(store.save())) {
             std::fprintf(stderr, "save_worker: a save failed\n");
             return 1;
         }

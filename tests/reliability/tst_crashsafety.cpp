@@ -4,6 +4,7 @@
 // A save killed at any moment leaves the database as it was before or after that save.
 #include "model/Messages.h"
 #include "store/EntryStore.h"
+#include "support/StoreReports.h"
 
 #include "Generations.h"
 
@@ -26,7 +27,7 @@ private slots:
         {
             store::EntryStore first(dir.path());
             fillGeneration(first.tables(), 0);
-            QVERIFY(!first.save());
+            QVERIFY(!storeReport(first.save()));
         }
         QRandomGenerator random(4242);
         int kills = 0;
@@ -59,7 +60,7 @@ private slots:
             }
 
             store::EntryStore reader(dir.path());
-            const auto error = reader.load();
+            const auto error = storeReport(reader.load());
             const int onDisk = error ? -1 : generationOf(reader.tables());
             // The last save it reported is there, or the one it was in the middle of.
             if (onDisk != reported && onDisk != reported + 1) {

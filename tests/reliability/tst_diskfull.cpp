@@ -133,7 +133,7 @@ private:
         QCOMPARE(f.databaseBytes(), before);
         const auto onDisk = tablesOnDisk(m_mountPoint.path());
         QVERIFY(tablesOf(f.program().model()) == onDisk);
-        QCOMPARE(listItems(f.mainWindow()).size(), onDisk.PhraseCount);
+        QCOMPARE(listItems(f.mainWindow()).size(), onDisk.entryCount);
         QVERIFY(!listItems(f.mainWindow()).contains(QStringLiteral("Źródło")));
         QCOMPARE(ui::entryCount(f.mainWindow())->text(), QStringLiteral("haseł:  300"));
         QVERIFY(f.program().newEntryDialog().isVisible()); // what was typed is still there

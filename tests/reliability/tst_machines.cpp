@@ -8,6 +8,7 @@
 // entries that were there before are never damaged.
 #include "store/EntryStore.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -167,8 +168,8 @@ void syncOnce(const QString& one, const QString& other) {
 
 State entriesOf(const store::EntryTables& t) {
     State out;
-    for (int i = 1; i <= t.PhraseCount; ++i) {
-        out.insert(t.PhraseNames[i], t.PhraseTexts[i]);
+    for (int i = 1; i <= t.entryCount; ++i) {
+        out.insert(t.headwords[i], t.descriptions[i]);
     }
     return out;
 }
@@ -204,7 +205,7 @@ private slots:
                      &said),
                  qPrintable(said));
         store::EntryStore before(real);
-        QVERIFY(!before.load());
+        QVERIFY(!storeReport(before.load()));
         const State sample = entriesOf(before.tables());
         QVERIFY(sample.size() > 300);
 
@@ -233,7 +234,7 @@ private slots:
         }
 
         store::EntryStore after(real);
-        QVERIFY(!after.load());
+        QVERIFY(!storeReport(after.load()));
         const State found = entriesOf(after.tables());
         QStringList lost;
         for (auto it = sample.begin(); it != sample.end(); ++it) {
@@ -302,7 +303,7 @@ private slots:
         }
         syncOnce(folders[0], folders[1]);
         store::EntryStore before(folders[0]);
-        QVERIFY(!before.load());
+        QVERIFY(!storeReport(before.load()));
         const State sample = entriesOf(before.tables());
 
         // The copies go on putting back what they lost until both folders have been equal and
@@ -359,7 +360,7 @@ private slots:
         QStringList lost;
         for (const QString& folder : folders) {
             store::EntryStore after(folder);
-            QVERIFY(!after.load());
+            QVERIFY(!storeReport(after.load()));
             const State found = entriesOf(after.tables());
             for (auto it = sample.begin(); it != sample.end(); ++it) {
                 if (found.value(it.key()) != it.value()) {

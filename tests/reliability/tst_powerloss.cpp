@@ -175,7 +175,7 @@ QByteArray databaseOf(const QString& text) {
         }
         lines.append(*bytes);
     }
-    return store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey);
+    return store::scrambleFile(store::joinLines(lines), store::ProgramShiftAmounts);
 }
 
 QString sampleText() {

@@ -5,6 +5,7 @@
 // database ends up holding exactly what the changes they were told were saved imply.
 #include "store/EntryStore.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -177,8 +178,8 @@ private slots:
         {
             store::EntryStore first(linked ? dir.filePath(QStringLiteral("store")) : dir.path());
             QVERIFY(first.tables().appendAuthor(QStringLiteral("Anna Kowal")));
-            QVERIFY(first.tables().appendPhrase(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
-            QVERIFY(!first.save());
+            QVERIFY(first.tables().appendEntry(QStringLiteral("Dąb"), QStringLiteral("Drzewo.")));
+            QVERIFY(!storeReport(first.save()));
         }
         if (linked) {
             QVERIFY(QFile::rename(dir.filePath(QStringLiteral("store/dane.kvx")),
@@ -235,15 +236,15 @@ private slots:
             QVERIFY(QFileInfo(folder + QStringLiteral("/dane.kvx")).isSymLink() == linked);
         }
         store::EntryStore reader(folders[0]);
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         const store::EntryTables& t = reader.tables();
         QSet<QString> headwords;
-        for (int i = 1; i <= t.PhraseCount; ++i) {
-            headwords.insert(t.PhraseNames[i]);
+        for (int i = 1; i <= t.entryCount; ++i) {
+            headwords.insert(t.headwords[i]);
         }
         QSet<QString> authors;
-        for (int i = 1; i <= t.AuthorCount; ++i) {
-            authors.insert(t.AuthorNames[i]);
+        for (int i = 1; i <= t.authorCount; ++i) {
+            authors.insert(t.authors[i]);
         }
 
         QStringList lost;
@@ -303,7 +304,7 @@ private slots:
         if (unreadable) {
             QCOMPARE(journal.acknowledged, 0);
             QVERIFY(journal.refused >= changes);
-            QCOMPARE(t.PhraseCount, 1);
+            QCOMPARE(t.entryCount, 1);
             QCOMPARE(journal.reasons.size(), 1);
             QVERIFY2(
                 journal.reasons.values().first().startsWith(
@@ -326,10 +327,10 @@ private slots:
             const QString filler(20000, QLatin1Char('x'));
             for (int i = 1; i <= Large; ++i) {
                 QVERIFY(
-                    first.tables().appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                                QStringLiteral("Długi opis %1 ").arg(i) + filler));
+                    first.tables().appendEntry(QStringLiteral("Hasło %1").arg(i),
+                                               QStringLiteral("Długi opis %1 ").arg(i) + filler));
             }
-            QVERIFY(!first.save());
+            QVERIFY(!storeReport(first.save()));
         }
         QProcess grower;
         grower.start(QStringLiteral(COPIES_WORKER),
@@ -368,8 +369,8 @@ private slots:
         grower.waitForFinished();
         drain();
         store::EntryStore reader(dir.path());
-        QVERIFY(!reader.load());
-        const int onDisk = reader.tables().PhraseCount;
+        QVERIFY(!storeReport(reader.load()));
+        const int onDisk = reader.tables().entryCount;
         const int saved = int(journal.ackedAdds.size());
         if (onDisk != Large + saved && onDisk != Large + saved + 1) {
             wrong

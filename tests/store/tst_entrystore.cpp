@@ -9,6 +9,7 @@
 #include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include "support/NonRegularFiles.h"
 
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,11 +116,11 @@ void fillSample(store::EntryTables& t) {
     QVERIFY(t.appendAuthor(QStringLiteral("Zofia Brzęczyszczyk")));
     QVERIFY(t.appendAuthor(QStringLiteral("Adam Nowak")));
     QVERIFY(
-        t.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy.")));
-    QVERIFY(t.appendPhrase(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis ")));
-    QVERIFY(t.appendPhrase(QStringLiteral("abc"), QStringLiteral("x")));
-    QVERIFY(t.appendPhrase(QStringLiteral("Abc"),
-                           QStringLiteral("długi opis ") + QString(300, QLatin1Char('z'))));
+        t.appendEntry(QStringLiteral("Żubr"), QStringLiteral("Największy ssak lądowy Europy.")));
+    QVERIFY(t.appendEntry(QStringLiteral("Ąkwa"), QStringLiteral("\t wcięty opis ")));
+    QVERIFY(t.appendEntry(QStringLiteral("abc"), QStringLiteral("x")));
+    QVERIFY(t.appendEntry(QStringLiteral("Abc"),
+                          QStringLiteral("długi opis ") + QString(300, QLatin1Char('z'))));
 }
 
 } // namespace
@@ -142,11 +145,11 @@ private slots:
     void saveThenLoadGivesTheSameTables() {
         EntryStore saver(m_dir->path());
         fillSample(saver.tables());
-        QVERIFY(!saver.save());
+        QVERIFY(!storeReport(saver.save()));
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
 
         EntryStore loader(m_dir->path());
-        QVERIFY(!loader.load());
+        QVERIFY(!storeReport(loader.load()));
         QVERIFY(loader.tables() == saver.tables());
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
 
@@ -156,33 +159,52 @@ private slots:
         QVERIFY(readBytes(path("dane.kvx")).startsWith("]vhrf")); // "Zofia" scrambled
     }
 
-    void unCodeFileHandsOverThroughThePlainFile() {
+    void unscramblingHandsOverThroughThePlainFile() {
         writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
-        const auto plain = store.UnCodeFile();
+        const auto plain = store.unscrambleDatabase();
         QVERIFY(plain.ok());
         QCOMPARE(readBytes(path("hasla.xxx")), QByteArray("Ann\r\n\r\nD\xb9"
                                                           "b\r\nDrzewo.\r\n\r\n"));
         QCOMPARE(plain.value(), readBytes(path("hasla.xxx")));
     }
 
+    // A folder that will not take the plain file is still read, from memory; why it would not
+    // is a line in the debug category korvalen.store, with the folder and the error number.
+    void aHandOverThePlainFileCouldNotTakeLeavesATrace() {
+        writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
+        EntryStore store(m_dir->path());
+        store.setFaultForTesting(
+            [](FileStep step) { return step == FileStep::WritePlain ? ENOSPC : 0; });
+        QLoggingCategory::setFilterRules(QStringLiteral("korvalen.store.debug=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(QStringLiteral("^no plain hand-over file, read from "
+                                                          "memory: %1: cause [0-9]+, errno %2 ")
+                                               .arg(QRegularExpression::escape(m_dir->path()))
+                                               .arg(ENOSPC)));
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 1);
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+    }
+
     void missingDatabaseIsEmptyAndTheFirstSaveCreatesIt() {
         EntryStore store(m_dir->path());
-        QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 0);
-        QCOMPARE(store.tables().AuthorCount, 0);
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 0);
+        QCOMPARE(store.tables().authorCount, 0);
         QVERIFY(store.saveAllowed());
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree.")));
-        QVERIFY(!store.save());
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Oak"), QStringLiteral("A tree.")));
+        QVERIFY(!storeReport(store.save()));
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
     }
 
     void emptyDatabaseAndEmptySave() {
         writeBytes(path("dane.kvx"), QByteArray());
         EntryStore store(m_dir->path());
-        QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 0);
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 0);
+        QVERIFY(!storeReport(store.save()));
         QCOMPARE(readBytes(path("dane.kvx")), QByteArray());
     }
 
@@ -206,13 +228,13 @@ private slots:
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         const auto before = store.tables();
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QCOMPARE(int(error->kind), kind);
         QVERIFY(!model::messageOf(*error).isEmpty());
         QVERIFY(store.tables() == before); // nothing half-loaded
 
-        const auto refused = store.save();
+        const auto refused = storeReport(store.save());
         QVERIFY(refused);
         QCOMPARE(refused->kind, StoreError::Kind::Refused);
         QCOMPARE(readBytes(path("dane.kvx")), original);
@@ -222,12 +244,12 @@ private slots:
     void capacityExactlyFitsAndSaysHowMany() {
         writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1000, 100)));
         EntryStore store(m_dir->path());
-        QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 1000);
-        QCOMPARE(store.tables().AuthorCount, 100);
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 1000);
+        QCOMPARE(store.tables().authorCount, 100);
 
         writeBytes(path("dane.kvx"), scrambledDatabase(entriesFile(1001, 0)));
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QCOMPARE(model::messageOf(*error),
                  QStringLiteral(
@@ -273,7 +295,7 @@ private slots:
                                                        : merged.value().authorsOver);
             QVERIFY(merged.value().tables == store.tables());
         } else {
-            const auto error = store.load();
+            const auto error = storeReport(store.load());
             QVERIFY(error);
             QCOMPARE(error->kind, StoreError::Kind::OverCapacity);
             QVERIFY2(model::messageOf(*error).contains(QStringLiteral("ponad")) &&
@@ -287,17 +309,17 @@ private slots:
     void unreadableDatabaseIsReportedAndKept() {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dane.kvx")));
         EntryStore store(m_dir->path());
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::Unreadable);
         QVERIFY(model::messageOf(*error).contains(QStringLiteral("folder")));
-        QVERIFY(store.save());
+        QVERIFY(storeReport(store.save()));
         QVERIFY(QFileInfo(path("dane.kvx")).isDir());
 
         // Once a load succeeds, saving is allowed again.
         QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("dane.kvx")));
-        QVERIFY(!store.load());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.load()));
+        QVERIFY(!storeReport(store.save()));
     }
 
     void failedReadOfExistingFileBlocksSaving() {
@@ -306,12 +328,12 @@ private slots:
         EntryStore store(m_dir->path());
         store.setFaultForTesting(
             [](FileStep step) { return step == FileStep::ReadDatabase ? EIO : 0; });
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QVERIFY(
             model::messageOf(*error).contains(QStringLiteral("błąd odczytu lub zapisu na dysku")));
         store.setFaultForTesting({});
-        QVERIFY(store.save());
+        QVERIFY(storeReport(store.save()));
         QCOMPARE(readBytes(path("dane.kvx")), original);
     }
 
@@ -335,12 +357,12 @@ private slots:
         QFETCH(QString, reason);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         const QByteArray original = readBytes(path("dane.kvx"));
 
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("hasło")));
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("hasło")));
         store.setFaultForTesting([&](FileStep s) { return int(s) == step ? errorNumber : 0; });
-        const auto error = store.save();
+        const auto error = storeReport(store.save());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
         QVERIFY(!error->databaseWritten);
@@ -353,11 +375,11 @@ private slots:
     void plainFileInTheWayFailsTheSave() {
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         const QByteArray original = readBytes(path("dane.kvx"));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("hasla.xxx")));
-        store.tables().removePhrase(1);
-        const auto error = store.save();
+        store.tables().removeEntry(1);
+        const auto error = storeReport(store.save());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::WriteFailed);
         QCOMPARE(readBytes(path("dane.kvx")), original);
@@ -367,23 +389,23 @@ private slots:
         EntryStore store(m_dir->path());
         fillSample(store.tables());
         store.setFaultForTesting([](FileStep s) { return s == FileStep::RemovePlain ? EBUSY : 0; });
-        const auto error = store.save();
+        const auto error = storeReport(store.save());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::Leftover);
         QVERIFY(error->databaseWritten);
 
         EntryStore loader(m_dir->path());
-        QVERIFY(!loader.load());
+        QVERIFY(!storeReport(loader.load()));
         QVERIFY(loader.tables() == store.tables());
     }
 
     void leftoverPlainFileDoesNotConfuseTheNextLoad() {
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         writeBytes(path("hasla.xxx"), "Stale\r\nleftover\r\n\r\n");
         EntryStore loader(m_dir->path());
-        QVERIFY(!loader.load());
+        QVERIFY(!storeReport(loader.load()));
         QVERIFY(loader.tables() == store.tables());
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
@@ -426,7 +448,7 @@ private slots:
         QFETCH(bool, kept);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         writeBytes(path(name), "something of the user's");
         if (aged) {
             QFile file(path(name));
@@ -435,11 +457,11 @@ private slots:
                                      QFileDevice::FileModificationTime));
         }
         EntryStore loader(m_dir->path());
-        QVERIFY(!loader.load());
+        QVERIFY(!storeReport(loader.load()));
         QVERIFY(loader.tables() == store.tables());
         QCOMPARE(QFile::exists(path(name)), kept);
-        QVERIFY(loader.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
-        QVERIFY(!loader.save());
+        QVERIFY(loader.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(!storeReport(loader.save()));
         QCOMPARE(QFile::exists(path(name)), kept);
         QStringList expected{"dane.kvx"};
         if (kept) {
@@ -460,15 +482,15 @@ private slots:
         fillSample(store.tables());
         store.setFaultForTesting(
             [](FileStep step) { return step == FileStep::WriteDatabase ? ENOSPC : 0; });
-        QVERIFY(store.save());
+        QVERIFY(storeReport(store.save()));
         QVERIFY(folderFiles().isEmpty());
         store.setFaultForTesting({});
 #ifndef Q_OS_WIN
         // A saved database keeps the permissions it had (Windows has no such bits).
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         QVERIFY(QFile::setPermissions(path("dane.kvx"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         QCOMPARE(QFile::permissions(path("dane.kvx")) & 0x7077,
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 #endif
@@ -507,9 +529,9 @@ private slots:
         QVERIFY(result.ok());
         QVERIFY(result.value().ok());
         const store::EntryTables& merged = result.value().tables;
-        QCOMPARE(merged.AuthorCount, before.AuthorCount + 1);
-        QCOMPARE(merged.PhraseCount, before.PhraseCount + 1);
-        QCOMPARE(merged.PhraseNames[merged.PhraseCount], QStringLiteral("Dąb"));
+        QCOMPARE(merged.authorCount, before.authorCount + 1);
+        QCOMPARE(merged.entryCount, before.entryCount + 1);
+        QCOMPARE(merged.headwords[merged.entryCount], QStringLiteral("Dąb"));
         QVERIFY(store.tables() == before);
         QVERIFY(!QFile::exists(path("hasla.xxx")));
     }
@@ -561,7 +583,7 @@ private slots:
         QFETCH(bool, saving);
         EntryStore first(m_dir->path());
         fillSample(first.tables());
-        QVERIFY(!first.save());
+        QVERIFY(!storeReport(first.save()));
         const QByteArray database = readBytes(path("dane.kvx"));
 
         QTemporaryDir home;
@@ -584,11 +606,12 @@ private slots:
         EntryStore store(m_dir->path());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!store.load()); // the plain file is only a hand-over: reading never needs it
+        QVERIFY(!storeReport(
+            store.load())); // the plain file is only a hand-over: reading never needs it
         QVERIFY(store.tables() == first.tables());
         if (saving) {
-            store.tables().removePhrase(1);
-            const auto error = store.save();
+            store.tables().removeEntry(1);
+            const auto error = storeReport(store.save());
             if (kind == QLatin1String("folder")) {
                 QVERIFY(error);
                 QVERIFY2(
@@ -601,7 +624,7 @@ private slots:
             } else {
                 QVERIFY2(!error, error ? qPrintable(model::messageOf(*error)) : "");
                 EntryStore reader(m_dir->path());
-                QVERIFY(!reader.load());
+                QVERIFY(!storeReport(reader.load()));
                 QVERIFY(reader.tables() == store.tables());
             }
         }
@@ -628,15 +651,15 @@ private slots:
         const mode_t umaskBefore = ::umask(0);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         QVERIFY(::chmod(QFile::encodeName(path("dane.kvx")).constData(), mode_t(mode)) == 0);
-        QVERIFY(!store.load());
+        QVERIFY(!storeReport(store.load()));
         {
             const std::lock_guard guard(creationsLock);
             creations.clear();
         }
-        store.tables().removePhrase(1);
-        const auto error = store.save();
+        store.tables().removeEntry(1);
+        const auto error = storeReport(store.save());
         ::umask(umaskBefore);
         QVERIFY(!error);
         const std::lock_guard guard(creationsLock);
@@ -665,12 +688,12 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("store")));
         EntryStore real(path("store"));
         fillSample(real.tables());
-        QVERIFY(!real.save());
+        QVERIFY(!storeReport(real.save()));
         QVERIFY(QFile::rename(path("store/dane.kvx"), path("store/real.kvx")));
         QVERIFY(QFile::link(QStringLiteral("../store/real.kvx"), path("p1/dane.kvx")));
 
         EntryStore store(path("p1"));
-        QVERIFY(!store.load());
+        QVERIFY(!storeReport(store.load()));
         QVERIFY(store.tables() == real.tables());
         QStringList plainFiles;
         store.setFaultForTesting([&](FileStep step) {
@@ -685,8 +708,8 @@ private slots:
             }
             return 0;
         });
-        store.tables().removePhrase(1);
-        QVERIFY(!store.save());
+        store.tables().removeEntry(1);
+        QVERIFY(!storeReport(store.save()));
         plainFiles.sort();
         QCOMPARE(plainFiles.size(), 2);
         QVERIFY(plainFiles.first().startsWith(EntryStore::SaveFilePrefix));
@@ -699,7 +722,7 @@ private slots:
             QStringList{"real.kvx"});
         EntryStore reader(path("store"));
         QVERIFY(QFile::rename(path("store/real.kvx"), path("store/dane.kvx")));
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         QVERIFY(reader.tables() == store.tables());
     }
 
@@ -709,14 +732,14 @@ private slots:
     void aLinkToAMissingFileIsRefusedAndKept() {
         QVERIFY(QFile::link(QStringLiteral("../gdzie-indziej/real.kvx"), path("dane.kvx")));
         EntryStore store(m_dir->path());
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::BrokenLink);
         QVERIFY2(model::messageOf(*error).contains(QDir::toNativeSeparators(path("dane.kvx"))) &&
                      model::messageOf(*error).contains(QStringLiteral("gdzie-indziej/real.kvx")),
                  qPrintable(model::messageOf(*error)));
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
-        QVERIFY(store.save());
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(storeReport(store.save()));
         QVERIFY(QFileInfo(path("dane.kvx")).isSymLink());
         QCOMPARE(QFileInfo(path("dane.kvx")).symLinkTarget(),
                  QDir::cleanPath(m_dir->path() + QStringLiteral("/../gdzie-indziej/real.kvx")));
@@ -764,8 +787,8 @@ private slots:
         // A copy that runs meanwhile, with the database it read still in place.
         EntryStore running(shared);
         fillSample(running.tables());
-        QVERIFY(!running.save());
-        QVERIFY(!running.load());
+        QVERIFY(!storeReport(running.save()));
+        QVERIFY(!storeReport(running.load()));
         QVERIFY(QFile::remove(path("wspolny/dane.kvx")));
         const QString hop = path("przez/dowiazanie");
         const QString last = throughAHop ? hop : path("wspolny/dane.kvx");
@@ -780,17 +803,17 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(linkFolder).constData(), mode_t(folderMode)) == 0);
 
         EntryStore store(shared);
-        const auto loaded = store.load();
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
-        const auto saved = store.save();
-        running.tables().removePhrase(1);
-        const auto savedByTheRunningCopy = running.save();
+        const auto loaded = storeReport(store.load());
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        const auto saved = storeReport(store.save());
+        running.tables().removeEntry(1);
+        const auto savedByTheRunningCopy = storeReport(running.save());
         if (followed) {
             QVERIFY2(!loaded && !saved, loaded ? qPrintable(model::messageOf(*loaded)) : "");
             EntryStore reader(path("R"));
             QVERIFY(QFile::rename(target, path("R/dane.kvx")));
-            QVERIFY(!reader.load());
-            QCOMPARE(reader.tables().PhraseCount, 1);
+            QVERIFY(!storeReport(reader.load()));
+            QCOMPARE(reader.tables().entryCount, 1);
             return;
         }
         // A store that never read the file refuses to save over it anyway.
@@ -844,16 +867,16 @@ private slots:
                           QFile::encodeName(path("program/dane.kvx")).constData()) == 0);
 
         EntryStore store(path("program"));
-        const auto loaded = store.load();
-        QVERIFY(store.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
-        QVERIFY(store.save());
+        const auto loaded = storeReport(store.load());
+        QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(storeReport(store.save()));
         // A copy that was running before the link was made refuses its save as well.
         QVERIFY(QFile::rename(path("program/dane.kvx"), path("program/link")));
         EntryStore running(path("program"));
-        QVERIFY(!running.load());
-        QVERIFY(running.tables().appendPhrase(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
+        QVERIFY(!storeReport(running.load()));
+        QVERIFY(running.tables().appendEntry(QStringLiteral("Nowe"), QStringLiteral("Hasło.")));
         QVERIFY(QFile::rename(path("program/link"), path("program/dane.kvx")));
-        const auto saved = running.save();
+        const auto saved = storeReport(running.save());
         for (const auto& error : {loaded, saved}) {
             QVERIFY(error);
             QCOMPARE(error->cause, StoreError::Cause::LinkNameNotUtf8);
@@ -897,7 +920,7 @@ private slots:
         QFETCH(QByteArray, attribute);
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         const QString database = path("dane.kvx");
         const QByteArray name = QFile::encodeName(database);
         QVERIFY(::chmod(name.constData(), 0640) == 0);
@@ -915,9 +938,9 @@ private slots:
         struct stat old {};
         QVERIFY(::stat(name.constData(), &old) == 0);
 
-        QVERIFY(!store.load());
-        store.tables().removePhrase(1);
-        const auto error = store.save();
+        QVERIFY(!storeReport(store.load()));
+        store.tables().removeEntry(1);
+        const auto error = storeReport(store.save());
         QVERIFY2(!error, error ? qPrintable(model::messageOf(*error)) : "");
         struct stat saved {};
         QVERIFY(::stat(name.constData(), &saved) == 0);
@@ -954,7 +977,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
         EntryStore first(m_dir->path());
         fillSample(first.tables());
-        QVERIFY(!first.save());
+        QVERIFY(!storeReport(first.save()));
         const QString database = path("dane.kvx");
         QVERIFY(::chmod(QFile::encodeName(database).constData(), 0666) == 0);
         if (withAcl) {
@@ -972,11 +995,11 @@ private slots:
                 ::_exit(100);
             }
             EntryStore store(m_dir->path());
-            if (store.load()) {
+            if (storeReport(store.load())) {
                 ::_exit(101);
             }
-            store.tables().removePhrase(1);
-            const auto error = store.save();
+            store.tables().removeEntry(1);
+            const auto error = storeReport(store.save());
             ::_exit(!error ? 0
                     : error->cause == StoreError::Cause::AttributesNotKept &&
                             error->text == QLatin1String("system.posix_acl_access") &&
@@ -1019,16 +1042,16 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         EntryStore store(folder);
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         const QString database = folder + QStringLiteral("/dane.kvx");
         const QByteArray old = readBytes(database);
         for (const QString& other : others) {
             QVERIFY(::link(QFile::encodeName(database).constData(),
                            QFile::encodeName(folder + QLatin1Char('/') + other).constData()) == 0);
         }
-        QVERIFY(!store.load());
-        store.tables().removePhrase(1);
-        const auto notice = store.save();
+        QVERIFY(!storeReport(store.load()));
+        store.tables().removeEntry(1);
+        const auto notice = storeReport(store.save());
         QVERIFY(notice);
         QCOMPARE(notice->cause, StoreError::Cause::HardLinksSplit);
         QVERIFY(notice->databaseWritten);
@@ -1036,7 +1059,7 @@ private slots:
                      QStringLiteral("„%1” miał jeszcze %2").arg(database, said)),
                  qPrintable(model::messageOf(*notice)));
         EntryStore reader(folder);
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         QVERIFY(reader.tables() == store.tables());
         for (const QString& other : others) {
             QCOMPARE(readBytes(folder + QLatin1Char('/') + other), old);
@@ -1046,8 +1069,8 @@ private slots:
         QVERIFY(::link(QFile::encodeName(database).constData(),
                        QFile::encodeName(folder + QLatin1Char('/') + others.first()).constData()) ==
                 0);
-        store.tables().removePhrase(1);
-        const auto again = store.save();
+        store.tables().removeEntry(1);
+        const auto again = storeReport(store.save());
         QVERIFY2(!again, again ? qPrintable(model::messageOf(*again)) : "");
     }
 
@@ -1069,13 +1092,13 @@ private slots:
         QFETCH(bool, replaced);
         EntryStore first(m_dir->path());
         fillSample(first.tables());
-        QVERIFY(!first.save());
+        QVERIFY(!storeReport(first.save()));
         const QString plain = path("hasla.xxx");
         const QString moved = path("zabrane.xxx");
         EntryStore store(m_dir->path());
         if (saving) {
-            QVERIFY(!store.load());
-            store.tables().removePhrase(1);
+            QVERIFY(!storeReport(store.load()));
+            store.tables().removeEntry(1);
         }
         bool renamed = false;
         store.setFaultForTesting([&](FileStep step) {
@@ -1087,7 +1110,7 @@ private slots:
             }
             return 0;
         });
-        const auto notice = saving ? store.save() : store.load();
+        const auto notice = saving ? storeReport(store.save()) : storeReport(store.load());
         QVERIFY(renamed);
         QVERIFY(notice);
         QCOMPARE(notice->cause,
@@ -1107,7 +1130,7 @@ private slots:
         if (replaced) {
             QVERIFY(QFile::remove(plain));
         }
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         QVERIFY(reader.tables() == store.tables());
     }
 
@@ -1126,7 +1149,7 @@ private slots:
         EntryStore first(folder);
         fillSample(first.tables());
         // The first save makes the database itself, the name of which still fits.
-        const auto made = first.save();
+        const auto made = storeReport(first.save());
         QVERIFY(made);
         QCOMPARE(made->fault.errorNumber, ENAMETOOLONG);
         const QString message = model::messageOf(*made);
@@ -1147,11 +1170,11 @@ private slots:
     void aSaveThatWouldNotReadBackIsRefused() {
         EntryStore store(m_dir->path());
         fillSample(store.tables());
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         const QByteArray before = readBytes(path("dane.kvx"));
         // The first line is scrambled: bytes 4 and 5 shift by 9 and 5, onto CR and LF.
-        store.tables().AuthorNames[1] = QStringLiteral("abc\u0004\u0005");
-        const auto error = store.save();
+        store.tables().authors[1] = QStringLiteral("abc\u0004\u0005");
+        const auto error = storeReport(store.save());
         QVERIFY(error);
         QCOMPARE(error->kind, StoreError::Kind::NotStorable);
         QVERIFY2(model::messageOf(*error).contains(
@@ -1162,7 +1185,7 @@ private slots:
         QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
         QCOMPARE(store::firstLineSplitByScrambling(
                      "ab\r\nabc\x04\x05\r\n",
-                     store::scrambleFile("ab\r\nabc\x04\x05\r\n", store::ProgramCodeKey)),
+                     store::scrambleFile("ab\r\nabc\x04\x05\r\n", store::ProgramShiftAmounts)),
                  0); // the second line passes through unscrambled after a line of 2
     }
 
@@ -1176,17 +1199,17 @@ private slots:
             QVERIFY(t.appendAuthor(QString(store::EntryTables::TextLength, QChar(u'ą'))
                                        .replace(0, 4, QString::number(1000 + i))));
         }
-        for (int i = 1; i <= store::EntryTables::PhraseCapacity; ++i) {
-            QVERIFY(t.appendPhrase(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
-                                       .replace(0, 4, QString::number(1000 + i)),
-                                   QString(store::EntryTables::TextLength, QLatin1Char('o'))));
+        for (int i = 1; i <= store::EntryTables::EntryCapacity; ++i) {
+            QVERIFY(t.appendEntry(QString(store::EntryTables::HeadwordLength, QLatin1Char('h'))
+                                      .replace(0, 4, QString::number(1000 + i)),
+                                  QString(store::EntryTables::TextLength, QLatin1Char('o'))));
         }
-        QVERIFY(!store.save());
+        QVERIFY(!storeReport(store.save()));
         QCOMPARE(QFileInfo(path("dane.kvx")).size(), store::EntryTables::LargestFileBytes);
         EntryStore reader(m_dir->path());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!reader.load());
+        QVERIFY(!storeReport(reader.load()));
         qInfo("the largest database (%lld bytes) loaded in %lld ms",
               static_cast<long long>(store::EntryTables::LargestFileBytes),
               static_cast<long long>(clock.elapsed()));
@@ -1236,7 +1259,7 @@ private slots:
         EntryStore store(m_dir->path());
         QElapsedTimer clock;
         clock.start();
-        const auto error = store.load();
+        const auto error = storeReport(store.load());
         QVERIFY(error);
         QVERIFY2(model::messageOf(*error).startsWith(QStringLiteral("Plik „dane.kvx”")) &&
                      model::messageOf(*error).contains(message),
@@ -1258,21 +1281,21 @@ private slots:
         const QByteArray original = scrambledDatabase({"Ann", ""});
         writeBytes(path("dane.kvx"), original);
         EntryStore store(m_dir->path());
-        QVERIFY(!store.load());
+        QVERIFY(!storeReport(store.load()));
         const std::wstring native = QDir::toNativeSeparators(path("dane.kvx")).toStdWString();
         const HANDLE held = CreateFileW(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(held != INVALID_HANDLE_VALUE);
 
         EntryStore other(m_dir->path());
-        const auto loadError = other.load();
+        const auto loadError = storeReport(other.load());
         QVERIFY(loadError);
         QCOMPARE(model::messageOf(*loadError),
                  QStringLiteral("Nie można odczytać pliku „dane.kvx”: plik jest zajęty przez "
                                 "inny program."));
 
         QVERIFY(store.tables().appendAuthor(QStringLiteral("Bożena")));
-        const auto saveError = store.save();
+        const auto saveError = storeReport(store.save());
         CloseHandle(held);
         QVERIFY(saveError);
         QVERIFY2(model::messageOf(*saveError).contains(QStringLiteral("nie została zmieniona")),

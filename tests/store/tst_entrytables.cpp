@@ -13,31 +13,31 @@ class TestEntryTables : public QObject {
 private slots:
     void appendRefusesAtCapacity() {
         auto tables = std::make_unique<EntryTables>();
-        for (int i = 1; i <= EntryTables::PhraseCapacity; ++i) {
-            QVERIFY(tables->appendPhrase(QString::number(i), QStringLiteral("x")));
+        for (int i = 1; i <= EntryTables::EntryCapacity; ++i) {
+            QVERIFY(tables->appendEntry(QString::number(i), QStringLiteral("x")));
         }
-        QVERIFY(!tables->appendPhrase(QStringLiteral("one more"), QStringLiteral("x")));
-        QCOMPARE(tables->PhraseCount, EntryTables::PhraseCapacity);
-        QCOMPARE(tables->PhraseNames[EntryTables::PhraseCapacity], QStringLiteral("1000"));
+        QVERIFY(!tables->appendEntry(QStringLiteral("one more"), QStringLiteral("x")));
+        QCOMPARE(tables->entryCount, EntryTables::EntryCapacity);
+        QCOMPARE(tables->headwords[EntryTables::EntryCapacity], QStringLiteral("1000"));
 
         for (int i = 1; i <= EntryTables::AuthorCapacity; ++i) {
             QVERIFY(tables->appendAuthor(QString::number(i)));
         }
         QVERIFY(!tables->appendAuthor(QStringLiteral("one more")));
-        QCOMPARE(tables->AuthorCount, EntryTables::AuthorCapacity);
+        QCOMPARE(tables->authorCount, EntryTables::AuthorCapacity);
     }
 
     void findMatchesExactlyOrIgnoringCase() {
         EntryTables tables;
-        QVERIFY(tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("a")));
-        QVERIFY(tables.appendPhrase(QStringLiteral("łódź "), QStringLiteral("b")));
-        QVERIFY(tables.appendPhrase(QStringLiteral("Łódź"), QStringLiteral("c")));
-        QCOMPARE(tables.findPhrase(QStringLiteral("Łódź")), 1);
-        QCOMPARE(tables.findPhrase(QStringLiteral("łódź")), 0);
-        QCOMPARE(tables.findPhrase(QStringLiteral("łódź ")), 2);
-        QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("ŁÓDŹ")), 1);
-        QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("ŁÓDŹ ")), 2);
-        QCOMPARE(tables.findPhraseIgnoringCase(QStringLiteral("Lodz")), 0);
+        QVERIFY(tables.appendEntry(QStringLiteral("Łódź"), QStringLiteral("a")));
+        QVERIFY(tables.appendEntry(QStringLiteral("łódź "), QStringLiteral("b")));
+        QVERIFY(tables.appendEntry(QStringLiteral("Łódź"), QStringLiteral("c")));
+        QCOMPARE(tables.findHeadword(QStringLiteral("Łódź")), 1);
+        QCOMPARE(tables.findHeadword(QStringLiteral("łódź")), 0);
+        QCOMPARE(tables.findHeadword(QStringLiteral("łódź ")), 2);
+        QCOMPARE(tables.findHeadwordIgnoringCase(QStringLiteral("ŁÓDŹ")), 1);
+        QCOMPARE(tables.findHeadwordIgnoringCase(QStringLiteral("ŁÓDŹ ")), 2);
+        QCOMPARE(tables.findHeadwordIgnoringCase(QStringLiteral("Lodz")), 0);
         QVERIFY(tables.appendAuthor(QStringLiteral("Ann")));
         QCOMPARE(tables.findAuthor(QStringLiteral("Ann")), 1);
         QCOMPARE(tables.findAuthor(QStringLiteral("ann")), 0);
@@ -56,17 +56,17 @@ private slots:
         QFETCH(QStringList, left);
         EntryTables tables;
         for (const char* name : {"a", "b", "c"}) {
-            QVERIFY(tables.appendPhrase(QString::fromLatin1(name),
-                                        QStringLiteral("text of ") + QString::fromLatin1(name)));
+            QVERIFY(tables.appendEntry(QString::fromLatin1(name),
+                                       QStringLiteral("text of ") + QString::fromLatin1(name)));
         }
-        tables.removePhrase(slot);
-        QCOMPARE(tables.PhraseCount, 2);
+        tables.removeEntry(slot);
+        QCOMPARE(tables.entryCount, 2);
         for (int i = 1; i <= 2; ++i) {
-            QCOMPARE(tables.PhraseNames[i], left[i - 1]);
-            QCOMPARE(tables.PhraseTexts[i], QStringLiteral("text of ") + left[i - 1]);
+            QCOMPARE(tables.headwords[i], left[i - 1]);
+            QCOMPARE(tables.descriptions[i], QStringLiteral("text of ") + left[i - 1]);
         }
         // The slot above the count still holds the old last entry; it carries no meaning.
-        QCOMPARE(tables.PhraseNames[3], QStringLiteral("c"));
+        QCOMPARE(tables.headwords[3], QStringLiteral("c"));
     }
 };
 

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Copyright (c) 2026 Korvalen developers
 
-#include "model/Messages.h"
-#include "store/CodePage.h"
 #include "store/FileError.h"
-#include "store/StoreError.h"
-#include "tools/kvx/Reasons.h"
+#include "wording/StoreWording.h"
 
 #include <QTest>
-
-#include <cerrno>
 
 class TestFileError : public QObject {
     Q_OBJECT
@@ -51,54 +46,7 @@ private slots:
     void windowsCodesGetTheirPolishReason() {
         QFETCH(uint, code);
         QFETCH(QString, reason);
-        QCOMPARE(model::reasonOf(store::errorNumberOfWindowsCode(code)), reason);
-    }
-
-    // korvalen-kvx keeps its own copy of the program's words for what the store reports; each
-    // says it as the program does.
-    void failuresAreWordedAsTheProgramWordsThem() {
-        // Windows codes come as their negatives, an exceeded quota (1295) among them.
-        for (int errorNumber = -1400; errorNumber <= 200; ++errorNumber) {
-            QCOMPARE(kvx::polishReason(errorNumber), model::reasonOf(errorNumber));
-        }
-        for (const store::FileType found :
-             {store::FileType::Regular, store::FileType::Folder, store::FileType::Fifo,
-              store::FileType::Device, store::FileType::Socket, store::FileType::Other}) {
-            store::StoreError unreadable(store::StoreError::Cause::CannotRead);
-            unreadable.file = QStringLiteral("inne.kvx");
-            unreadable.fault = {EIO, found};
-            QCOMPARE(QStringLiteral("Nie można odczytać pliku „inne.kvx”: %1.")
-                         .arg(kvx::polishReason(unreadable.fault)),
-                     model::messageOf(unreadable));
-        }
-        for (const QString& text :
-             {QStringLiteral("Liczba π."), QStringLiteral("Kropka˙"), QStringLiteral("Ann\x07"),
-              QStringLiteral("Odwr\u202Eotne"), QStringLiteral("Bez\u200Bodstępu"),
-              QStringLiteral("Москва"), QStringLiteral("Uśmiech \U0001F600")}) {
-            const auto problem = store::findUnstorable(text);
-            QVERIFY2(problem, qPrintable(text));
-            QCOMPARE(kvx::describeProblem(*problem), model::describe(*problem));
-        }
-        store::StoreError unavailable(store::StoreError::Cause::LockUnavailable);
-        unavailable.file = QStringLiteral("/srv/korvalen");
-        unavailable.fault.errorNumber = ENOLCK;
-        store::StoreError elsewhere(store::StoreError::Cause::LockBusy);
-        elsewhere.file = QStringLiteral("/srv/korvalen/.dane.kvx.lock");
-        elsewhere.host = QStringLiteral("pracownia-2.example");
-        elsewhere.user = QStringLiteral("ola");
-        elsewhere.sinceMs = 1'798'000'000'000;
-        store::StoreError here = elsewhere;
-        here.holderHere = true;
-        here.process = 4242;
-        store::StoreError obstacle(store::StoreError::Cause::LockObstacle);
-        obstacle.file = elsewhere.file;
-        store::StoreError folderObstacle = obstacle;
-        folderObstacle.fault.found = store::FileType::Folder;
-        for (const store::StoreError& failure :
-             {store::StoreError(store::StoreError::Cause::LockBusy), elsewhere, here, obstacle,
-              folderObstacle, unavailable}) {
-            QCOMPARE(kvx::lockRefusal(failure), model::messageOf(failure));
-        }
+        QCOMPARE(wording::reasonOf(store::errorNumberOfWindowsCode(code)), reason);
     }
 };
 

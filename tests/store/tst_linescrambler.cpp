@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using store::ProgramCodeKey;
+using store::ProgramShiftAmounts;
 
 namespace {
 
@@ -28,11 +28,12 @@ QList<QByteArray> linesOfLengths(const QList<int>& lengths) {
 }
 
 QList<QByteArray> scrambleLines(const QList<QByteArray>& plain) {
-    return store::splitLines(store::scrambleFile(store::joinLines(plain), ProgramCodeKey));
+    return store::splitLines(store::scrambleFile(store::joinLines(plain), ProgramShiftAmounts));
 }
 
 QList<QByteArray> unscrambleLines(const QList<QByteArray>& scrambled) {
-    return store::splitLines(store::unscrambleFile(store::joinLines(scrambled), ProgramCodeKey));
+    return store::splitLines(
+        store::unscrambleFile(store::joinLines(scrambled), ProgramShiftAmounts));
 }
 
 } // namespace
@@ -101,8 +102,8 @@ private slots:
     }
 
     void emptyInputGivesEmptyOutput() {
-        QCOMPARE(store::scrambleFile(QByteArray(), ProgramCodeKey), QByteArray());
-        QCOMPARE(store::unscrambleFile(QByteArray(), ProgramCodeKey), QByteArray());
+        QCOMPARE(store::scrambleFile(QByteArray(), ProgramShiftAmounts), QByteArray());
+        QCOMPARE(store::unscrambleFile(QByteArray(), ProgramShiftAmounts), QByteArray());
     }
 
     void roundTripOfRandomFiles() {
@@ -118,8 +119,9 @@ private slots:
                 }
                 plain.append(line);
             }
-            const QByteArray file = store::scrambleFile(store::joinLines(plain), ProgramCodeKey);
-            const auto back = store::splitLines(store::unscrambleFile(file, ProgramCodeKey));
+            const QByteArray file =
+                store::scrambleFile(store::joinLines(plain), ProgramShiftAmounts);
+            const auto back = store::splitLines(store::unscrambleFile(file, ProgramShiftAmounts));
             QCOMPARE(back, plain);
         }
     }
@@ -143,13 +145,13 @@ private slots:
                     file.append("\r\n");
                 }
             }
-            const QByteArray expected = store::scrambleFile(file, ProgramCodeKey);
-            const int split = store::scrambleInto(file, out, ProgramCodeKey);
+            const QByteArray expected = store::scrambleFile(file, ProgramShiftAmounts);
+            const int split = store::scrambleInto(file, out, ProgramShiftAmounts);
             QCOMPARE(out, expected);
             QCOMPARE(split, store::firstLineSplitByScrambling(file, expected));
         }
         const QByteArray splits("\x0a\x03\r\nok\r\n", 8); // shifted by 3 and 7: CR LF
-        QCOMPARE(store::scrambleInto(splits, out, ProgramCodeKey), 1);
+        QCOMPARE(store::scrambleInto(splits, out, ProgramShiftAmounts), 1);
     }
 
     void everyCallStartsAfresh() {
@@ -183,7 +185,7 @@ private slots:
 
     void lastLineWithoutLineEndIsScrambledToo() {
         QCOMPARE(store::scrambleFile(QByteArray("aaaaa\r\nb\r\nc\r\nd\r\ne\r\nf\r\naaaaa"),
-                                     ProgramCodeKey),
+                                     ProgramShiftAmounts),
                  QByteArray("dhcjf\r\nb\r\nc\r\nd\r\ne\r\nf\r\ndhcjf"));
     }
 

@@ -82,9 +82,9 @@ private slots:
         store::EntryTables tables;
         QCOMPARE(store::writeRecords(tables), QByteArray()); // empty tables: a file of 0 bytes
 
-        QVERIFY(tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
+        QVERIFY(tables.appendEntry(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
         QVERIFY(tables.appendAuthor(QStringLiteral("Ann")));
-        QVERIFY(tables.appendPhrase(QStringLiteral("Oak"), QStringLiteral("A tree.")));
+        QVERIFY(tables.appendEntry(QStringLiteral("Oak"), QStringLiteral("A tree.")));
         QVERIFY(tables.appendAuthor(QStringLiteral("Bob")));
         QCOMPARE(store::writeRecords(tables),
                  QByteArray("Ann\r\n\r\nBob\r\n\r\n\xaf"
@@ -97,7 +97,7 @@ private slots:
 
     void writeRecordsRefusesTextOutsideTheCodePage() {
         store::EntryTables tables;
-        QVERIFY(tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π")));
+        QVERIFY(tables.appendEntry(QStringLiteral("Pi"), QStringLiteral("π")));
         QVERIFY(!store::writeRecords(tables));
     }
 
@@ -107,8 +107,8 @@ private slots:
         store::EntryTables tables;
         QVERIFY(tables.appendAuthor(QStringLiteral("Anna Kowal")));
         for (int i = 1; i <= 6; ++i) {
-            QVERIFY(tables.appendPhrase(QStringLiteral("Hasło %1").arg(i),
-                                        QStringLiteral("Opis %1").arg(i)));
+            QVERIFY(tables.appendEntry(QStringLiteral("Hasło %1").arg(i),
+                                       QStringLiteral("Opis %1").arg(i)));
         }
         store::EncodedTexts cache;
         // And as a save makes it: in the buffer of the last file, what still stands where it
@@ -123,57 +123,57 @@ private slots:
             return cached && cached == fresh && holds && kept == *fresh;
         };
         QVERIFY(same());
-        QVERIFY(same());                                  // everything from the cache
-        tables.PhraseTexts[2] = QStringLiteral("Opis X"); // the same length, other letters
+        QVERIFY(same());                                   // everything from the cache
+        tables.descriptions[2] = QStringLiteral("Opis X"); // the same length, other letters
         QVERIFY(same());
-        tables.removePhrase(3); // the rest shifts by one
+        tables.removeEntry(3); // the rest shifts by one
         QVERIFY(same());
-        tables.removePhrase(1);
-        tables.removePhrase(1); // two in a row
+        tables.removeEntry(1);
+        tables.removeEntry(1); // two in a row
         QVERIFY(same());
-        QVERIFY(tables.appendPhrase(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
-        tables.AuthorNames[1] = QStringLiteral("Jan Zając");
+        QVERIFY(tables.appendEntry(QStringLiteral("Żubr"), QStringLiteral("Ssak.")));
+        tables.authors[1] = QStringLiteral("Jan Zając");
         QVERIFY(same());
-        QVERIFY(tables.appendPhrase(QStringLiteral("Pi"), QStringLiteral("π")));
+        QVERIFY(tables.appendEntry(QStringLiteral("Pi"), QStringLiteral("π")));
         QVERIFY(!store::writeRecords(tables, &cache)); // refused, and the cache still right
         QVERIFY(!store::writeRecords(tables, kept, &keptCache, holds));
         holds = false;
-        tables.removePhrase(tables.PhraseCount);
+        tables.removeEntry(tables.entryCount);
         QVERIFY(same());
         // Changes of every kind anywhere, an author among them, a text of the same length and
         // the same string put where another stood.
         QRandomGenerator random(20270102);
         for (int round = 0; round < 400; ++round) {
-            const int count = tables.PhraseCount;
+            const int count = tables.entryCount;
             const int slot = count > 0 ? random.bounded(1, count + 1) : 0;
             switch (random.bounded(6)) {
             case 0:
-                if (!tables.phrasesFull()) {
-                    QVERIFY(tables.insertPhrase(random.bounded(1, count + 2),
-                                                QStringLiteral("Nowe %1").arg(round),
-                                                QStringLiteral("Opis nowy %1").arg(round)));
+                if (!tables.entriesFull()) {
+                    QVERIFY(tables.insertEntry(random.bounded(1, count + 2),
+                                               QStringLiteral("Nowe %1").arg(round),
+                                               QStringLiteral("Opis nowy %1").arg(round)));
                 }
                 break;
             case 1:
                 if (slot > 0) {
-                    tables.removePhrase(slot);
+                    tables.removeEntry(slot);
                 }
                 break;
             case 2:
                 if (slot > 0) {
-                    tables.PhraseTexts[slot] = QStringLiteral("Opis %1").arg(round % 10);
+                    tables.descriptions[slot] = QStringLiteral("Opis %1").arg(round % 10);
                 }
                 break;
             case 3:
                 if (slot > 1) {
-                    tables.PhraseNames[slot] = tables.PhraseNames[slot - 1]; // the same string
+                    tables.headwords[slot] = tables.headwords[slot - 1]; // the same string
                 }
                 break;
             case 4:
                 if (!tables.authorsFull() && random.bounded(3) == 0) {
                     QVERIFY(tables.appendAuthor(QStringLiteral("Autor %1").arg(round)));
-                } else if (tables.AuthorCount > 1) {
-                    tables.removeAuthor(random.bounded(1, tables.AuthorCount + 1));
+                } else if (tables.authorCount > 1) {
+                    tables.removeAuthor(random.bounded(1, tables.authorCount + 1));
                 }
                 break;
             default:

@@ -17,7 +17,7 @@ inline QByteArray scrambledDatabase(const QStringList& plain) {
     for (const QString& line : plain) {
         lines.append(*store::toCodePage(line));
     }
-    return store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey);
+    return store::scrambleFile(store::joinLines(lines), store::ProgramShiftAmounts);
 }
 
 inline void writeDatabaseFile(const QString& path, const QStringList& plain) {

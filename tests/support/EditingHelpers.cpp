@@ -3,6 +3,7 @@
 
 #include "support/EditingHelpers.h"
 #include "support/Controls.h"
+#include "support/StoreReports.h"
 
 #include "main_window/MainWindow.h"
 #include "model/EntryDatabase.h"
@@ -12,7 +13,7 @@
 
 store::EntryTables tablesOnDisk(const QString& folder) {
     store::EntryStore reader(folder);
-    if (reader.load()) {
+    if (storeReport(reader.load())) {
         qWarning("the database on disk could not be read");
     }
     return reader.tables();
@@ -25,7 +26,7 @@ store::EntryTables tablesOf(const model::EntryDatabase& model) {
         (void)tables.appendAuthor(author);
     }
     for (const model::Entry& entry : model.entries()) {
-        (void)tables.appendPhrase(entry.headword, entry.description);
+        (void)tables.appendEntry(entry.headword, entry.description);
     }
     return tables;
 }
@@ -59,7 +60,7 @@ bool writeTables(const QString& folder, const store::EntryTables& tables) {
     const auto plain = store::writeRecords(tables);
     QFile file(folder + QStringLiteral("/dane.kvx"));
     return plain && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(store::scrambleFile(*plain, store::ProgramCodeKey)) > 0;
+           file.write(store::scrambleFile(*plain, store::ProgramShiftAmounts)) > 0;
 }
 
 namespace {
@@ -67,7 +68,7 @@ namespace {
 bool splitsWhenScrambled(const store::EntryTables& tables) {
     const auto plain = store::writeRecords(tables);
     return plain && store::firstLineSplitByScrambling(
-                        *plain, store::scrambleFile(*plain, store::ProgramCodeKey)) != 0;
+                        *plain, store::scrambleFile(*plain, store::ProgramShiftAmounts)) != 0;
 }
 
 } // namespace

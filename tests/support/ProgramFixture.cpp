@@ -59,7 +59,7 @@ void ProgramFixture::writeDatabase(const QStringList& plain) {
     }
     QFile file(path(QStringLiteral("dane.kvx")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(store::scrambleFile(store::joinLines(lines), store::ProgramCodeKey));
+        file.write(store::scrambleFile(store::joinLines(lines), store::ProgramShiftAmounts));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "store/LineScrambler.h"
 #include "store/LockHolder.h"
 #include "support/NeedsRoot.h"
+#include "support/StoreReports.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,7 +119,7 @@ QByteArray databaseOf(const QString& text) {
     for (const QString& line : lines) {
         plain.append(*store::toCodePage(line));
     }
-    return store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
+    return store::scrambleFile(store::joinLines(plain), store::ProgramShiftAmounts);
 }
 
 #ifndef Q_OS_WIN
@@ -261,7 +262,7 @@ private slots:
         const QString file = path(QStringLiteral("case.kvx"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey));
+        out.write(store::scrambleFile(store::joinLines(plain), store::ProgramShiftAmounts));
         out.close();
         const Run r = kvx({QStringLiteral("check"), file});
         QCOMPARE(r.exitCode, 1);
@@ -273,7 +274,7 @@ private slots:
     // short), though the program itself still reads the record.
     void checkReportsALastLineWithoutItsLineEnd() {
         const QByteArray whole = store::scrambleFile(
-            QByteArrayLiteral("Ann\r\n\r\nOak\r\nA tree.\r\n"), store::ProgramCodeKey);
+            QByteArrayLiteral("Ann\r\n\r\nOak\r\nA tree.\r\n"), store::ProgramShiftAmounts);
         QFile out(path(QStringLiteral("dane.kvx")));
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(whole.chopped(2));
@@ -284,9 +285,9 @@ private slots:
                                                "CR LF")),
                  qPrintable(r.out));
         store::EntryStore store(m_dir.path());
-        QVERIFY(!store.load());
-        QCOMPARE(store.tables().PhraseCount, 1);
-        QCOMPARE(store.tables().PhraseTexts[1], QStringLiteral("A tree."));
+        QVERIFY(!storeReport(store.load()));
+        QCOMPARE(store.tables().entryCount, 1);
+        QCOMPARE(store.tables().descriptions[1], QStringLiteral("A tree."));
 
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(whole);

@@ -12,7 +12,7 @@
 #include "store/LineScrambler.h"
 #include "store/RecordFile.h"
 #include "store/RegularFile.h"
-#include "tools/kvx/Reasons.h"
+#include "wording/StoreWording.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,18 +44,7 @@ bool printLine(const QString& text) {
     return writeOut((text + QLatin1Char('\n')).toUtf8());
 }
 
-QString quoted(const QString& text) {
-    return QStringLiteral("„") + text + QStringLiteral("”");
-}
-
-// A count as Polish writes it: the digits in threes, kept together by no-break spaces.
-QString grouped(qint64 n) {
-    QString digits = QString::number(n);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, QChar(0x00A0));
-    }
-    return digits;
-}
+using wording::quoted;
 
 // The reason of a failed read or write, with the cases the store's files never meet.
 QString streamReason(int errorNumber, bool writing) {
@@ -66,7 +55,7 @@ QString streamReason(int errorNumber, bool writing) {
     case EPIPE:
         return QStringLiteral("program, który je czytał, już się zakończył");
     default:
-        return polishReason(errorNumber);
+        return wording::reasonOf(errorNumber);
     }
 }
 
@@ -107,24 +96,24 @@ std::optional<QString> openInput(const FileName& name, QFile& file) {
     }
 #ifdef Q_OS_WIN
     if (QFileInfo(name.text).isDir()) {
-        return polishReason(EISDIR);
+        return wording::reasonOf(EISDIR);
     }
     if (const auto fault = store::openFileForReading(name.text, file)) {
-        return polishReason(*fault);
+        return wording::reasonOf(*fault);
     }
 #else
     const int fd = ::open(name.native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return polishReason(errno);
+        return wording::reasonOf(errno);
     }
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return polishReason(EISDIR);
+        return wording::reasonOf(EISDIR);
     }
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return polishReason(0);
+        return wording::reasonOf(0);
     }
 #endif
     return std::nullopt;
@@ -135,10 +124,10 @@ QString tooLarge(const FileName& name, Input input, qint64 bytes, bool exactly) 
     return QStringLiteral("korvalen-kvx: nie można odczytać %1: to %2%3 bajtów, a %4 ma najwyżej "
                           "%5 bajtów (%6 haseł i %7 autorów o najdłuższych tekstach), więc to "
                           "nie jest %8.")
-        .arg(sourceOf(name), exactly ? QString() : QStringLiteral("ponad "), grouped(bytes),
+        .arg(sourceOf(name), exactly ? QString() : QStringLiteral("ponad "), wording::number(bytes),
              database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"),
-             grouped(database ? largestDatabaseBytes() : largestTextBytes()),
-             QString::number(store::EntryTables::PhraseCapacity),
+             wording::number(database ? largestDatabaseBytes() : largestTextBytes()),
+             QString::number(store::EntryTables::EntryCapacity),
              QString::number(store::EntryTables::AuthorCapacity),
              database ? QStringLiteral("plik bazy haseł") : QStringLiteral("tekst bazy haseł"));
 }
@@ -175,7 +164,7 @@ std::optional<QList<QByteArray>> plainLinesOf(const FileName& kvxFile) {
     if (!content) {
         return std::nullopt;
     }
-    return store::splitLines(store::unscrambleFile(*content, store::ProgramCodeKey));
+    return store::splitLines(store::unscrambleFile(*content, store::ProgramShiftAmounts));
 }
 
 // A UTF-8 text file with LF or CR LF line ends, split into lines; or, for text that is not
@@ -245,10 +234,10 @@ QStringList structureProblems(const store::RecordList& records) {
                         .arg(headword ? store::EntryTables::HeadwordLength
                                       : store::EntryTables::TextLength);
     }
-    if (records.entries > store::EntryTables::PhraseCapacity) {
+    if (records.entries > store::EntryTables::EntryCapacity) {
         problems << QStringLiteral("plik ma %1 haseł, a program mieści najwyżej %2.")
                         .arg(records.entries)
-                        .arg(store::EntryTables::PhraseCapacity);
+                        .arg(store::EntryTables::EntryCapacity);
     }
     if (records.authors > store::EntryTables::AuthorCapacity) {
         problems << QStringLiteral("plik ma %1 autorów, a program mieści najwyżej %2.")
@@ -318,7 +307,7 @@ Target targetOf(const FileName& name) {
                 refused + QStringLiteral("%1; nic w nim nie zostało zmienione. Podaj nazwę "
                                          "zwykłego pliku albo „-”, żeby wypisać bazę na "
                                          "standardowe wyjście.")
-                              .arg(polishReason(store::FileFault{0, *found}))};
+                              .arg(wording::reasonOf(store::FileFault{0, *found}))};
     }
     const store::LinkEnd end = store::followLinks(name.text);
     switch (end.state) {
@@ -370,7 +359,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     };
     const QString folder = QFileInfo(path).path();
     if (!QFileInfo(folder).isDir()) {
-        return cannotWrite(polishReason(ENOENT)); // nothing there to lock or write in
+        return cannotWrite(wording::reasonOf(ENOENT)); // nothing there to lock or write in
     }
     store::DatabaseLock lock(folder);
     switch (lock.acquire()) {
@@ -380,10 +369,10 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::DatabaseLock::State::Unavailable:
         if (const store::StoreError failure = lock.failure();
             failure.cause == store::StoreError::Cause::CannotSave) {
-            return cannotWrite(polishReason(failure.fault.errorNumber)); // the folder refuses
+            return cannotWrite(wording::reasonOf(failure.fault.errorNumber)); // the folder refuses
         }
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
-                       .arg(file, lockRefusal(lock.failure())));
+                       .arg(file, wording::messageOf(lock.failure())));
         return 1;
     }
     const auto failure = store::replaceFileDurably(path, content);
@@ -394,7 +383,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::NotRegular:
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2; nic w nim nie zostało "
                                   "zmienione.")
-                       .arg(file, polishReason(failure->fault)));
+                       .arg(file, wording::reasonOf(failure->fault)));
         return 1;
     case store::ReplaceFailure::Step::KeepOwner:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
@@ -402,7 +391,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "członkowie jego grupy straciliby do niego dostęp. Nic nie "
                                   "zostało zmienione. Poproś właściciela pliku o jego zapisanie "
                                   "albo o dodanie cię do grupy pliku.")
-                       .arg(file, polishReason(failure->fault.errorNumber)));
+                       .arg(file, wording::reasonOf(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::Attributes:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
@@ -412,7 +401,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                        .arg(file,
                             failure->attribute.isEmpty() ? QStringLiteral("lista atrybutów")
                                                          : failure->attribute,
-                            polishReason(failure->fault.errorNumber)));
+                            wording::reasonOf(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::FolderSync:
         // Written and whole, but not known to outlast a power cut: not reported as done.
@@ -420,7 +409,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "zapisu jego folderu (%2): po nagłym wyłączeniu zasilania "
                                   "mogłaby wrócić jego poprzednia wersja. Sprawdź dysk i zapisz "
                                   "plik ponownie.")
-                       .arg(file, polishReason(failure->fault.errorNumber)));
+                       .arg(file, wording::reasonOf(failure->fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
@@ -428,7 +417,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::Changed: // asked only by the program's saves
         break;
     }
-    return cannotWrite(polishReason(failure->fault.errorNumber));
+    return cannotWrite(wording::reasonOf(failure->fault.errorNumber));
 }
 
 } // namespace
@@ -528,14 +517,14 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
     // No database has more lines than its authors and entries at the most, so a text with
     // more is turned away before its lines are taken apart (a text of line feeds alone).
     constexpr qsizetype MostLines =
-        2 * store::EntryTables::AuthorCapacity + 3 * store::EntryTables::PhraseCapacity;
+        2 * store::EntryTables::AuthorCapacity + 3 * store::EntryTables::EntryCapacity;
     if (content->count('\n') > MostLines) {
         printError(QStringLiteral("korvalen-kvx: %1 ma ponad %2 wierszy, a plik bazy haseł ma "
                                   "ich najwyżej tyle (%3 autorów po 2 wiersze i %4 haseł po 3).")
                        .arg(sourceNamed(plainFile))
                        .arg(MostLines)
                        .arg(store::EntryTables::AuthorCapacity)
-                       .arg(store::EntryTables::PhraseCapacity));
+                       .arg(store::EntryTables::EntryCapacity));
         printError(notWritten);
         return 1;
     }
@@ -550,7 +539,7 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
     QList<QByteArray> plain;
     for (int i = 0; i < lines.size(); ++i) {
         if (const auto problem = store::findUnstorable(lines[i])) {
-            problems << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(describeProblem(*problem));
+            problems << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(wording::describe(*problem));
         } else {
             plain.append(*store::toCodePage(lines[i]));
         }
@@ -566,7 +555,7 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
         return 1;
     }
     const QByteArray scrambled =
-        store::scrambleFile(store::joinLines(plain), store::ProgramCodeKey);
+        store::scrambleFile(store::joinLines(plain), store::ProgramShiftAmounts);
     if (kvxFile.standard) {
         return writeOut(scrambled) ? 0 : 1;
     }
@@ -576,12 +565,12 @@ int encode(const FileName& plainFile, const FileName& kvxFile) {
 
 CheckReport checkContent(const QByteArray& kvxContent) {
     const QList<QByteArray> lines =
-        store::splitLines(store::unscrambleFile(kvxContent, store::ProgramCodeKey));
+        store::splitLines(store::unscrambleFile(kvxContent, store::ProgramShiftAmounts));
     CheckReport report;
     for (int i = 0; i < lines.size(); ++i) {
         if (const auto problem = store::findUnstorable(store::fromCodePage(lines.at(i)))) {
             report.problems
-                << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(describeProblem(*problem));
+                << QStringLiteral("wiersz %1: %2").arg(i + 1).arg(wording::describe(*problem));
         }
     }
     const store::RecordList records = store::readRecords(lines);
