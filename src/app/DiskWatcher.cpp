@@ -58,12 +58,13 @@ QString errorReport(const store::StoreError& error) {
 QString refreshReport(const model::Outcome& outcome) {
     if (outcome.refusal) {
         const model::Refusal& refusal = *outcome.refusal;
-        QString report =
-            QStringLiteral("the database was not read again: reason %1").arg(int(refusal.reason));
-        if (refusal.error) {
-            report += QStringLiteral(", ") + errorReport(*refusal.error);
-        } else if (refusal.damage) {
-            report += QStringLiteral(", damaged file %1").arg(refusal.damage->file);
+        // The reason's number is its place in model::Refusal::Reason.
+        QString report = QStringLiteral("the database was not read again: reason %1")
+                             .arg(refusal.reason.index());
+        if (const store::StoreError* error = refusal.storeError()) {
+            report += QStringLiteral(", ") + errorReport(*error);
+        } else if (const model::DiskDamage* damage = refusal.damage()) {
+            report += QStringLiteral(", damaged file %1").arg(damage->file);
         }
         return report;
     }

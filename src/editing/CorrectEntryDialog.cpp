@@ -64,10 +64,11 @@ void CorrectEntryDialog::saveCorrection() {
     }
     model::Outcome outcome =
         m_model.correctEntry(m_was, headword, singleLine(description), m_authorBox->text());
-    if (!outcome.ok() && outcome.refusal->reason == model::Refusal::Reason::ChangedElsewhere) {
+    if (const auto* elsewhere =
+            outcome.ok() ? nullptr : outcome.refusal->as<model::Refusal::ChangedElsewhere>()) {
         // Another copy corrected the same entry meanwhile: the user says whose stays, seeing
         // both whole. From now on the form corrects the entry as the other copy left it.
-        const model::SlotEntry theirs = *outcome.refusal->current;
+        const model::SlotEntry theirs = elsewhere->current;
         m_was = theirs;
         const QString mine = headword == theirs.headword
                                  ? QStringLiteral("Twoja poprawka:")

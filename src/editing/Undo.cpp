@@ -30,7 +30,12 @@ bool Undo::redoLast(QWidget* parent) {
 bool Undo::report(QWidget* parent, const QString& title, const model::Outcome& outcome, bool undo) {
     if (!outcome.ok()) {
         const QString why = model::messageOf(*outcome.refusal).value_or(QString());
-        if (!outcome.refusal->stillNext) {
+        // Only a change that stays the next one can be put aside.
+        const auto* undoRefused = outcome.refusal->as<model::Refusal::UndoRefused>();
+        const auto* redoRefused = outcome.refusal->as<model::Refusal::RedoRefused>();
+        const bool stillNext =
+            (undoRefused && undoRefused->stillNext) || (redoRefused && redoRefused->stillNext);
+        if (!stillNext) {
             m_messages.refuse(parent, title, why);
         } else if (m_messages.ask(parent, title,
                                   why + QStringLiteral("\n\n") + model::putAsideQuestion(undo))) {

@@ -13,31 +13,13 @@
 namespace model {
 namespace {
 
-using Reason = Refusal::Reason;
-
-Outcome refused(Refusal refusal) {
-    return Outcome{std::move(refusal), std::nullopt};
-}
-
-Outcome refused(Reason reason) {
-    return refused(Refusal{reason});
-}
-
-Outcome refused(Reason reason, store::StoreError error) {
-    Refusal refusal{reason};
-    refusal.error = std::move(error);
-    return refused(std::move(refusal));
-}
-
-Outcome mergeOver(Reason reason, const QString& fileName) {
-    Refusal refusal{reason};
-    refusal.fileName = fileName;
-    return refused(std::move(refusal));
+Outcome refused(Refusal::Reason reason) {
+    return Outcome{Refusal{std::move(reason)}, std::nullopt};
 }
 
 std::optional<Refusal> unstorable(Field field, const QString& text) {
     if (const auto problem = store::findUnstorable(text)) {
-        return Refusal{Reason::NotStorable, field, problem};
+        return Refusal{Refusal::NotStorable{field, *problem}};
     }
     return std::nullopt;
 }
@@ -57,16 +39,17 @@ std::optional<store::TextProblem> controlCharacterIn(const QString& text) {
 // A save refused because a text brought in from a file made elsewhere would scramble into a
 // line end: the store names the entry by its headword (or the author); which of the entry's
 // texts holds the control character, and where, is found here for the message to name.
-void findSplitLine(const store::StoreError& error, const store::EntryTables& tables,
-                   Refusal& refusal) {
+std::optional<Refusal::SplitLine> findSplitLine(const store::StoreError& error,
+                                                const store::EntryTables& tables) {
     using Cause = store::StoreError::Cause;
     if (error.cause == Cause::AuthorSplitsLine) {
-        refusal.field = Field::Author;
-        refusal.problem = controlCharacterIn(error.text);
-        return;
+        if (auto problem = controlCharacterIn(error.text)) {
+            return Refusal::SplitLine{Field::Author, *problem};
+        }
+        return std::nullopt;
     }
     if (error.cause != Cause::HeadwordSplitsLine) {
-        return;
+        return std::nullopt;
     }
     for (int slot = 1; slot <= tables.entryCount; ++slot) {
         if (tables.headwords[slot] != error.text) {
@@ -76,12 +59,11 @@ void findSplitLine(const store::StoreError& error, const store::EntryTables& tab
              {std::pair{Field::Headword, &tables.headwords[slot]},
               std::pair{Field::Description, &tables.descriptions[slot]}}) {
             if (auto problem = controlCharacterIn(*text)) {
-                refusal.field = field;
-                refusal.problem = problem;
-                return;
+                return Refusal::SplitLine{field, *problem};
             }
         }
     }
+    return std::nullopt;
 }
 
 // A text as the database keeps it: composed (NFC). A letter typed or pasted as a base letter
@@ -107,13 +89,39 @@ std::optional<Refusal> textRefusal(const QString& headword, const QString& descr
           std::tuple{Field::Description, &description, EntryDatabase::TextLength},
           std::tuple{Field::Author, &author, EntryDatabase::TextLength}}) {
         if (text->size() > longest) {
-            return Refusal{Reason::TooLong, field, std::nullopt, text->size()};
+            return Refusal{Refusal::TooLong{field, text->size()}};
         }
     }
     return std::nullopt;
 }
 
 } // namespace
+
+const store::StoreError* Refusal::storeError() const {
+    return std::visit(
+        [](const auto& why) -> const store::StoreError* {
+            if constexpr (requires { why.error; }) {
+                return &why.error;
+            } else {
+                return nullptr;
+            }
+        },
+        reason);
+}
+
+const DiskDamage* Refusal::damage() const {
+    return std::visit(
+        [](const auto& why) -> const DiskDamage* {
+            if constexpr (requires { why.damage.kind; }) {
+                return &why.damage;
+            } else if constexpr (requires { why.damage->kind; }) {
+                return why.damage ? &*why.damage : nullptr;
+            } else {
+                return nullptr;
+            }
+        },
+        reason);
+}
 
 EntryDatabase::EntryDatabase(QString folder, QObject* parent)
     : QObject(parent)
@@ -186,7 +194,7 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
                                  Access access) {
     // The link, if dane.kvx is one, is followed once: the lock is taken where the file is.
     if (auto place = m_store.beginOperation(); !place.ok()) {
-        return refused(Reason::LoadFailed, std::move(place.error()));
+        return refused(Refusal::LoadFailed{std::move(place.error())});
     }
     const auto end = qScopeGuard([this] {
         m_store.endOperation();
@@ -197,10 +205,10 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
     case store::DatabaseLock::State::Held:
         break;
     case store::DatabaseLock::State::Busy:
-        return refused(Reason::Busy, lock.failure());
+        return refused(Refusal::Busy{lock.failure()});
     case store::DatabaseLock::State::Unavailable:
         if (access == Access::Change) {
-            return refused(Reason::Unlockable, lock.failure());
+            return refused(Refusal::Unlockable{lock.failure()});
         }
         m_store.setLockHeld(false); // read, but nothing made in the folder
         break;
@@ -217,8 +225,8 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
 }
 
 bool EntryDatabase::changedMeanwhile(const Outcome& outcome) {
-    return outcome.refusal && outcome.refusal->error &&
-           outcome.refusal->error->cause == store::StoreError::Cause::ChangedMeanwhile;
+    const store::StoreError* error = outcome.refusal ? outcome.refusal->storeError() : nullptr;
+    return error && error->cause == store::StoreError::Cause::ChangedMeanwhile;
 }
 
 // Where no lock can be shown to reach the other computers that use the folder, the user hears
@@ -264,10 +272,10 @@ Outcome EntryDatabase::bringUpToDate() {
         return damagedOnDisk();
     }
     Outcome read = readDatabase(DatabaseChange::Kind::Refreshed);
-    if (holding && !read.ok() && read.refusal->error &&
-        read.refusal->error->cause == store::StoreError::Cause::CutShort) {
+    const auto* failed = read.ok() ? nullptr : read.refusal->as<Refusal::LoadFailed>();
+    if (holding && failed && failed->error.cause == store::StoreError::Cause::CutShort) {
         m_damage = DiskDamage{DiskDamage::Kind::Cut, m_store.tables().entryCount, DatabaseName,
-                              read.refusal->error->line, m_store.diskStamp()};
+                              failed->error.line, m_store.diskStamp()};
         tell([this, damage = *m_damage] { emit databaseDamaged(damage); });
         return damagedOnDisk();
     }
@@ -276,16 +284,13 @@ Outcome EntryDatabase::bringUpToDate() {
 
 Outcome EntryDatabase::damagedOnDisk() const {
     // A cut file is refused as any file that cannot be read, with its reason.
-    Refusal refusal{m_damage->kind == DiskDamage::Kind::Cut ? Reason::LoadFailed
-                                                            : Reason::DamagedOnDisk};
     if (m_damage->kind == DiskDamage::Kind::Cut) {
         store::StoreError cut(store::StoreError::Cause::CutShort);
         cut.file = m_damage->file;
         cut.line = m_damage->line;
-        refusal.error = std::move(cut);
+        return refused(Refusal::LoadFailed{std::move(cut), m_damage});
     }
-    refusal.damage = m_damage;
-    return refused(std::move(refusal));
+    return refused(Refusal::DamagedOnDisk{*m_damage});
 }
 
 Outcome EntryDatabase::writeBackDamaged() {
@@ -331,7 +336,7 @@ Outcome EntryDatabase::acceptDamaged() {
 Outcome EntryDatabase::readDatabase(DatabaseChange::Kind told) {
     auto loaded = m_store.load();
     if (!loaded.ok()) {
-        return refused(Reason::LoadFailed, std::move(loaded.error()));
+        return refused(Refusal::LoadFailed{std::move(loaded.error())});
     }
     Outcome read;
     read.notice = std::move(loaded.value().notice);
@@ -368,12 +373,10 @@ Outcome EntryDatabase::refresh() {
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
     auto saved = m_store.save();
     if (!saved.ok()) {
-        Refusal refusal{Reason::SaveFailed};
         // in the tables that were to be saved
-        findSplitLine(saved.error(), m_store.tables(), refusal);
+        auto splitLine = findSplitLine(saved.error(), m_store.tables());
         m_store.tables() = snapshot;
-        refusal.error = std::move(saved.error());
-        return refused(std::move(refusal));
+        return refused(Refusal::SaveFailed{std::move(saved.error()), std::move(splitLine)});
     }
     Outcome done;
     done.notice = std::move(saved.value().notice);
@@ -392,17 +395,17 @@ Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typ
             }
             store::EntryTables& tables = m_store.tables();
             if (tables.findHeadwordIgnoringCase(headword) != 0) {
-                return refused(Reason::HeadwordInUse);
+                return refused(Refusal::HeadwordInUse{});
             }
             if (auto refusal = textRefusal(headword, description, author)) {
-                return refused(std::move(*refusal));
+                return Outcome{std::move(refusal), std::nullopt};
             }
             const bool newAuthor = tables.findAuthor(author) == 0;
             if (tables.entriesFull()) {
-                return refused(Reason::EntriesFull);
+                return refused(Refusal::EntriesFull{});
             }
             if (newAuthor && tables.authorsFull()) {
-                return refused(Refusal{Reason::AuthorsFull, Field::Author});
+                return refused(Refusal::AuthorsFull{});
             }
             const store::EntryTables snapshot = tables;
             // Both fit: the tables were looked at above.
@@ -436,7 +439,7 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
             const int slot = tables.findHeadword(headword);
             if (slot == 0) {
                 if (!held) {
-                    return refused(Reason::NotFound);
+                    return refused(Refusal::NotFound{});
                 }
                 // Deleted meanwhile by another copy, or this copy's add of it taken back by a
                 // file put in the database's place: gone, as the user wanted, and not to be
@@ -467,14 +470,14 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             auto merged = m_store.mergeImportFile(fileName);
             if (!merged.ok()) {
-                return refused(Reason::FileRefused, merged.error());
+                return refused(Refusal::FileRefused{merged.error()});
             }
             store::MergeResult& merge = merged.value();
             if (merge.entriesOver) {
-                return mergeOver(Reason::EntriesOver, fileName);
+                return refused(Refusal::EntriesOver{fileName});
             }
             if (merge.authorsOver) {
-                return mergeOver(Reason::AuthorsOver, fileName);
+                return refused(Refusal::AuthorsOver{fileName});
             }
             const store::EntryTables snapshot = m_store.tables();
             m_store.tables() = std::move(merge.tables);
@@ -551,22 +554,20 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHe
                 // The same headword with other texts: the other copy corrected it. The user
                 // decides whose correction stays.
                 if (const int other = tables.findHeadword(was.headword)) {
-                    Refusal refusal{Reason::ChangedElsewhere};
-                    refusal.current =
-                        SlotEntry{other, tables.headwords[other], tables.descriptions[other]};
-                    return refused(std::move(refusal));
+                    return refused(Refusal::ChangedElsewhere{
+                        SlotEntry{other, tables.headwords[other], tables.descriptions[other]}});
                 }
-                return refused(Reason::Gone);
+                return refused(Refusal::Gone{});
             }
             if (headword != was.headword && tables.findHeadwordIgnoringCase(headword, slot) != 0) {
-                return refused(Reason::HeadwordInUse);
+                return refused(Refusal::HeadwordInUse{});
             }
             if (auto refusal = textRefusal(headword, description, author)) {
-                return refused(std::move(*refusal));
+                return Outcome{std::move(refusal), std::nullopt};
             }
             const bool newAuthor = !author.isEmpty() && tables.findAuthor(author) == 0;
             if (newAuthor && tables.authorsFull()) {
-                return refused(Refusal{Reason::AuthorsFull, Field::Author});
+                return refused(Refusal::AuthorsFull{});
             }
             if (headword == was.headword && description == was.description && !newAuthor) {
                 return {};
@@ -638,7 +639,7 @@ Outcome EntryDatabase::takeBack(Direction direction) {
     QList<Change>& from = undo ? m_history : m_undone;
     QList<Change>& to = undo ? m_undone : m_history;
     if (from.isEmpty()) {
-        return refused(undo ? Reason::NothingToUndo : Reason::NothingToRedo);
+        return undo ? refused(Refusal::NothingToUndo{}) : refused(Refusal::NothingToRedo{});
     }
     return locked(
         [&]() -> Outcome {
@@ -665,15 +666,13 @@ Outcome EntryDatabase::takeBack(Direction direction) {
                 next = std::move(result.again);
             }
             if (obstacle != UndoObstacle::None) {
-                Refusal refusal{undo ? Reason::UndoRefused : Reason::RedoRefused};
-                refusal.obstacle = obstacle;
-                refusal.change = change;
+                bool stillNext = false;
                 switch (obstacle) {
                 case UndoObstacle::None:
                 case UndoObstacle::HeadwordInUse:
                 case UndoObstacle::EntriesFull:
                 case UndoObstacle::AuthorsFull:
-                    refusal.stillNext = true;
+                    stillNext = true;
                     break;
                 case UndoObstacle::EntryGone:
                 case UndoObstacle::EntryChanged:
@@ -683,7 +682,10 @@ Outcome EntryDatabase::takeBack(Direction direction) {
                     tell([this] { emit historyChanged(); });
                     break;
                 }
-                return refused(std::move(refusal));
+                if (undo) {
+                    return refused(Refusal::UndoRefused{obstacle, change, stillNext});
+                }
+                return refused(Refusal::RedoRefused{obstacle, change, stillNext});
             }
             Outcome outcome = save(snapshot);
             if (outcome.ok()) {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace store {
 class DatabaseLock;
@@ -45,53 +46,109 @@ struct DiskDamage {
     store::FileStamp stamp; // of the file found so
 };
 
-// Why an operation changed nothing, with what its sentence is made of (model/Messages.h). A
-// failed save has been rolled back: the entries are again what the disk holds.
+// Why an operation changed nothing: one reason, which holds what its sentence is made of
+// (model/Messages.h) and nothing else, so that only the reasons that have a field can be asked
+// for it. A failed save has been rolled back: the entries are again what the disk holds.
 struct Refusal {
-    enum class Reason {
-        HeadwordInUse,    // add: a headword equal to it once both are in lower case is in use
-        NotStorable,      // add: field holds text the database file cannot carry (problem)
-        EntriesFull,      // add: the database holds the most entries it can
-        AuthorsFull,      // add: a new author, and the author list is full
-        NotFound,         // delete: no headword equals the one given
-        FileRefused,      // merge: the file cannot be read or is damaged (error)
-        EntriesOver,      // merge: the entries of fileName would not fit
-        AuthorsOver,      // merge: the authors of fileName would not fit
-        LoadFailed,       // the database cannot be read (error); it will not be overwritten
-        SaveFailed,       // the save failed (error)
-        Busy,             // another copy kept the database locked all the while (error)
-        Unlockable,       // the database's folder cannot be locked, so nothing is changed (error)
-        TooLong,          // add: field is longer than the database holds (length)
-        Gone,             // correct: another copy removed the entry, or renamed it
-        ChangedElsewhere, // correct: another copy changed the entry (current)
-        UndoRefused,      // undo: the change cannot be undone now (obstacle, change)
-        NothingToUndo,    // undo: this copy has made no change it has not undone
-        RedoRefused,      // redo: the change cannot be made again now (obstacle, change)
-        NothingToRedo,    // redo: no undone change waits to be made again
-        DamagedOnDisk,    // dane.kvx was emptied while this copy held its entries (damage; a
-                          // cut one is LoadFailed, with the damage too)
+    // add, correct: a headword equal to it once both are in lower case is in use.
+    struct HeadwordInUse {};
+    // add, correct: the field holds text the database file cannot carry.
+    struct NotStorable {
+        Field field;
+        store::TextProblem problem;
     };
-    Reason reason;
-    // NotStorable, TooLong; and SaveFailed for a text that would split a line of the file
-    // (error.cause AuthorSplitsLine or HeadwordSplitsLine): which field holds the character.
-    Field field = Field::Headword;
-    std::optional<store::TextProblem> problem = std::nullopt;
-    qsizetype length = 0;
-    QString fileName = {};
-    // What the store or the lock found.
-    std::optional<store::StoreError> error = std::nullopt;
-    // DamagedOnDisk, and LoadFailed for a file cut while this copy held its entries: what
-    // became of the file.
-    std::optional<DiskDamage> damage = std::nullopt;
-    // ChangedElsewhere: the entry as the other copy left it.
-    std::optional<SlotEntry> current = std::nullopt;
-    // UndoRefused, RedoRefused: what stands in the way, and the change that was to be undone
-    // or made again.
-    UndoObstacle obstacle = UndoObstacle::None;
-    std::optional<Change> change = std::nullopt;
-    // UndoRefused, RedoRefused: whether the change is still the next one to undo or redo (the
+    // add: the database holds the most entries it can.
+    struct EntriesFull {};
+    // add, correct: a new author, and the author list is full.
+    struct AuthorsFull {};
+    // delete: no headword equals the one given.
+    struct NotFound {};
+    // merge: the file cannot be read or is damaged.
+    struct FileRefused {
+        store::StoreError error;
+    };
+    // merge: the entries of the file would not fit.
+    struct EntriesOver {
+        QString fileName;
+    };
+    // merge: the authors of the file would not fit.
+    struct AuthorsOver {
+        QString fileName;
+    };
+    // The database cannot be read; it will not be overwritten. A file cut short while this
+    // copy held its entries carries what became of it too.
+    struct LoadFailed {
+        store::StoreError error;
+        std::optional<DiskDamage> damage = std::nullopt;
+    };
+    // A text brought in from a file made elsewhere holds a control character that would
+    // scramble into a line end (error.cause AuthorSplitsLine or HeadwordSplitsLine): the field
+    // that holds it, and where.
+    struct SplitLine {
+        Field field;
+        store::TextProblem problem;
+    };
+    // The save failed, with what the store found.
+    struct SaveFailed {
+        store::StoreError error;
+        std::optional<SplitLine> splitLine = std::nullopt;
+    };
+    // Another copy kept the database locked all the while.
+    struct Busy {
+        store::StoreError error;
+    };
+    // The database's folder cannot be locked, so nothing is changed.
+    struct Unlockable {
+        store::StoreError error;
+    };
+    // add, correct: the field is longer than the database holds.
+    struct TooLong {
+        Field field;
+        qsizetype length;
+    };
+    // correct: another copy removed the entry, or renamed it.
+    struct Gone {};
+    // correct: another copy changed the entry; current is the entry as it left it.
+    struct ChangedElsewhere {
+        SlotEntry current;
+    };
+    // undo, redo: the change cannot be undone (made again) now: what stands in the way, the
+    // change that was to be undone (made again), and whether it is still the next one (the
     // obstacle may go: a headword given up, room made), so that the user may put it aside.
-    bool stillNext = false;
+    struct UndoRefused {
+        UndoObstacle obstacle;
+        Change change;
+        bool stillNext;
+    };
+    struct RedoRefused {
+        UndoObstacle obstacle;
+        Change change;
+        bool stillNext;
+    };
+    // undo: this copy has made no change it has not undone.
+    struct NothingToUndo {};
+    // redo: no undone change waits to be made again.
+    struct NothingToRedo {};
+    // dane.kvx was emptied while this copy held its entries (a cut one is LoadFailed, with
+    // the damage too).
+    struct DamagedOnDisk {
+        DiskDamage damage;
+    };
+
+    // The reasons' order gives each its number (Reason::index()), which the debug lines show.
+    using Reason = std::variant<HeadwordInUse, NotStorable, EntriesFull, AuthorsFull, NotFound,
+                                FileRefused, EntriesOver, AuthorsOver, LoadFailed, SaveFailed, Busy,
+                                Unlockable, TooLong, Gone, ChangedElsewhere, UndoRefused,
+                                NothingToUndo, RedoRefused, NothingToRedo, DamagedOnDisk>;
+    Reason reason;
+
+    template <class R> bool is() const { return std::holds_alternative<R>(reason); }
+    // The reason's data, when it is this reason; else null.
+    template <class R> const R* as() const { return std::get_if<R>(&reason); }
+    // What the store or the lock found, for the reasons that hold it; else null.
+    const store::StoreError* storeError() const;
+    // What became of dane.kvx, for the reasons that hold it; else null.
+    const DiskDamage* damage() const;
 };
 
 // What became of an operation: done, or refused and nothing changed.
@@ -204,9 +261,9 @@ public:
     // Undoes that change as a new saved change; tells Undone. An undo that another copy's
     // change stands in the way of changes nothing; the change is then forgotten when it never
     // can be undone (the entry gone or changed), so that the one before it can be, and stays
-    // the next one otherwise (Refusal::stillNext), which putAsideLastChange() can change.
-    // What the undo left in place (an author in use since, entries another copy changed) is
-    // in the outcome's left.
+    // the next one otherwise (Refusal::UndoRefused::stillNext), which putAsideLastChange() can
+    // change. What the undo left in place (an author in use since, entries another copy
+    // changed) is in the outcome's left.
     Outcome undoLastChange();
     // The last change undone that can be made again, if any. Any new change of this copy
     // forgets the changes undone.

@@ -5,6 +5,8 @@
 
 #include "wording/StoreWording.h"
 
+#include <variant>
+
 namespace model {
 namespace {
 
@@ -99,95 +101,113 @@ QString quotedList(const QStringList& names) {
 // naming the field that holds it and the character by its code. The text came from a file made
 // elsewhere, never from a dialog's field (those are checked first), so the headword's field is
 // named as the list calls it.
-QString splitLineRefusalOf(const Refusal& refusal) {
-    const bool author = refusal.field == Field::Author;
+QString splitLineRefusalOf(const Refusal::SplitLine& split, const store::StoreError& error) {
+    const bool author = split.field == Field::Author;
     const QString where =
         author ? QStringLiteral("autor %1 na liście autorów")
                : QStringLiteral("pole „%1” hasła %2")
-                     .arg(fieldName(refusal.field, QStringLiteral("Hasło")), QStringLiteral("%1"));
+                     .arg(fieldName(split.field, QStringLiteral("Hasło")), QStringLiteral("%1"));
     const QString code =
-        QStringLiteral("U+%1").arg(uint(refusal.problem->character), 4, 16, QLatin1Char('0'));
+        QStringLiteral("U+%1").arg(uint(split.problem.character), 4, 16, QLatin1Char('0'));
     return QStringLiteral("Nie można zapisać bazy haseł: %1 zawiera niewidoczny znak sterujący %2 "
                           "na pozycji %3, który w tym miejscu pliku zamieniłby się w koniec "
                           "wiersza, więc plik nie dałby się odczytać. %4 Baza haseł na dysku nie "
                           "została zmieniona.")
-        .arg(where, code.toUpper(), QString::number(refusal.problem->position),
+        .arg(where, code.toUpper(), QString::number(split.problem.position),
              author ? QStringLiteral("Popraw ten wpis narzędziem korvalen-kvx.")
                     : QStringLiteral("Usuń to hasło albo popraw je narzędziem korvalen-kvx."))
-        .arg(quoted(withCodes(refusal.error->text)));
+        .arg(quoted(withCodes(error.text)));
 }
+
+// One function for each alternative of a variant, for std::visit: a reason without one does
+// not compile.
+template <class... Functions> struct EachOf : Functions... { using Functions::operator()...; };
 
 } // namespace
 
 std::optional<QString> messageOf(const Refusal& refusal, const QString& headwordField) {
-    using Reason = Refusal::Reason;
-    switch (refusal.reason) {
-    case Reason::HeadwordInUse:
-    case Reason::NotFound:
-        return std::nullopt;
-    case Reason::NotStorable:
-        return QStringLiteral("Pole „%1”: %2")
-            .arg(fieldName(refusal.field, headwordField), describe(*refusal.problem));
-    case Reason::TooLong:
-        return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym polu "
-                              "najwyżej %3 znaków.")
-            .arg(fieldName(refusal.field, headwordField), number(refusal.length),
-                 number(refusal.field == Field::Headword ? EntryDatabase::HeadwordLength
-                                                         : EntryDatabase::TextLength));
-    case Reason::EntriesFull:
-        return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
-            .arg(EntryDatabase::EntryCapacity);
-    case Reason::AuthorsFull:
-        return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
-                              "Wybierz autora z listy.")
-            .arg(EntryDatabase::AuthorCapacity);
-    case Reason::EntriesOver:
-        return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a mieści "
-                              "najwyżej %2. Nic nie zostało zmienione.")
-            .arg(refusal.fileName, QString::number(EntryDatabase::EntryCapacity));
-    case Reason::AuthorsOver:
-        return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 pozycji, a "
-                              "mieści najwyżej %2. Nic nie zostało zmienione.")
-            .arg(refusal.fileName, QString::number(EntryDatabase::AuthorCapacity));
-    case Reason::SaveFailed:
-        if (refusal.problem) {
-            return splitLineRefusalOf(refusal);
-        }
-        return messageOf(*refusal.error);
-    case Reason::FileRefused:
-    case Reason::LoadFailed:
-    case Reason::Busy:
-    case Reason::Unlockable:
-        return messageOf(*refusal.error);
-    case Reason::Gone:
-        return QStringLiteral("Tego hasła nie ma już w bazie: w tym czasie usunęła je albo "
-                              "zmieniła inna kopia programu. Nic nie zostało zapisane; "
-                              "poprawiony tekst jest wciąż w okienku.");
-    case Reason::ChangedElsewhere:
-        // The two descriptions are shown beside the question, each whole.
-        return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
-                              "programu. Zapisać Twoją poprawkę zamiast tamtej zmiany? Tak: "
-                              "zapisz Twoją poprawkę. Nie: zostaw hasło tak, jak zmieniła je "
-                              "tamta kopia; Twoja poprawka zostanie w okienku, do zmiany albo "
-                              "porzucenia (Anuluj).")
-            .arg(withCodes(refusal.current->headword));
-    case Reason::UndoRefused:
-        return undoRefusalOf(refusal.obstacle, *refusal.change, true);
-    case Reason::NothingToUndo:
-        return QStringLiteral("Nie ma zmiany do cofnięcia.");
-    case Reason::RedoRefused:
-        return undoRefusalOf(refusal.obstacle, *refusal.change, false);
-    case Reason::NothingToRedo:
-        return QStringLiteral("Nie ma zmiany do ponowienia.");
-    case Reason::DamagedOnDisk:
-        return QStringLiteral("Plik bazy haseł %1 %2, więc zmiana nie została zapisana, żeby nie "
-                              "zastąpić nią wszystkich haseł. Odpowiedz najpierw na pytanie o "
-                              "ten plik.")
-            .arg(quoted(refusal.damage->file), refusal.damage->kind == DiskDamage::Kind::Emptied
-                                                   ? QStringLiteral("jest teraz pusty")
-                                                   : QStringLiteral("jest teraz uszkodzony"));
-    }
-    return std::nullopt;
+    using Message = std::optional<QString>;
+    return std::visit(
+        EachOf{
+            [](const Refusal::HeadwordInUse&) -> Message { return std::nullopt; },
+            [](const Refusal::NotFound&) -> Message { return std::nullopt; },
+            [&](const Refusal::NotStorable& why) -> Message {
+                return QStringLiteral("Pole „%1”: %2")
+                    .arg(fieldName(why.field, headwordField), describe(why.problem));
+            },
+            [&](const Refusal::TooLong& why) -> Message {
+                return QStringLiteral("Pole „%1”: tekst ma %2 znaków, a baza haseł mieści w tym "
+                                      "polu najwyżej %3 znaków.")
+                    .arg(fieldName(why.field, headwordField), number(why.length),
+                         number(why.field == Field::Headword ? EntryDatabase::HeadwordLength
+                                                             : EntryDatabase::TextLength));
+            },
+            [](const Refusal::EntriesFull&) -> Message {
+                return QStringLiteral("Baza haseł jest pełna: mieści najwyżej %1 haseł.")
+                    .arg(EntryDatabase::EntryCapacity);
+            },
+            [](const Refusal::AuthorsFull&) -> Message {
+                return QStringLiteral("Lista autorów jest pełna: mieści najwyżej %1 autorów. "
+                                      "Wybierz autora z listy.")
+                    .arg(EntryDatabase::AuthorCapacity);
+            },
+            [](const Refusal::EntriesOver& why) -> Message {
+                return QStringLiteral("Po wczytaniu pliku „%1” baza miałaby ponad %2 haseł, a "
+                                      "mieści najwyżej %2. Nic nie zostało zmienione.")
+                    .arg(why.fileName, QString::number(EntryDatabase::EntryCapacity));
+            },
+            [](const Refusal::AuthorsOver& why) -> Message {
+                return QStringLiteral("Po wczytaniu pliku „%1” lista autorów miałaby ponad %2 "
+                                      "pozycji, a mieści najwyżej %2. Nic nie zostało "
+                                      "zmienione.")
+                    .arg(why.fileName, QString::number(EntryDatabase::AuthorCapacity));
+            },
+            [](const Refusal::SaveFailed& why) -> Message {
+                if (why.splitLine) {
+                    return splitLineRefusalOf(*why.splitLine, why.error);
+                }
+                return messageOf(why.error);
+            },
+            [](const Refusal::FileRefused& why) -> Message { return messageOf(why.error); },
+            [](const Refusal::LoadFailed& why) -> Message { return messageOf(why.error); },
+            [](const Refusal::Busy& why) -> Message { return messageOf(why.error); },
+            [](const Refusal::Unlockable& why) -> Message { return messageOf(why.error); },
+            [](const Refusal::Gone&) -> Message {
+                return QStringLiteral("Tego hasła nie ma już w bazie: w tym czasie usunęła je "
+                                      "albo zmieniła inna kopia programu. Nic nie zostało "
+                                      "zapisane; poprawiony tekst jest wciąż w okienku.");
+            },
+            [](const Refusal::ChangedElsewhere& why) -> Message {
+                // The two descriptions are shown beside the question, each whole.
+                return QStringLiteral("Hasło „%1” zostało w tym czasie zmienione w innej kopii "
+                                      "programu. Zapisać Twoją poprawkę zamiast tamtej zmiany? "
+                                      "Tak: zapisz Twoją poprawkę. Nie: zostaw hasło tak, jak "
+                                      "zmieniła je tamta kopia; Twoja poprawka zostanie w "
+                                      "okienku, do zmiany albo porzucenia (Anuluj).")
+                    .arg(withCodes(why.current.headword));
+            },
+            [](const Refusal::UndoRefused& why) -> Message {
+                return undoRefusalOf(why.obstacle, why.change, true);
+            },
+            [](const Refusal::NothingToUndo&) -> Message {
+                return QStringLiteral("Nie ma zmiany do cofnięcia.");
+            },
+            [](const Refusal::RedoRefused& why) -> Message {
+                return undoRefusalOf(why.obstacle, why.change, false);
+            },
+            [](const Refusal::NothingToRedo&) -> Message {
+                return QStringLiteral("Nie ma zmiany do ponowienia.");
+            },
+            [](const Refusal::DamagedOnDisk& why) -> Message {
+                return QStringLiteral("Plik bazy haseł %1 %2, więc zmiana nie została zapisana, "
+                                      "żeby nie zastąpić nią wszystkich haseł. Odpowiedz "
+                                      "najpierw na pytanie o ten plik.")
+                    .arg(quoted(why.damage.file), why.damage.kind == DiskDamage::Kind::Emptied
+                                                      ? QStringLiteral("jest teraz pusty")
+                                                      : QStringLiteral("jest teraz uszkodzony"));
+            },
+        },
+        refusal.reason);
 }
 
 QString putAsideQuestion(bool undo) {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 using model::EntryDatabase;
-using Reason = model::Refusal::Reason;
+using model::Refusal;
 using Obstacle = model::UndoObstacle;
 
 namespace {
@@ -37,17 +37,21 @@ QString outcomeName(const model::Outcome& outcome) {
     if (outcome.ok()) {
         return QStringLiteral("ok");
     }
-    switch (outcome.refusal->reason) {
-    case Reason::HeadwordInUse:
+    const model::Refusal& refusal = *outcome.refusal;
+    if (refusal.is<Refusal::HeadwordInUse>()) {
         return QStringLiteral("in use");
-    case Reason::Gone:
+    }
+    if (refusal.is<Refusal::Gone>()) {
         return QStringLiteral("gone");
-    case Reason::ChangedElsewhere:
+    }
+    if (refusal.is<Refusal::ChangedElsewhere>()) {
         return QStringLiteral("changed elsewhere");
-    case Reason::NothingToUndo:
+    }
+    if (refusal.is<Refusal::NothingToUndo>()) {
         return QStringLiteral("nothing to undo");
-    case Reason::UndoRefused:
-        switch (outcome.refusal->obstacle) {
+    }
+    if (const auto* undo = refusal.as<Refusal::UndoRefused>()) {
+        switch (undo->obstacle) {
         case Obstacle::None:
             return QStringLiteral("undo refused: none");
         case Obstacle::EntryGone:
@@ -63,11 +67,12 @@ QString outcomeName(const model::Outcome& outcome) {
         case Obstacle::AuthorsFull:
             return QStringLiteral("undo refused: authors full");
         }
-        break;
-    case Reason::NothingToRedo:
+    }
+    if (refusal.is<Refusal::NothingToRedo>()) {
         return QStringLiteral("nothing to redo");
-    case Reason::RedoRefused:
-        switch (outcome.refusal->obstacle) {
+    }
+    if (const auto* redo = refusal.as<Refusal::RedoRefused>()) {
+        switch (redo->obstacle) {
         case Obstacle::EntryGone:
             return QStringLiteral("redo refused: gone");
         case Obstacle::EntryChanged:
@@ -75,12 +80,10 @@ QString outcomeName(const model::Outcome& outcome) {
         case Obstacle::HeadwordInUse:
             return QStringLiteral("redo refused: in use");
         default:
-            return QStringLiteral("redo refused: %1").arg(int(outcome.refusal->obstacle));
+            return QStringLiteral("redo refused: %1").arg(int(redo->obstacle));
         }
-    default:
-        break;
     }
-    return QStringLiteral("other refusal %1").arg(int(outcome.refusal->reason));
+    return QStringLiteral("other refusal %1").arg(refusal.reason.index());
 }
 
 model::Outcome run(EntryDatabase& m, const QString& what) {
@@ -317,12 +320,13 @@ private slots:
         const model::Outcome first =
             a.correctEntry(*was, QStringLiteral("Buk"), QStringLiteral("Od a."), {});
         QVERIFY(!first.ok());
-        QCOMPARE(first.refusal->reason, Reason::ChangedElsewhere);
-        QCOMPARE(first.refusal->current,
+        const auto* elsewhere = first.refusal->as<Refusal::ChangedElsewhere>();
+        QVERIFY(elsewhere);
+        QCOMPARE(elsewhere->current,
                  (model::SlotEntry{2, QStringLiteral("Buk"), QStringLiteral("Od b.")}));
-        QVERIFY(a.correctEntry(*first.refusal->current, QStringLiteral("Buk"),
-                               QStringLiteral("Od a."), {})
-                    .ok());
+        QVERIFY(
+            a.correctEntry(elsewhere->current, QStringLiteral("Buk"), QStringLiteral("Od a."), {})
+                .ok());
         EntryDatabase onDisk(m_dir.path());
         QVERIFY(onDisk.load().ok());
         QCOMPARE(onDisk.descriptionOf(QStringLiteral("Buk")), QStringLiteral("Od a."));

@@ -30,6 +30,8 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #ifndef Q_OS_WIN
 #include <sys/inotify.h>
@@ -39,10 +41,18 @@
 
 using model::EntryDatabase;
 using model::Refusal;
-using Reason = model::Refusal::Reason;
 using Kind = model::DatabaseChange::Kind;
 
 namespace {
+
+// A reason's number: its place in Refusal::Reason.
+template <class R, std::size_t I = 0> constexpr int reasonNumber() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, Refusal::Reason>, R>) {
+        return int(I);
+    } else {
+        return reasonNumber<R, I + 1>();
+    }
+}
 
 QByteArray bytesOf(const QString& path) {
     QFile file(path);
@@ -84,12 +94,13 @@ private slots:
         QTest::addColumn<QString>("headword");
         QTest::addColumn<QString>("author");
         QTest::addColumn<int>("reason");
-        QTest::addColumn<int>("field");
-        QTest::newRow("in use in capitals") << "DĄB"
-                                            << "Ola" << int(Reason::HeadwordInUse) << 0;
+        QTest::addColumn<int>("field"); // NotStorable's; -1 for a reason without a field
+        QTest::newRow("in use in capitals")
+            << "DĄB"
+            << "Ola" << reasonNumber<Refusal::HeadwordInUse>() << -1;
         QTest::newRow("pi in the author")
             << "Klon"
-            << "Olaπ" << int(Reason::NotStorable) << int(model::Field::Author);
+            << "Olaπ" << reasonNumber<Refusal::NotStorable>() << int(model::Field::Author);
     }
 
     void refusalsChangeNothingAndSignalNothing() {
@@ -103,8 +114,9 @@ private slots:
         QSignalSpy changed(&m, &EntryDatabase::changed);
         const model::Outcome outcome = m.addEntry(headword, QStringLiteral("Opis."), author);
         QVERIFY(!outcome.ok());
-        QCOMPARE(int(outcome.refusal->reason), reason);
-        QCOMPARE(int(outcome.refusal->field), field);
+        QCOMPARE(int(outcome.refusal->reason.index()), reason);
+        const auto* notStorable = outcome.refusal->as<Refusal::NotStorable>();
+        QCOMPARE(notStorable ? int(notStorable->field) : -1, field);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(m.count(), 2);
         QCOMPARE(bytesOf(path("dane.kvx")), before);
@@ -136,7 +148,7 @@ private slots:
             : operation == QLatin1String("delete") ? m.deleteEntry(QStringLiteral("Dąb"))
                                                    : m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(!outcome.ok());
-        QCOMPARE(outcome.refusal->reason, Reason::SaveFailed);
+        QVERIFY(outcome.refusal->is<Refusal::SaveFailed>());
         QVERIFY2(model::messageOf(*outcome.refusal)
                      .value_or(QString())
                      .contains(QStringLiteral("brak miejsca na dysku")),
@@ -354,7 +366,7 @@ private slots:
         const model::Outcome outcome =
             b.addEntry(QStringLiteral("KLON"), QStringLiteral("Inny."), QStringLiteral("Ola"));
         QVERIFY(!outcome.ok());
-        QCOMPARE(outcome.refusal->reason, Reason::HeadwordInUse);
+        QVERIFY(outcome.refusal->is<Refusal::HeadwordInUse>());
         QVERIFY(b.contains(QStringLiteral("Klon")));
     }
 
@@ -461,7 +473,7 @@ private slots:
             const model::Outcome outcome = m.addEntry(
                 QStringLiteral("Klon"), QStringLiteral("Drzewo."), QStringLiteral("Ola"));
             QVERIFY(!outcome.ok());
-            QCOMPARE(outcome.refusal->reason, Reason::LoadFailed);
+            QVERIFY(outcome.refusal->is<Refusal::LoadFailed>());
             QVERIFY2(model::messageOf(*outcome.refusal)
                          .value_or(QString())
                          .contains(QStringLiteral("uszkodzony")),
@@ -503,7 +515,7 @@ private slots:
         QCOMPARE(other->acquire(0), store::DatabaseLock::State::Held);
         const model::Outcome busy = m.refresh();
         QVERIFY(!busy.ok());
-        QCOMPARE(busy.refusal->reason, Reason::Busy);
+        QVERIFY(busy.refusal->is<Refusal::Busy>());
         QCOMPARE(m.headwords(), (QStringList{"Dąb", "Buk"}));
         other.reset();
         QVERIFY(m.refresh().ok());

@@ -157,7 +157,7 @@ int mixed(model::EntryDatabase& m, int id, int count, quint32 seed) {
             const QString text = QStringLiteral("Poprawione %1.").arg(n);
             answer(QStringLiteral("correct %1 %2").arg(victim, text),
                    was ? m.correctEntry(*was, victim, text, QString())
-                       : model::Outcome{model::Refusal{model::Refusal::Reason::Gone}, {}});
+                       : model::Outcome{model::Refusal{model::Refusal::Gone{}}, {}});
         } else if (roll == 5) {
             const QString name = QStringLiteral("imp-%1-%2.kvx").arg(id).arg(n);
             if (!writeImport(m.folder() + QLatin1Char('/') + name, id, n)) {
