@@ -305,11 +305,11 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         name = folder + QLatin1Char('/') + EntryStore::SaveFilePrefix + saveFileComputerTag() +
                QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
                QLatin1Char('-') + randomName(EntryStore::SaveFileRandomLength);
-        const int error = createNewFile(temporary, name, access);
-        created = error == 0;
+        const FileResult made = createNewFile(temporary, name, access);
+        created = made.ok();
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
             // Not a name taken: the folder refuses.
-            return ReplaceFailure{Step::Create, {error}, {}};
+            return ReplaceFailure{Step::Create, made.error(), {}};
         }
     }
     if (!created) {
@@ -318,8 +318,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     const auto fail = [&](Step step, int errorNumber) {
         temporary.close();
         // One that stays is the save's own, which the next load under the lock clears.
-        if (const int error = removeFile(name)) {
-            noteDropped("cannot remove the save file of a failed save", name, error);
+        if (auto removed = removeFile(name); !removed.ok()) {
+            noteDropped("cannot remove the save file of a failed save", name,
+                        removed.error().errorNumber);
         }
         return ReplaceFailure{step, {errorNumber}, {}};
     };
@@ -345,11 +346,11 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         }
 #endif
     }
-    if (const int error = writeWhole(temporary, content)) {
-        return fail(Step::Write, error);
+    if (auto written = writeWhole(temporary, content); !written.ok()) {
+        return fail(Step::Write, written.error().errorNumber);
     }
-    if (const int error = flushToDisk(temporary)) {
-        return fail(Step::Write, error);
+    if (auto flushed = flushToDisk(temporary); !flushed.ok()) {
+        return fail(Step::Write, flushed.error().errorNumber);
     }
     if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
@@ -361,11 +362,11 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     if (newFile) {
         *newFile = FileStamp::of(name);
     }
-    if (const int error = replaceFile(name, path)) {
-        return fail(Step::Rename, error);
+    if (auto replaced = replaceFile(name, path); !replaced.ok()) {
+        return fail(Step::Rename, replaced.error().errorNumber);
     }
-    if (const int error = syncReplacement(path)) {
-        return ReplaceFailure{Step::FolderSync, {error}, {}};
+    if (auto synced = syncReplacement(path); !synced.ok()) {
+        return ReplaceFailure{Step::FolderSync, synced.error(), {}};
     }
     return std::nullopt;
 }
@@ -397,9 +398,9 @@ bool makeFoldersDurably(const QString& folder) {
         // The folder is there to use either way. Had the disk not confirmed its name, a power
         // cut could still take it away; refusing the folder for that would leave nowhere to
         // save at all.
-        if (const int error = syncFolder(QFileInfo(made).path())) {
+        if (auto synced = syncFolder(QFileInfo(made).path()); !synced.ok()) {
             noteDropped("the disk did not confirm the new folder in", QFileInfo(made).path(),
-                        error);
+                        synced.error().errorNumber);
         }
     }
     return QFileInfo(path).isDir();

@@ -221,8 +221,8 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
         return std::move(opened.error());
     }
     QByteArray content;
-    if (const int error = readToEnd(file, content, EntryTables::LargestFileBytes)) {
-        return unreadable(fileName, {error});
+    if (auto read = readToEnd(file, content, EntryTables::LargestFileBytes); !read.ok()) {
+        return unreadable(fileName, read.error());
     }
     if (content.size() > EntryTables::LargestFileBytes) {
         return tooLarge(fileName, file.size()); // it grew while it was read
@@ -260,10 +260,11 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     }
     auto file = std::make_unique<QFile>();
     for (int attempt = 0;; ++attempt) {
-        const int error = createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly);
-        if (error == 0) {
+        const FileResult made = createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly);
+        if (made.ok()) {
             break;
         }
+        const int error = made.error().errorNumber;
         const QFileInfo there(plainPath());
         if (!there.exists() && !there.isSymbolicLink()) {
             if (error == EEXIST && attempt < 3) {
@@ -279,7 +280,12 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
         // Removed as a name, and the file made again; what still stands there after three
         // removals keeps coming back, for no reason the system could give. One that is gone by
         // the time it is removed is as good as removed.
-        int removeError = attempt < 3 ? removeFile(plainPath()) : 0;
+        int removeError = 0;
+        if (attempt < 3) {
+            if (auto removed = removeFile(plainPath()); !removed.ok()) {
+                removeError = removed.error().errorNumber;
+            }
+        }
         if (removeError == ENOENT) {
             removeError = 0;
         }
@@ -292,8 +298,8 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     }
     m_plain = std::move(file);
     m_plainPath = plainPath();
-    if (const int error = writeWhole(*m_plain, content)) {
-        return fail(error);
+    if (auto written = writeWhole(*m_plain, content); !written.ok()) {
+        return fail(written.error().errorNumber);
     }
     if (&content != &m_plainWritten) {
         m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
@@ -337,7 +343,8 @@ void EntryStore::discardPlainFile() {
 // stays under whatever name it bears now; its name is then removed only while it still names
 // the file made, never another user's file put under it after this one was moved away.
 int EntryStore::emptyAndRemovePlainFile(bool* moved) {
-    const int emptied = emptyFile(*m_plain);
+    const FileResult emptiedFile = emptyFile(*m_plain);
+    const int emptied = emptiedFile.ok() ? 0 : emptiedFile.error().errorNumber;
     const bool same = namesSameFile(*m_plain, m_plainPath);
     m_plain->close();
     m_plain.reset();
@@ -347,8 +354,8 @@ int EntryStore::emptyAndRemovePlainFile(bool* moved) {
         }
         return emptied;
     }
-    const int removed = removeFile(m_plainPath);
-    return removed == ENOENT ? 0 : removed;
+    const FileResult removed = removeFile(m_plainPath);
+    return removed.ok() || removed.error().errorNumber == ENOENT ? 0 : removed.error().errorNumber;
 }
 
 StoreError EntryStore::cannotSave(int errorNumber) const {
@@ -450,8 +457,9 @@ void EntryStore::removeLeftoverSaveFiles() const {
         }
         if (leftover) {
             // One that stays is only clutter, which the next load tries again.
-            if (const int error = removeFile(entries.filePath())) {
-                noteDropped("cannot remove a save file left behind", entries.filePath(), error);
+            if (auto removed = removeFile(entries.filePath()); !removed.ok()) {
+                noteDropped("cannot remove a save file left behind", entries.filePath(),
+                            removed.error().errorNumber);
             }
         }
     }
@@ -479,10 +487,11 @@ std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
     for (;;) {
         qsizetype filled = 0;
         while (filled < DigestChunk) {
-            qsizetype got = 0;
-            if (readSome(file, chunk.get() + filled, DigestChunk - filled, got) != 0) {
+            const auto read = readSome(file, chunk.get() + filled, DigestChunk - filled);
+            if (!read.ok()) {
                 return std::nullopt;
             }
+            const qsizetype got = read.value();
             if (got == 0) {
                 break;
             }
@@ -655,8 +664,8 @@ Result<Done> EntryStore::scramblePlainFile() {
     if (!m_plain) {
         return cannotSave(ENOENT);
     }
-    if (const int error = rewindFile(*m_plain)) {
-        return cannotSave(error);
+    if (auto rewound = rewindFile(*m_plain); !rewound.ok()) {
+        return cannotSave(rewound.error().errorNumber);
     }
     // Only what this copy wrote is ever scrambled into the database: a file that reads back
     // shorter, longer or otherwise (another program wrote it, or put another file in its place
@@ -668,10 +677,11 @@ Result<Done> EntryStore::scramblePlainFile() {
     const QByteArrayView written(m_plainWritten);
     bool same = true;
     for (qsizetype at = 0; same;) {
-        qsizetype got = 0;
-        if (const int error = readSome(*m_plain, m_readBack.data(), Chunk, got)) {
-            return cannotSave(error);
+        const auto read = readSome(*m_plain, m_readBack.data(), Chunk);
+        if (!read.ok()) {
+            return cannotSave(read.error().errorNumber);
         }
+        const qsizetype got = read.value();
         if (got == 0) {
             same = at == written.size();
             break;
@@ -781,7 +791,11 @@ int EntryStore::removePlainFile(bool* moved) {
         return emptyAndRemovePlainFile(moved);
     }
     const QString path = plainPath();
-    return QFileInfo(path).isFile() ? removeFile(path) : 0;
+    if (!QFileInfo(path).isFile()) {
+        return 0;
+    }
+    const FileResult removed = removeFile(path);
+    return removed.ok() ? 0 : removed.error().errorNumber;
 }
 
 Result<Done> EntryStore::save() {

@@ -147,9 +147,9 @@ std::optional<QByteArray> readAll(const FileName& name, Input input) {
         return std::nullopt;
     }
     QByteArray content;
-    if (const int error = store::readToEnd(file, content, largest)) {
+    if (auto read = store::readToEnd(file, content, largest); !read.ok()) {
         printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
-                       .arg(sourceOf(name), streamReason(error, false)));
+                       .arg(sourceOf(name), streamReason(read.error().errorNumber, false)));
         return std::nullopt;
     }
     if (content.size() > largest) {
