@@ -193,17 +193,14 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
         m_store.setLockHeld(true);
     });
     store::DatabaseLock lock(m_store.databaseFolder());
-    switch (lock.acquire(waitMs)) {
-    case store::DatabaseLock::State::Held:
-        break;
-    case store::DatabaseLock::State::Busy:
-        return refused(Reason::Busy, lock.failure());
-    case store::DatabaseLock::State::Unavailable:
+    if (auto acquired = lock.acquire(waitMs); !acquired.ok()) {
+        if (acquired.error().kind == store::StoreError::Kind::Busy) {
+            return refused(Reason::Busy, std::move(acquired.error()));
+        }
         if (access == Access::Change) {
-            return refused(Reason::Unlockable, lock.failure());
+            return refused(Reason::Unlockable, std::move(acquired.error()));
         }
         m_store.setLockHeld(false); // read, but nothing made in the folder
-        break;
     }
     Outcome outcome = operation();
     // The database was replaced on the disk between this copy's reading and its rename (by a

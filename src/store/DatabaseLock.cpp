@@ -132,9 +132,12 @@ void DatabaseLock::releaseLockFile() {
     m_lockFile.reset();
 }
 
-DatabaseLock::State DatabaseLock::acquire(int waitMs) {
+Result<void> DatabaseLock::acquire(int waitMs) {
     m_state = take(waitMs);
-    return m_state;
+    if (m_state == State::Held) {
+        return {};
+    }
+    return failure();
 }
 
 #ifndef Q_OS_WIN

@@ -188,17 +188,20 @@ QString saveFileComputerTag() {
 
 #ifdef Q_OS_WIN
 
-LinkEnd followLinks(const QString& path) {
+Result<QString, LinkFailure> followLinks(const QString& path) {
     QString at = path;
-    for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
+    for (int links = 0; links < MaxLinksFollowed; ++links) {
         const QFileInfo info(at);
         if (!info.isSymbolicLink()) {
             const bool missing = at != path && !info.exists();
-            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached, at, {}, {}, {}};
+            if (missing) {
+                return LinkFailure{LinkFailure::Why::Missing, at, {}, {}, {}};
+            }
+            return at;
         }
         at = info.symLinkTarget();
     }
-    return {LinkEnd::State::TooDeep, at, {}, {}, {}};
+    return LinkFailure{LinkFailure::Why::TooDeep, at, {}, {}, {}};
 }
 
 #else
@@ -232,18 +235,17 @@ QByteArray folderOf(const QByteArray& path) {
 
 } // namespace
 
-LinkEnd followLinks(const QString& path) {
+Result<QString, LinkFailure> followLinks(const QString& path) {
     const QByteArray start = QFile::encodeName(path);
     QByteArray at = start;
-    for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
+    for (int links = 0; links < MaxLinksFollowed; ++links) {
         struct stat status {};
         if (::lstat(at.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             const bool missing = at != start && ::access(at.constData(), F_OK) != 0;
-            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached,
-                    QFile::decodeName(at),
-                    {},
-                    {},
-                    {}};
+            if (missing) {
+                return LinkFailure{LinkFailure::Why::Missing, QFile::decodeName(at), {}, {}, {}};
+            }
+            return QFile::decodeName(at);
         }
         const QByteArray folder = folderOf(at);
         QByteArray target(qsizetype(status.st_size > 0 ? status.st_size : 255) + 1,
@@ -254,7 +256,7 @@ LinkEnd followLinks(const QString& path) {
             target.resize(target.size() * 2); // grown since it was looked at
         }
         if (length < 0) {
-            return {LinkEnd::State::Missing, QFile::decodeName(at), {}, {}, {}};
+            return LinkFailure{LinkFailure::Why::Missing, QFile::decodeName(at), {}, {}, {}};
         }
         target.resize(length);
         // Where a relative link leads is told from the folder it lies in, named in full.
@@ -263,25 +265,25 @@ LinkEnd followLinks(const QString& path) {
         const QByteArray next = target.startsWith('/') ? target : base + '/' + target;
         const QString shown = QFile::decodeName(next);
         if (!linkTrusted(status, folder)) {
-            return {LinkEnd::State::Foreign, shown, QFile::decodeName(at), userName(status.st_uid),
-                    QDir::cleanPath(shown)};
+            return LinkFailure{LinkFailure::Why::Foreign, shown, QFile::decodeName(at),
+                               userName(status.st_uid), QDir::cleanPath(shown)};
         }
         // Qt's file functions know a name by its text: one whose bytes the text does not give
         // back would be another file.
         if (QFile::encodeName(shown) != next) {
-            return {LinkEnd::State::NotUtf8, shown, QFile::decodeName(at), {}, shown};
+            return LinkFailure{LinkFailure::Why::NotUtf8, shown, QFile::decodeName(at), {}, shown};
         }
         at = QFile::encodeName(QDir::cleanPath(shown));
     }
-    return {LinkEnd::State::TooDeep, QFile::decodeName(at), {}, {}, {}};
+    return LinkFailure{LinkFailure::Why::TooDeep, QFile::decodeName(at), {}, {}, {}};
 }
 
 #endif
 
-std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
-                                                 const std::function<int()>& faultBeforeRename,
-                                                 const std::function<bool()>& stillCurrent,
-                                                 FileStamp* newFile) {
+Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
+                                                const std::function<int()>& faultBeforeRename,
+                                                const std::function<bool()>& stillCurrent,
+                                                FileStamp* newFile) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
@@ -368,7 +370,7 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     if (auto synced = syncReplacement(path); !synced.ok()) {
         return ReplaceFailure{Step::FolderSync, synced.error(), {}};
     }
-    return std::nullopt;
+    return {};
 }
 
 bool makeFoldersDurably(const QString& folder) {

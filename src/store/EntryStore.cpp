@@ -159,24 +159,26 @@ Result<void> EntryStore::beginOperation() {
 // Follows dane.kvx link by link to the file itself.
 Result<void> EntryStore::locate() {
     const QString named = pathOf(DatabaseName);
-    const LinkEnd end = followLinks(named);
-    switch (end.state) {
-    case LinkEnd::State::Reached:
-        m_placePath = end.path;
-        m_placeFolder = QFileInfo(end.path).absolutePath();
+    const auto followed = followLinks(named);
+    if (followed.ok()) {
+        m_placePath = followed.value();
+        m_placeFolder = QFileInfo(m_placePath).absolutePath();
         m_fileSystem = fileSystemOf(m_placeFolder);
         return {};
-    case LinkEnd::State::Missing: {
+    }
+    const LinkFailure& end = followed.error();
+    switch (end.why) {
+    case LinkFailure::Why::Missing: {
         m_saveAllowed = false;
         StoreError error(StoreError::Cause::LinkToNothing);
         error.file = named;
         error.target = end.path;
         return error;
     }
-    case LinkEnd::State::Foreign:
-    case LinkEnd::State::NotUtf8: {
+    case LinkFailure::Why::Foreign:
+    case LinkFailure::Why::NotUtf8: {
         m_saveAllowed = false;
-        StoreError error(end.state == LinkEnd::State::Foreign ? StoreError::Cause::LinkNotTrusted
+        StoreError error(end.why == LinkFailure::Why::Foreign ? StoreError::Cause::LinkNotTrusted
                                                               : StoreError::Cause::LinkNameNotUtf8);
         error.file = named;
         if (end.link != named) {
@@ -186,13 +188,13 @@ Result<void> EntryStore::locate() {
         error.target = end.target;
         return error;
     }
-    case LinkEnd::State::TooDeep:
+    case LinkFailure::Why::TooDeep:
         break;
     }
     m_saveAllowed = false;
     StoreError error(StoreError::Cause::LinkTooDeep);
     error.file = named;
-    error.limit = LinkEnd::MaxLinks;
+    error.limit = MaxLinksFollowed;
     return error;
 }
 
@@ -717,10 +719,10 @@ StoreError EntryStore::splitLine(int line) const {
 // where the link points, and the link stays), the one way every database file is replaced.
 Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     FileStamp made;
-    const auto failure = replaceFileDurably(
+    const auto replaced = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
         [this] { return stillTheVersionRead(); }, &made);
-    if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
+    if (replaced.ok() || replaced.error().step == ReplaceFailure::Step::FolderSync) {
         (void)injectedFault(FileStep::Replaced);
         // The digest of what was written, from memory: the file is not read back for it.
         const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
@@ -745,29 +747,30 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
             }
         }
     }
-    if (!failure) {
+    if (replaced.ok()) {
         return Done{};
     }
-    switch (failure->step) {
+    switch (replaced.error().step) {
     case ReplaceFailure::Step::FolderSync:
         // The new database is in place and whole; what the disk did not confirm is that the
         // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
         // screen shows what the file holds.
-        return Done{leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber)};
+        return Done{
+            leftover(StoreError::Cause::FolderNotSynced, replaced.error().fault.errorNumber)};
     case ReplaceFailure::Step::NotRegular:
     case ReplaceFailure::Step::KeepOwner: {
-        StoreError error(failure->step == ReplaceFailure::Step::NotRegular
+        StoreError error(replaced.error().step == ReplaceFailure::Step::NotRegular
                              ? StoreError::Cause::NotRegular
                              : StoreError::Cause::OwnerNotKept);
         error.file = m_placePath;
-        error.fault = failure->fault;
+        error.fault = replaced.error().fault;
         return error;
     }
     case ReplaceFailure::Step::Attributes: {
         StoreError error(StoreError::Cause::AttributesNotKept);
         error.file = m_placePath;
-        error.fault = failure->fault;
-        error.text = failure->attribute;
+        error.fault = replaced.error().fault;
+        error.text = replaced.error().attribute;
         return error;
     }
     case ReplaceFailure::Step::Changed: {
@@ -780,7 +783,7 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     case ReplaceFailure::Step::Rename:
         break;
     }
-    return cannotSave(failure->fault.errorNumber);
+    return cannotSave(replaced.error().fault.errorNumber);
 }
 
 int EntryStore::removePlainFile(bool* moved) {
