@@ -464,17 +464,17 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             auto merged = m_store.mergeImportFile(fileName);
             if (!merged.ok()) {
-                return refused(Reason::FileRefused, merged.error());
-            }
-            store::MergeResult& merge = merged.value();
-            if (merge.entriesOver) {
-                return mergeOver(Reason::EntriesOver, fileName);
-            }
-            if (merge.authorsOver) {
-                return mergeOver(Reason::AuthorsOver, fileName);
+                switch (merged.error().cause) {
+                case store::StoreError::Cause::TooManyEntries:
+                    return mergeOver(Reason::EntriesOver, fileName);
+                case store::StoreError::Cause::TooManyAuthors:
+                    return mergeOver(Reason::AuthorsOver, fileName);
+                default:
+                    return refused(Reason::FileRefused, merged.error());
+                }
             }
             const store::EntryTables snapshot = m_store.tables();
-            m_store.tables() = std::move(merge.tables);
+            m_store.tables() = std::move(merged.value());
             Outcome outcome = save(snapshot);
             if (!outcome.ok()) {
                 return outcome;

@@ -616,7 +616,7 @@ Result<Done> EntryStore::load() {
     return handedOver;
 }
 
-Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
+Result<EntryTables> EntryStore::mergeImportFile(const QString& fileName) {
     RecordReader reader;
     Merger merger(*m_tables);
     auto read = readPlain(fileName, FileStep::ReadImport, [&](const QByteArray& line) {
@@ -630,7 +630,17 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
         return overLong(fileName, reader.soFar());
     }
     if (read.value().stopped) {
-        return std::move(merger.finish()); // refused: nothing is handed over
+        // Refused: nothing is handed over.
+        auto merged = merger.finish();
+        if (merged.ok()) {
+            return std::move(merged.value());
+        }
+        const bool entries = merged.error() == MergeOver::Entries;
+        StoreError error(entries ? StoreError::Cause::TooManyEntries
+                                 : StoreError::Cause::TooManyAuthors);
+        error.file = fileName;
+        error.limit = entries ? EntryTables::EntryCapacity : EntryTables::AuthorCapacity;
+        return error;
     }
     if (const int cut = reader.finish().truncatedAt; cut > 0) {
         return damaged(fileName, cut);
@@ -640,7 +650,7 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     if (const Done handedOver = handOverThroughPlainFile(read.value().plain); handedOver.notice) {
         noteDropped("the import's plain file stays until the save:", *handedOver.notice);
     }
-    return std::move(merger.finish());
+    return std::move(merger.finish().value());
 }
 
 Result<void> EntryStore::writeRecordsToPlainFile() {
