@@ -3,12 +3,12 @@
 
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
 #include <QString>
-
-#include "store/StoreError.h"
 
 #include <limits>
 

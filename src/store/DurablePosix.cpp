@@ -16,15 +16,6 @@
 
 namespace store {
 
-namespace {
-
-// Done when the call gave no error number, else its fault.
-FileResult resultOf(int error) {
-    return error == 0 ? FileResult{} : FileResult{FileFault{error}};
-}
-
-} // namespace
-
 FileResult createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     const mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0666;
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -59,7 +50,10 @@ FileResult writeWhole(QFileDevice& file, QByteArrayView content) {
 }
 
 FileResult rewindFile(QFileDevice& file) {
-    return resultOf(::lseek(file.handle(), 0, SEEK_SET) < 0 ? errno : 0);
+    if (::lseek(file.handle(), 0, SEEK_SET) < 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
 FileResult readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
@@ -115,7 +109,11 @@ Result<qsizetype, FileFault> readSome(QFileDevice& file, char* data, qsizetype s
 }
 
 FileResult removeFile(const QString& path) {
-    return resultOf(::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno);
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
 FileResult emptyFile(QFileDevice& file) {
@@ -144,14 +142,19 @@ qint64 otherNamesOf(const QString& path) {
 }
 
 FileResult flushToDisk(QFileDevice& file) {
-    return resultOf(::fsync(file.handle()) == 0 ? 0 : errno);
+    if (::fsync(file.handle()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
 FileResult replaceFile(const QString& from, const QString& to) {
-    return resultOf(
-        std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
-            ? 0
-            : errno);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
 FileResult syncReplacement(const QString& path) {
@@ -166,7 +169,10 @@ FileResult syncFolder(const QString& folder) {
     }
     const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return resultOf(error);
+    if (error != 0) {
+        return FileFault{error};
+    }
+    return {};
 }
 
 } // namespace store

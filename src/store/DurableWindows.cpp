@@ -19,11 +19,6 @@
 namespace store {
 namespace {
 
-// Done when the call gave no error number, else its fault.
-FileResult resultOf(int error) {
-    return error == 0 ? FileResult{} : FileResult{FileFault{error}};
-}
-
 // The security identifier of this user's account, as the process's access token names it, in
 // sid; 0 or the error number of the call that failed.
 int currentUserSid(std::vector<BYTE>& sid) {
@@ -124,8 +119,10 @@ FileResult rewindFile(QFileDevice& file) {
         return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
     LARGE_INTEGER start{};
-    return resultOf(::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) ? 0
-                                                                           : lastWindowsError());
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 FileResult readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
@@ -191,7 +188,10 @@ Result<qsizetype, FileFault> readSome(QFileDevice& file, char* data, qsizetype s
 
 FileResult removeFile(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    return resultOf(::DeleteFileW(name.c_str()) ? 0 : lastWindowsError());
+    if (!::DeleteFileW(name.c_str())) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 FileResult emptyFile(QFileDevice& file) {
@@ -250,7 +250,10 @@ FileResult flushToDisk(QFileDevice& file) {
     if (handle == INVALID_HANDLE_VALUE) {
         return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
-    return resultOf(::FlushFileBuffers(handle) ? 0 : lastWindowsError());
+    if (!::FlushFileBuffers(handle)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 // The file's content is on the disk already (flushToDisk, FlushFileBuffers). MoveFileEx then
@@ -259,10 +262,11 @@ FileResult flushToDisk(QFileDevice& file) {
 FileResult replaceFile(const QString& from, const QString& to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    return resultOf(::MoveFileExW(source.c_str(), target.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                        ? 0
-                        : lastWindowsError());
+    if (!::MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 // A flush of the moved file commits the file system's own record of the move before the save
@@ -277,7 +281,10 @@ FileResult syncReplacement(const QString& path) {
     }
     const int error = ::FlushFileBuffers(moved) ? 0 : lastWindowsError();
     ::CloseHandle(moved);
-    return resultOf(error);
+    if (error != 0) {
+        return FileFault{error};
+    }
+    return {};
 }
 
 // Windows has no sync of a folder's names of its own; syncReplacement flushes a move.
