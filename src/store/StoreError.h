@@ -122,9 +122,9 @@ struct [[nodiscard]] StoreError {
 };
 
 // What an operation that can fail gives back: its value, or the failure that kept it from one,
-// a StoreError unless said otherwise (the file primitives of Durable.h give a FileFault, the
-// durable replace a ReplaceFailure). Result<void> is the same for an operation that gives
-// nothing back but may fail.
+// a StoreError unless E names another (the file primitives of Durable.h give a FileFault, the
+// durable replace a ReplaceFailure, followLinks a LinkFailure, a merge a MergeOver). Result<void>
+// is the same for an operation that gives nothing back but may fail.
 template <typename T, typename E = StoreError> class [[nodiscard]] Result {
 public:
     Result(T value)
