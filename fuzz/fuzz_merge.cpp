@@ -31,14 +31,14 @@ const store::EntryTables& fullTables() {
 }
 
 void mergeInto(const store::EntryTables& current, const store::RecordList& file) {
-    const store::MergeResult result = store::mergeRecords(current, file);
-    const store::EntryTables& t = result.tables;
+    const auto result = store::mergeRecords(current, file);
+    if (!result.ok()) {
+        return; // refused: no tables come of it, and the current ones are not touched
+    }
+    const store::EntryTables& t = result.value();
     if (t.entryCount > store::EntryTables::EntryCapacity ||
         t.authorCount > store::EntryTables::AuthorCapacity) {
         std::abort();
-    }
-    if (!result.ok() && !(t == current)) {
-        std::abort(); // a refused merge changes nothing
     }
     for (int i = 1; i <= current.entryCount; ++i) {
         if (t.headwords[i] != current.headwords[i] ||
@@ -46,13 +46,11 @@ void mergeInto(const store::EntryTables& current, const store::RecordList& file)
             std::abort(); // entries in use keep their descriptions
         }
     }
-    if (result.ok()) {
-        for (const store::Record& r : file.records) {
-            const bool there = r.kind == store::Record::Kind::Author ? t.findAuthor(r.name) != 0
-                                                                     : t.findHeadword(r.name) != 0;
-            if (!there) {
-                std::abort();
-            }
+    for (const store::Record& r : file.records) {
+        const bool there = r.kind == store::Record::Kind::Author ? t.findAuthor(r.name) != 0
+                                                                 : t.findHeadword(r.name) != 0;
+        if (!there) {
+            std::abort();
         }
     }
 }

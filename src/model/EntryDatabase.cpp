@@ -201,17 +201,14 @@ Outcome EntryDatabase::underLock(const std::function<Outcome()>& operation, int 
         m_store.setLockHeld(true);
     });
     store::DatabaseLock lock(m_store.databaseFolder());
-    switch (lock.acquire(waitMs)) {
-    case store::DatabaseLock::State::Held:
-        break;
-    case store::DatabaseLock::State::Busy:
-        return refused(Refusal::Busy{lock.failure()});
-    case store::DatabaseLock::State::Unavailable:
+    if (auto acquired = lock.acquire(waitMs); !acquired.ok()) {
+        if (acquired.error().kind == store::StoreError::Kind::Busy) {
+            return refused(Refusal::Busy{std::move(acquired.error())});
+        }
         if (access == Access::Change) {
-            return refused(Refusal::Unlockable{lock.failure()});
+            return refused(Refusal::Unlockable{std::move(acquired.error())});
         }
         m_store.setLockHeld(false); // read, but nothing made in the folder
-        break;
     }
     Outcome outcome = operation();
     // The database was replaced on the disk between this copy's reading and its rename (by a
@@ -470,17 +467,17 @@ Outcome EntryDatabase::mergeFile(const QString& fileName) {
             }
             auto merged = m_store.mergeImportFile(fileName);
             if (!merged.ok()) {
-                return refused(Refusal::FileRefused{merged.error()});
-            }
-            store::MergeResult& merge = merged.value();
-            if (merge.entriesOver) {
-                return refused(Refusal::EntriesOver{fileName});
-            }
-            if (merge.authorsOver) {
-                return refused(Refusal::AuthorsOver{fileName});
+                switch (merged.error().cause) {
+                case store::StoreError::Cause::TooManyEntries:
+                    return refused(Refusal::EntriesOver{fileName});
+                case store::StoreError::Cause::TooManyAuthors:
+                    return refused(Refusal::AuthorsOver{fileName});
+                default:
+                    return refused(Refusal::FileRefused{merged.error()});
+                }
             }
             const store::EntryTables snapshot = m_store.tables();
-            m_store.tables() = std::move(merge.tables);
+            m_store.tables() = std::move(merged.value());
             Outcome outcome = save(snapshot);
             if (!outcome.ok()) {
                 return outcome;

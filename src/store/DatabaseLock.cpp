@@ -74,13 +74,14 @@ bool folderRefuses(int error) {
 
 // Removes the lock file's name. On Windows a copy reading whose lock it is keeps it from being
 // removed for that moment: the removal is tried again for a while.
-int removeLockFile(const QString& path) {
-    int error = removeFile(path);
-    for (int tries = 0; error == EBUSY && tries < 200; ++tries) {
+FileResult removeLockFile(const QString& path) {
+    FileResult removed = removeFile(path);
+    for (int tries = 0; !removed.ok() && removed.error().errorNumber == EBUSY && tries < 200;
+         ++tries) {
         QThread::msleep(1);
-        error = removeFile(path);
+        removed = removeFile(path);
     }
-    return error;
+    return removed;
 }
 
 } // namespace
@@ -123,17 +124,20 @@ void DatabaseLock::releaseLockFile() {
     if (own) {
         // One that stays names this process, which has ended by the time anyone looks: it is
         // taken over on this computer, and named to the user on another.
-        if (const int error = removeLockFile(m_lockPath)) {
-            noteDropped("cannot remove the lock file", m_lockPath, error);
+        if (auto removed = removeLockFile(m_lockPath); !removed.ok()) {
+            noteDropped("cannot remove the lock file", m_lockPath, removed.error().errorNumber);
         }
     }
     m_lockFile->close();
     m_lockFile.reset();
 }
 
-DatabaseLock::State DatabaseLock::acquire(int waitMs) {
+Result<void> DatabaseLock::acquire(int waitMs) {
     m_state = take(waitMs);
-    return m_state;
+    if (m_state == State::Held) {
+        return {};
+    }
+    return failure();
 }
 
 #ifndef Q_OS_WIN
@@ -173,11 +177,11 @@ DatabaseLock::FolderTry DatabaseLock::lockFolder() {
 
 DatabaseLock::FileTry DatabaseLock::makeLockFile() {
     auto file = std::make_unique<QFile>();
-    const int error = createNewFile(*file, m_lockPath, NewFileAccess::Usual);
-    if (error == EEXIST) {
-        return lookAtLockFile();
-    }
-    if (error != 0) {
+    if (auto made = createNewFile(*file, m_lockPath, NewFileAccess::Usual); !made.ok()) {
+        const int error = made.error().errorNumber;
+        if (error == EEXIST) {
+            return lookAtLockFile();
+        }
         // A name taken by something createNewFile cannot say EEXIST for (a link on some
         // systems, a folder on Windows) is looked at as any other.
         if (QFileInfo::exists(m_lockPath) || QFileInfo(m_lockPath).isSymbolicLink()) {
@@ -194,13 +198,14 @@ DatabaseLock::FileTry DatabaseLock::makeLockFile() {
         noteDropped("cannot make readable to all the lock file", m_lockPath, errno);
     }
 #endif
-    if (const int written = writeWhole(*file, LockHolder::thisProcess().toText())) {
+    if (auto written = writeWhole(*file, LockHolder::thisProcess().toText()); !written.ok()) {
         file->close();
-        if (const int removed = removeFile(m_lockPath)) {
-            noteDropped("cannot remove the lock file left half written", m_lockPath, removed);
+        if (auto removed = removeFile(m_lockPath); !removed.ok()) {
+            noteDropped("cannot remove the lock file left half written", m_lockPath,
+                        removed.error().errorNumber);
         }
-        m_error = written;
-        m_lockFileRefused = folderRefuses(written);
+        m_error = written.error().errorNumber;
+        m_lockFileRefused = folderRefuses(m_error);
         return FileTry::Failed;
     }
 #ifndef Q_OS_WIN
@@ -237,7 +242,7 @@ DatabaseLock::FileTry DatabaseLock::lookAtLockFile() {
         return FileTry::Obstacle; // the copies make it readable by all
     }
     QByteArray text;
-    if (readToEnd(found, text, 4096) != 0) {
+    if (!readToEnd(found, text, 4096).ok()) {
         return FileTry::Obstacle;
     }
     m_holder = LockHolder::fromText(text);
@@ -266,8 +271,9 @@ DatabaseLock::FileTry DatabaseLock::lookAtLockFile() {
 #endif
     found.close();
     m_holder.reset();
-    if (const int error = removeLockFile(m_lockPath); error != 0 && error != ENOENT) {
-        m_error = error;
+    if (auto removed = removeLockFile(m_lockPath);
+        !removed.ok() && removed.error().errorNumber != ENOENT) {
+        m_error = removed.error().errorNumber;
         return FileTry::Obstacle;
     }
     return makeLockFile();

@@ -33,7 +33,7 @@ namespace store {
 //   only, so this lock reaches the copies of every computer that uses the folder, on Linux and
 //   on Windows alike; where the server keeps byte-range locks too, the file also carries one.
 // A lock file left by a copy of this computer that has ended is taken over; one of another
-// computer is never broken: the copy waiting for it is told whose it is (failure()).
+// computer is never broken: the copy waiting for it is told whose it is (acquire's StoreError).
 // Where something that cannot be a lock file stands under its name (a folder, a link, a file
 // nobody may read), a folder of this computer's own disks is locked by flock alone, which
 // reaches every copy that can reach such a folder; a shared folder is then not locked at all.
@@ -47,24 +47,18 @@ public:
     // maker was killed before it wrote them: taken over once it is this old.
     static constexpr qint64 HalfMadeMs = 10000;
 
-    enum class State {
-        Held,        // this copy holds the lock
-        Busy,        // another copy held it all the while
-        Unavailable, // the folder cannot be locked (failure() says why)
-    };
-
     explicit DatabaseLock(const QString& folder);
     ~DatabaseLock();
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-    [[nodiscard]] State acquire(int waitMs = WaitMs);
-
-    // What kept the lock from this copy, once acquire has not given it: LockBusy (with the
-    // holder of the lock file, when one was found), LockUnavailable with what could not be
-    // locked and why, LockObstacle, or CannotSave when the folder does not let this user make
-    // a file in it.
-    StoreError failure() const;
+    // Takes the lock, waiting up to waitMs for another copy to let it go. When it is not
+    // taken, the StoreError says what kept it from this copy: LockBusy, of kind Busy, when
+    // another copy held it all the while (with the holder of the lock file, when one was
+    // found); when the folder cannot be locked, LockUnavailable with what could not be locked
+    // and why, LockObstacle, or CannotSave when the folder does not let this user make a file
+    // in it.
+    [[nodiscard]] Result<void> acquire(int waitMs = WaitMs);
 
     // The file system of the folder, as the lock found it.
     const FileSystemInfo& fileSystem() const { return m_fileSystem; }
@@ -77,8 +71,15 @@ public:
     static void setBetweenOpenAndLockForTesting(std::function<void()> step);
 
 private:
+    enum class State {
+        Held,        // this copy holds the lock
+        Busy,        // another copy held it all the while
+        Unavailable, // the folder cannot be locked (failure() says why)
+    };
     enum class FileTry { Made, Taken, Obstacle, Failed };
     State take(int waitMs);
+    // What kept the lock from this copy, once take has not given it (see acquire).
+    StoreError failure() const;
     FileTry makeLockFile();
     // What stands under the lock file's name, once making it found the name taken: Taken by a
     // holder (m_holder), an Obstacle, or Made after taking over a stale one.

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
@@ -12,8 +14,10 @@
 
 namespace store {
 
-// The file calls the store makes on each system itself. Each returns 0 when it worked, or the
-// error number of the system call that failed, taken right at that call (FileError.h).
+// The file calls the store makes on each system itself. Each gives back a FileResult: done, or
+// the FileFault with the error number of the system call that failed, taken right at that call
+// (FileError.h). readSome gives what it read the same way.
+using FileResult = Result<void, FileFault>;
 
 // Who may open a file made by createNewFile.
 enum class NewFileAccess {
@@ -26,31 +30,32 @@ enum class NewFileAccess {
 // already stands there, a link included (nothing is followed, truncated or written through).
 // The file is open on the new file's handle, with path as its fileName(); a later read or
 // write goes through the handle, never through that name.
-[[nodiscard]] int createNewFile(QFile& file, const QString& path, NewFileAccess access);
+[[nodiscard]] FileResult createNewFile(QFile& file, const QString& path, NewFileAccess access);
 
 // Reads and writes go to the file's handle itself, past Qt's buffers, so that what the system
 // says of a failure reaches the caller as it said it. A file read or written with these is read
 // or written with these alone.
 
 // Writes all of content at the handle's place.
-[[nodiscard]] int writeWhole(QFileDevice& file, QByteArrayView content);
+[[nodiscard]] FileResult writeWhole(QFileDevice& file, QByteArrayView content);
 // Puts the handle's place back at the start of the file.
-[[nodiscard]] int rewindFile(QFileDevice& file);
+[[nodiscard]] FileResult rewindFile(QFileDevice& file);
 // Reads from the handle's place to the end of the file (of a pipe: until it is closed) into
 // content, or until content holds more than largest bytes: it then holds largest + 1.
-[[nodiscard]] int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest);
-[[nodiscard]] inline int readToEnd(QFileDevice& file, QByteArray& content) {
+[[nodiscard]] FileResult readToEnd(QFileDevice& file, QByteArray& content, qint64 largest);
+[[nodiscard]] inline FileResult readToEnd(QFileDevice& file, QByteArray& content) {
     return readToEnd(file, content, std::numeric_limits<qsizetype>::max() - 1);
 }
 
-// Reads up to size bytes from the handle's place into data; got is 0 at the end of the file.
-[[nodiscard]] int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got);
+// Reads up to size bytes from the handle's place into data and gives how many it read: 0 at
+// the end of the file.
+[[nodiscard]] Result<qsizetype, FileFault> readSome(QFileDevice& file, char* data, qsizetype size);
 
 // Removes the name path, a link and not what it leads to.
-[[nodiscard]] int removeFile(const QString& path);
+[[nodiscard]] FileResult removeFile(const QString& path);
 
 // Cuts an open file to nothing through its handle, whatever name it bears by now.
-[[nodiscard]] int emptyFile(QFileDevice& file);
+[[nodiscard]] FileResult emptyFile(QFileDevice& file);
 
 // Whether path (not followed, if it is a link) still names the very file that is open.
 [[nodiscard]] bool namesSameFile(QFileDevice& file, const QString& path);
@@ -61,20 +66,20 @@ enum class NewFileAccess {
 // What it takes for written data to survive a power cut, on each system.
 
 // Pushes what the system holds of an open file's content to the disk.
-[[nodiscard]] int flushToDisk(QFileDevice& file);
+[[nodiscard]] FileResult flushToDisk(QFileDevice& file);
 
 // Puts the file from in the place of the file to, in one step: a reader finds either the old
 // file whole or the new one.
-[[nodiscard]] int replaceFile(const QString& from, const QString& to);
+[[nodiscard]] FileResult replaceFile(const QString& from, const QString& to);
 
 // Makes a replacement by replaceFile outlast a power cut: on Linux the folder's names are
 // synced, on Windows the moved file is flushed, which commits the file system's own record of
-// the move (on NTFS, its log). An error number means the disk did not confirm it: the new file
+// the move (on NTFS, its log). A fault means the disk did not confirm it: the new file
 // is whole and in place either way, but after a power cut the old one may be back.
-[[nodiscard]] int syncReplacement(const QString& path);
+[[nodiscard]] FileResult syncReplacement(const QString& path);
 
 // Makes the names of the folder (a rename that replaced a file in it, a file or folder made in
-// it) durable, as above. Windows has no such sync: 0 there.
-[[nodiscard]] int syncFolder(const QString& folder);
+// it) durable, as above. Windows has no such sync: always done there.
+[[nodiscard]] FileResult syncFolder(const QString& folder);
 
 } // namespace store

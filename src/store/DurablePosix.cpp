@@ -16,22 +16,23 @@
 
 namespace store {
 
-int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
+FileResult createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     const mode_t mode = access == NewFileAccess::OwnerOnly ? 0600 : 0666;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-        return errno;
+        return FileFault{errno};
     }
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return EMFILE; // Qt takes any open descriptor but for want of room for one more file
+        return FileFault{
+            EMFILE}; // Qt takes any open descriptor but for want of room for one more file
     }
-    return 0;
+    return {};
 }
 
-int writeWhole(QFileDevice& file, QByteArrayView content) {
+FileResult writeWhole(QFileDevice& file, QByteArrayView content) {
     const int fd = file.handle();
     qsizetype done = 0;
     while (done < content.size()) {
@@ -41,18 +42,21 @@ int writeWhole(QFileDevice& file, QByteArrayView content) {
             if (error == EINTR) {
                 continue;
             }
-            return error;
+            return FileFault{error};
         }
         done += written;
     }
-    return 0;
+    return {};
 }
 
-int rewindFile(QFileDevice& file) {
-    return ::lseek(file.handle(), 0, SEEK_SET) < 0 ? errno : 0;
+FileResult rewindFile(QFileDevice& file) {
+    if (::lseek(file.handle(), 0, SEEK_SET) < 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
-int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
+FileResult readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
     const int fd = file.handle();
     content.clear();
     // A regular file is read into room made for its size, and its end found with the one byte
@@ -78,7 +82,7 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             if (error == EINTR) {
                 continue;
             }
-            return error;
+            return FileFault{error};
         }
         if (inPlace) {
             content.resize(at + got);
@@ -89,34 +93,36 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             break;
         }
     }
-    return 0;
+    return {};
 }
 
-int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got) {
+Result<qsizetype, FileFault> readSome(QFileDevice& file, char* data, qsizetype size) {
     for (;;) {
         const ssize_t read = ::read(file.handle(), data, size_t(size));
         if (read >= 0) {
-            got = qsizetype(read);
-            return 0;
+            return qsizetype(read);
         }
         if (errno != EINTR) {
-            got = 0;
-            return errno;
+            return FileFault{errno};
         }
     }
 }
 
-int removeFile(const QString& path) {
-    return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+FileResult removeFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
-int emptyFile(QFileDevice& file) {
+FileResult emptyFile(QFileDevice& file) {
     while (::ftruncate(file.handle(), 0) != 0) {
         if (errno != EINTR) {
-            return errno;
+            return FileFault{errno};
         }
     }
-    return 0;
+    return {};
 }
 
 bool namesSameFile(QFileDevice& file, const QString& path) {
@@ -135,29 +141,38 @@ qint64 otherNamesOf(const QString& path) {
     return qint64(status.st_nlink) - 1;
 }
 
-int flushToDisk(QFileDevice& file) {
-    return ::fsync(file.handle()) == 0 ? 0 : errno;
+FileResult flushToDisk(QFileDevice& file) {
+    if (::fsync(file.handle()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
-int replaceFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
-               ? 0
-               : errno;
+FileResult replaceFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(source.constData(), target.constData()) != 0) {
+        return FileFault{errno};
+    }
+    return {};
 }
 
-int syncReplacement(const QString& path) {
+FileResult syncReplacement(const QString& path) {
     return syncFolder(QFileInfo(path).path());
 }
 
-int syncFolder(const QString& folder) {
+FileResult syncFolder(const QString& folder) {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return errno;
+        return FileFault{errno};
     }
     const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return error;
+    if (error != 0) {
+        return FileFault{error};
+    }
+    return {};
 }
 
 } // namespace store

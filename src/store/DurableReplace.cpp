@@ -188,17 +188,20 @@ QString saveFileComputerTag() {
 
 #ifdef Q_OS_WIN
 
-LinkEnd followLinks(const QString& path) {
+Result<QString, LinkFailure> followLinks(const QString& path) {
     QString at = path;
-    for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
+    for (int links = 0; links < MaxLinksFollowed; ++links) {
         const QFileInfo info(at);
         if (!info.isSymbolicLink()) {
             const bool missing = at != path && !info.exists();
-            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached, at, {}, {}, {}};
+            if (missing) {
+                return LinkFailure{LinkFailure::Why::Missing, at, {}, {}, {}};
+            }
+            return at;
         }
         at = info.symLinkTarget();
     }
-    return {LinkEnd::State::TooDeep, at, {}, {}, {}};
+    return LinkFailure{LinkFailure::Why::TooDeep, at, {}, {}, {}};
 }
 
 #else
@@ -232,18 +235,17 @@ QByteArray folderOf(const QByteArray& path) {
 
 } // namespace
 
-LinkEnd followLinks(const QString& path) {
+Result<QString, LinkFailure> followLinks(const QString& path) {
     const QByteArray start = QFile::encodeName(path);
     QByteArray at = start;
-    for (int links = 0; links < LinkEnd::MaxLinks; ++links) {
+    for (int links = 0; links < MaxLinksFollowed; ++links) {
         struct stat status {};
         if (::lstat(at.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             const bool missing = at != start && ::access(at.constData(), F_OK) != 0;
-            return {missing ? LinkEnd::State::Missing : LinkEnd::State::Reached,
-                    QFile::decodeName(at),
-                    {},
-                    {},
-                    {}};
+            if (missing) {
+                return LinkFailure{LinkFailure::Why::Missing, QFile::decodeName(at), {}, {}, {}};
+            }
+            return QFile::decodeName(at);
         }
         const QByteArray folder = folderOf(at);
         QByteArray target(qsizetype(status.st_size > 0 ? status.st_size : 255) + 1,
@@ -254,7 +256,7 @@ LinkEnd followLinks(const QString& path) {
             target.resize(target.size() * 2); // grown since it was looked at
         }
         if (length < 0) {
-            return {LinkEnd::State::Missing, QFile::decodeName(at), {}, {}, {}};
+            return LinkFailure{LinkFailure::Why::Missing, QFile::decodeName(at), {}, {}, {}};
         }
         target.resize(length);
         // Where a relative link leads is told from the folder it lies in, named in full.
@@ -263,25 +265,25 @@ LinkEnd followLinks(const QString& path) {
         const QByteArray next = target.startsWith('/') ? target : base + '/' + target;
         const QString shown = QFile::decodeName(next);
         if (!linkTrusted(status, folder)) {
-            return {LinkEnd::State::Foreign, shown, QFile::decodeName(at), userName(status.st_uid),
-                    QDir::cleanPath(shown)};
+            return LinkFailure{LinkFailure::Why::Foreign, shown, QFile::decodeName(at),
+                               userName(status.st_uid), QDir::cleanPath(shown)};
         }
         // Qt's file functions know a name by its text: one whose bytes the text does not give
         // back would be another file.
         if (QFile::encodeName(shown) != next) {
-            return {LinkEnd::State::NotUtf8, shown, QFile::decodeName(at), {}, shown};
+            return LinkFailure{LinkFailure::Why::NotUtf8, shown, QFile::decodeName(at), {}, shown};
         }
         at = QFile::encodeName(QDir::cleanPath(shown));
     }
-    return {LinkEnd::State::TooDeep, QFile::decodeName(at), {}, {}, {}};
+    return LinkFailure{LinkFailure::Why::TooDeep, QFile::decodeName(at), {}, {}, {}};
 }
 
 #endif
 
-std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
-                                                 const std::function<int()>& faultBeforeRename,
-                                                 const std::function<bool()>& stillCurrent,
-                                                 FileStamp* newFile) {
+Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
+                                                const std::function<int()>& faultBeforeRename,
+                                                const std::function<bool()>& stillCurrent,
+                                                FileStamp* newFile) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
@@ -305,11 +307,11 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         name = folder + QLatin1Char('/') + EntryStore::SaveFilePrefix + saveFileComputerTag() +
                QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
                QLatin1Char('-') + randomName(EntryStore::SaveFileRandomLength);
-        const int error = createNewFile(temporary, name, access);
-        created = error == 0;
+        const FileResult made = createNewFile(temporary, name, access);
+        created = made.ok();
         if (!created && !QFileInfo::exists(name) && !QFileInfo(name).isSymbolicLink()) {
             // Not a name taken: the folder refuses.
-            return ReplaceFailure{Step::Create, {error}, {}};
+            return ReplaceFailure{Step::Create, made.error(), {}};
         }
     }
     if (!created) {
@@ -318,8 +320,9 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     const auto fail = [&](Step step, int errorNumber) {
         temporary.close();
         // One that stays is the save's own, which the next load under the lock clears.
-        if (const int error = removeFile(name)) {
-            noteDropped("cannot remove the save file of a failed save", name, error);
+        if (auto removed = removeFile(name); !removed.ok()) {
+            noteDropped("cannot remove the save file of a failed save", name,
+                        removed.error().errorNumber);
         }
         return ReplaceFailure{step, {errorNumber}, {}};
     };
@@ -345,11 +348,11 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
         }
 #endif
     }
-    if (const int error = writeWhole(temporary, content)) {
-        return fail(Step::Write, error);
+    if (auto written = writeWhole(temporary, content); !written.ok()) {
+        return fail(Step::Write, written.error().errorNumber);
     }
-    if (const int error = flushToDisk(temporary)) {
-        return fail(Step::Write, error);
+    if (auto flushed = flushToDisk(temporary); !flushed.ok()) {
+        return fail(Step::Write, flushed.error().errorNumber);
     }
     if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
@@ -361,13 +364,13 @@ std::optional<ReplaceFailure> replaceFileDurably(const QString& path, const QByt
     if (newFile) {
         *newFile = FileStamp::of(name);
     }
-    if (const int error = replaceFile(name, path)) {
-        return fail(Step::Rename, error);
+    if (auto replaced = replaceFile(name, path); !replaced.ok()) {
+        return fail(Step::Rename, replaced.error().errorNumber);
     }
-    if (const int error = syncReplacement(path)) {
-        return ReplaceFailure{Step::FolderSync, {error}, {}};
+    if (auto synced = syncReplacement(path); !synced.ok()) {
+        return ReplaceFailure{Step::FolderSync, synced.error(), {}};
     }
-    return std::nullopt;
+    return {};
 }
 
 bool makeFoldersDurably(const QString& folder) {
@@ -397,9 +400,9 @@ bool makeFoldersDurably(const QString& folder) {
         // The folder is there to use either way. Had the disk not confirmed its name, a power
         // cut could still take it away; refusing the folder for that would leave nowhere to
         // save at all.
-        if (const int error = syncFolder(QFileInfo(made).path())) {
+        if (auto synced = syncFolder(QFileInfo(made).path()); !synced.ok()) {
             noteDropped("the disk did not confirm the new folder in", QFileInfo(made).path(),
-                        error);
+                        synced.error().errorNumber);
         }
     }
     return QFileInfo(path).isDir();

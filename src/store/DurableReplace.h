@@ -10,26 +10,21 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace store {
 
-// Where a name that may be a link really leads: link by link (each may be relative to its own
-// folder) to the file itself. A file is replaced there, and the links stay links. Each link is
-// read as the bytes it holds. A link is followed only when it belongs to the user running the
-// program or to root, or when the folder it lies in can be written by its owner alone: any
-// other could have been put there by another user of the folder, to have this user's save
-// replace a file of this user's elsewhere.
-struct LinkEnd {
-    static constexpr int MaxLinks = 40;
-    enum class State {
-        Reached, // path is the file itself, or the name given, at which nothing stands
+// How many links followLinks follows, at most, one after another.
+inline constexpr int MaxLinksFollowed = 40;
+
+// Why followLinks found no file to replace.
+struct LinkFailure {
+    enum class Why {
         Missing, // the name is a link to a file that is not there; path is where it leads
-        TooDeep, // still a link after MaxLinks steps
+        TooDeep, // still a link after MaxLinksFollowed steps
         Foreign, // link is a link of another user's in a folder others may write
         NotUtf8, // link leads to a name that is not UTF-8, which no QString keeps
     };
-    State state;
+    Why why;
     QString path;
     // The link that was not followed (Foreign, NotUtf8), its owner's name (or
     // number) and where it leads (bytes that are not UTF-8 shown as U+FFFD).
@@ -37,9 +32,17 @@ struct LinkEnd {
     QString owner;
     QString target;
 };
-[[nodiscard]] LinkEnd followLinks(const QString& path);
 
-// Why replaceFileDurably left the file as it was.
+// Where a name that may be a link really leads: link by link (each may be relative to its own
+// folder) to the file itself. A file is replaced there, and the links stay links. Each link is
+// read as the bytes it holds. A link is followed only when it belongs to the user running the
+// program or to root, or when the folder it lies in can be written by its owner alone: any
+// other could have been put there by another user of the folder, to have this user's save
+// replace a file of this user's elsewhere. It gives the file itself, or the name given when
+// nothing stands there.
+[[nodiscard]] Result<QString, LinkFailure> followLinks(const QString& path);
+
+// Why replaceFileDurably left the file as it was (or, for FolderSync, could not confirm it).
 struct [[nodiscard]] ReplaceFailure {
     enum class Step {
         NotRegular, // what stands there is not a regular file; fault.found says what it is
@@ -74,7 +77,7 @@ struct [[nodiscard]] ReplaceFailure {
 // rename leaves those; only its time of change moves on).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
-[[nodiscard]] std::optional<ReplaceFailure>
+[[nodiscard]] Result<void, ReplaceFailure>
 replaceFileDurably(const QString& path, const QByteArray& content,
                    const std::function<int()>& faultBeforeRename = {},
                    const std::function<bool()>& stillCurrent = {}, FileStamp* newFile = nullptr);

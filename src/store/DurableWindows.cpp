@@ -51,7 +51,7 @@ HANDLE osHandle(QFileDevice& file) {
 
 } // namespace
 
-int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
+FileResult createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     // For this user alone: an access list with one entry, protected from the entries the
     // folder would hand down to it.
     std::vector<BYTE> sidBytes;
@@ -60,7 +60,7 @@ int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     if (access == NewFileAccess::OwnerOnly) {
         if (const int error = currentUserSid(sidBytes)) {
-            return error;
+            return FileFault{error};
         }
         PSID sid = sidBytes.data();
         const DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid);
@@ -71,7 +71,7 @@ int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
             !::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
             !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
             !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-            return lastWindowsError();
+            return FileFault{lastWindowsError()};
         }
         attributes.lpSecurityDescriptor = &descriptor;
     }
@@ -81,51 +81,54 @@ int createNewFile(QFile& file, const QString& path, NewFileAccess access) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return lastWindowsError();
+        return FileFault{lastWindowsError()};
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(handle);
-        return errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES);
+        return FileFault{errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES)};
     }
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::_close(fd);
-        return errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES);
+        return FileFault{errorNumberOfWindowsCode(ERROR_TOO_MANY_OPEN_FILES)};
     }
-    return 0;
+    return {};
 }
 
-int writeWhole(QFileDevice& file, QByteArrayView content) {
+FileResult writeWhole(QFileDevice& file, QByteArrayView content) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+        return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
     qsizetype done = 0;
     while (done < content.size()) {
         const DWORD chunk = DWORD(std::min<qsizetype>(content.size() - done, 1 << 30));
         DWORD written = 0;
         if (!::WriteFile(handle, content.data() + done, chunk, &written, nullptr)) {
-            return lastWindowsError();
+            return FileFault{lastWindowsError()};
         }
         done += written;
     }
-    return 0;
+    return {};
 }
 
-int rewindFile(QFileDevice& file) {
+FileResult rewindFile(QFileDevice& file) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+        return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
     LARGE_INTEGER start{};
-    return ::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) ? 0 : lastWindowsError();
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
-int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
+FileResult readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+        return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
     content.clear();
     // A regular file is read into room made for its size, and its end found with the one byte
@@ -152,7 +155,7 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) {
                 break;
             }
-            return errorNumberOfWindowsCode(code);
+            return FileFault{errorNumberOfWindowsCode(code)};
         }
         if (inPlace) {
             content.resize(at + qsizetype(got));
@@ -163,39 +166,41 @@ int readToEnd(QFileDevice& file, QByteArray& content, qint64 largest) {
             break;
         }
     }
-    return 0;
+    return {};
 }
 
-int readSome(QFileDevice& file, char* data, qsizetype size, qsizetype& got) {
-    got = 0;
+Result<qsizetype, FileFault> readSome(QFileDevice& file, char* data, qsizetype size) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+        return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
     DWORD read = 0;
     if (!::ReadFile(handle, data, DWORD(std::min<qsizetype>(size, qsizetype(1) << 30)), &read,
                     nullptr)) {
         const DWORD code = ::GetLastError();
-        return code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE
-                   ? 0
-                   : errorNumberOfWindowsCode(code);
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
+            return qsizetype(0);
+        }
+        return FileFault{errorNumberOfWindowsCode(code)};
     }
-    got = qsizetype(read);
-    return 0;
+    return qsizetype(read);
 }
 
-int removeFile(const QString& path) {
+FileResult removeFile(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    return ::DeleteFileW(name.c_str()) ? 0 : lastWindowsError();
+    if (!::DeleteFileW(name.c_str())) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
-int emptyFile(QFileDevice& file) {
+FileResult emptyFile(QFileDevice& file) {
     const HANDLE handle = osHandle(file);
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
-        return lastWindowsError();
+        return FileFault{lastWindowsError()};
     }
-    return 0;
+    return {};
 }
 
 namespace {
@@ -240,44 +245,51 @@ qint64 otherNamesOf(const QString& path) {
     return known && info.nNumberOfLinks > 1 ? qint64(info.nNumberOfLinks) - 1 : 0;
 }
 
-int flushToDisk(QFileDevice& file) {
+FileResult flushToDisk(QFileDevice& file) {
     const HANDLE handle = osHandle(file);
     if (handle == INVALID_HANDLE_VALUE) {
-        return errorNumberOfWindowsCode(ERROR_INVALID_HANDLE);
+        return FileFault{errorNumberOfWindowsCode(ERROR_INVALID_HANDLE)};
     }
-    return ::FlushFileBuffers(handle) ? 0 : lastWindowsError();
+    if (!::FlushFileBuffers(handle)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 // The file's content is on the disk already (flushToDisk, FlushFileBuffers). MoveFileEx then
 // puts it in place of the old one in one step; MOVEFILE_WRITE_THROUGH makes it return only once
 // the move is on the disk where it is done as a copy.
-int replaceFile(const QString& from, const QString& to) {
+FileResult replaceFile(const QString& from, const QString& to) {
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    return ::MoveFileExW(source.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : lastWindowsError();
+    if (!::MoveFileExW(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return FileFault{lastWindowsError()};
+    }
+    return {};
 }
 
 // A flush of the moved file commits the file system's own record of the move before the save
 // is told done.
-int syncReplacement(const QString& path) {
+FileResult syncReplacement(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     const HANDLE moved = ::CreateFileW(name.c_str(), GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (moved == INVALID_HANDLE_VALUE) {
-        return lastWindowsError();
+        return FileFault{lastWindowsError()};
     }
     const int error = ::FlushFileBuffers(moved) ? 0 : lastWindowsError();
     ::CloseHandle(moved);
-    return error;
+    if (error != 0) {
+        return FileFault{error};
+    }
+    return {};
 }
 
 // Windows has no sync of a folder's names of its own; syncReplacement flushes a move.
-int syncFolder(const QString&) {
-    return 0;
+FileResult syncFolder(const QString&) {
+    return {};
 }
 
 } // namespace store

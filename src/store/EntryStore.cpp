@@ -159,24 +159,26 @@ Result<void> EntryStore::beginOperation() {
 // Follows dane.kvx link by link to the file itself.
 Result<void> EntryStore::locate() {
     const QString named = pathOf(DatabaseName);
-    const LinkEnd end = followLinks(named);
-    switch (end.state) {
-    case LinkEnd::State::Reached:
-        m_placePath = end.path;
-        m_placeFolder = QFileInfo(end.path).absolutePath();
+    const auto followed = followLinks(named);
+    if (followed.ok()) {
+        m_placePath = followed.value();
+        m_placeFolder = QFileInfo(m_placePath).absolutePath();
         m_fileSystem = fileSystemOf(m_placeFolder);
         return {};
-    case LinkEnd::State::Missing: {
+    }
+    const LinkFailure& end = followed.error();
+    switch (end.why) {
+    case LinkFailure::Why::Missing: {
         m_saveAllowed = false;
         StoreError error(StoreError::Cause::LinkToNothing);
         error.file = named;
         error.target = end.path;
         return error;
     }
-    case LinkEnd::State::Foreign:
-    case LinkEnd::State::NotUtf8: {
+    case LinkFailure::Why::Foreign:
+    case LinkFailure::Why::NotUtf8: {
         m_saveAllowed = false;
-        StoreError error(end.state == LinkEnd::State::Foreign ? StoreError::Cause::LinkNotTrusted
+        StoreError error(end.why == LinkFailure::Why::Foreign ? StoreError::Cause::LinkNotTrusted
                                                               : StoreError::Cause::LinkNameNotUtf8);
         error.file = named;
         if (end.link != named) {
@@ -186,13 +188,13 @@ Result<void> EntryStore::locate() {
         error.target = end.target;
         return error;
     }
-    case LinkEnd::State::TooDeep:
+    case LinkFailure::Why::TooDeep:
         break;
     }
     m_saveAllowed = false;
     StoreError error(StoreError::Cause::LinkTooDeep);
     error.file = named;
-    error.limit = LinkEnd::MaxLinks;
+    error.limit = MaxLinksFollowed;
     return error;
 }
 
@@ -221,8 +223,8 @@ Result<EntryStore::PlainRead> EntryStore::readScrambled(const QString& fileName,
         return std::move(opened.error());
     }
     QByteArray content;
-    if (const int error = readToEnd(file, content, EntryTables::LargestFileBytes)) {
-        return unreadable(fileName, {error});
+    if (auto read = readToEnd(file, content, EntryTables::LargestFileBytes); !read.ok()) {
+        return unreadable(fileName, read.error());
     }
     if (content.size() > EntryTables::LargestFileBytes) {
         return tooLarge(fileName, file.size()); // it grew while it was read
@@ -260,10 +262,11 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     }
     auto file = std::make_unique<QFile>();
     for (int attempt = 0;; ++attempt) {
-        const int error = createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly);
-        if (error == 0) {
+        const FileResult made = createNewFile(*file, plainPath(), NewFileAccess::OwnerOnly);
+        if (made.ok()) {
             break;
         }
+        const int error = made.error().errorNumber;
         const QFileInfo there(plainPath());
         if (!there.exists() && !there.isSymbolicLink()) {
             if (error == EEXIST && attempt < 3) {
@@ -279,7 +282,12 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
         // Removed as a name, and the file made again; what still stands there after three
         // removals keeps coming back, for no reason the system could give. One that is gone by
         // the time it is removed is as good as removed.
-        int removeError = attempt < 3 ? removeFile(plainPath()) : 0;
+        int removeError = 0;
+        if (attempt < 3) {
+            if (auto removed = removeFile(plainPath()); !removed.ok()) {
+                removeError = removed.error().errorNumber;
+            }
+        }
         if (removeError == ENOENT) {
             removeError = 0;
         }
@@ -292,8 +300,8 @@ Result<void> EntryStore::writePlainFile(const QByteArray& content) {
     }
     m_plain = std::move(file);
     m_plainPath = plainPath();
-    if (const int error = writeWhole(*m_plain, content)) {
-        return fail(error);
+    if (auto written = writeWhole(*m_plain, content); !written.ok()) {
+        return fail(written.error().errorNumber);
     }
     if (&content != &m_plainWritten) {
         m_plainWritten = content; // a load's hand-over: not the file the texts' cache made
@@ -337,7 +345,8 @@ void EntryStore::discardPlainFile() {
 // stays under whatever name it bears now; its name is then removed only while it still names
 // the file made, never another user's file put under it after this one was moved away.
 int EntryStore::emptyAndRemovePlainFile(bool* moved) {
-    const int emptied = emptyFile(*m_plain);
+    const FileResult emptiedFile = emptyFile(*m_plain);
+    const int emptied = emptiedFile.ok() ? 0 : emptiedFile.error().errorNumber;
     const bool same = namesSameFile(*m_plain, m_plainPath);
     m_plain->close();
     m_plain.reset();
@@ -347,8 +356,8 @@ int EntryStore::emptyAndRemovePlainFile(bool* moved) {
         }
         return emptied;
     }
-    const int removed = removeFile(m_plainPath);
-    return removed == ENOENT ? 0 : removed;
+    const FileResult removed = removeFile(m_plainPath);
+    return removed.ok() || removed.error().errorNumber == ENOENT ? 0 : removed.error().errorNumber;
 }
 
 StoreError EntryStore::cannotSave(int errorNumber) const {
@@ -450,8 +459,9 @@ void EntryStore::removeLeftoverSaveFiles() const {
         }
         if (leftover) {
             // One that stays is only clutter, which the next load tries again.
-            if (const int error = removeFile(entries.filePath())) {
-                noteDropped("cannot remove a save file left behind", entries.filePath(), error);
+            if (auto removed = removeFile(entries.filePath()); !removed.ok()) {
+                noteDropped("cannot remove a save file left behind", entries.filePath(),
+                            removed.error().errorNumber);
             }
         }
     }
@@ -479,10 +489,11 @@ std::optional<QByteArray> EntryStore::digestOfFile(const QString& path) {
     for (;;) {
         qsizetype filled = 0;
         while (filled < DigestChunk) {
-            qsizetype got = 0;
-            if (readSome(file, chunk.get() + filled, DigestChunk - filled, got) != 0) {
+            const auto read = readSome(file, chunk.get() + filled, DigestChunk - filled);
+            if (!read.ok()) {
                 return std::nullopt;
             }
+            const qsizetype got = read.value();
             if (got == 0) {
                 break;
             }
@@ -605,7 +616,7 @@ Result<Done> EntryStore::load() {
     return handedOver;
 }
 
-Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
+Result<EntryTables> EntryStore::mergeImportFile(const QString& fileName) {
     RecordReader reader;
     Merger merger(*m_tables);
     auto read = readPlain(fileName, FileStep::ReadImport, [&](const QByteArray& line) {
@@ -619,7 +630,17 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
         return overLong(fileName, reader.soFar());
     }
     if (read.value().stopped) {
-        return std::move(merger.finish()); // refused: nothing is handed over
+        // Refused: nothing is handed over.
+        auto merged = merger.finish();
+        if (merged.ok()) {
+            return std::move(merged.value());
+        }
+        const bool entries = merged.error() == MergeOver::Entries;
+        StoreError error(entries ? StoreError::Cause::TooManyEntries
+                                 : StoreError::Cause::TooManyAuthors);
+        error.file = fileName;
+        error.limit = entries ? EntryTables::EntryCapacity : EntryTables::AuthorCapacity;
+        return error;
     }
     if (const int cut = reader.finish().truncatedAt; cut > 0) {
         return damaged(fileName, cut);
@@ -629,7 +650,7 @@ Result<MergeResult> EntryStore::mergeImportFile(const QString& fileName) {
     if (const Done handedOver = handOverThroughPlainFile(read.value().plain); handedOver.notice) {
         noteDropped("the import's plain file stays until the save:", *handedOver.notice);
     }
-    return std::move(merger.finish());
+    return std::move(merger.finish().value());
 }
 
 Result<void> EntryStore::writeRecordsToPlainFile() {
@@ -655,8 +676,8 @@ Result<Done> EntryStore::scramblePlainFile() {
     if (!m_plain) {
         return cannotSave(ENOENT);
     }
-    if (const int error = rewindFile(*m_plain)) {
-        return cannotSave(error);
+    if (auto rewound = rewindFile(*m_plain); !rewound.ok()) {
+        return cannotSave(rewound.error().errorNumber);
     }
     // Only what this copy wrote is ever scrambled into the database: a file that reads back
     // shorter, longer or otherwise (another program wrote it, or put another file in its place
@@ -668,10 +689,11 @@ Result<Done> EntryStore::scramblePlainFile() {
     const QByteArrayView written(m_plainWritten);
     bool same = true;
     for (qsizetype at = 0; same;) {
-        qsizetype got = 0;
-        if (const int error = readSome(*m_plain, m_readBack.data(), Chunk, got)) {
-            return cannotSave(error);
+        const auto read = readSome(*m_plain, m_readBack.data(), Chunk);
+        if (!read.ok()) {
+            return cannotSave(read.error().errorNumber);
         }
+        const qsizetype got = read.value();
         if (got == 0) {
             same = at == written.size();
             break;
@@ -707,10 +729,10 @@ StoreError EntryStore::splitLine(int line) const {
 // where the link points, and the link stays), the one way every database file is replaced.
 Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     FileStamp made;
-    const auto failure = replaceFileDurably(
+    const auto replaced = replaceFileDurably(
         m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
         [this] { return stillTheVersionRead(); }, &made);
-    if (!failure || failure->step == ReplaceFailure::Step::FolderSync) {
+    if (replaced.ok() || replaced.error().step == ReplaceFailure::Step::FolderSync) {
         (void)injectedFault(FileStep::Replaced);
         // The digest of what was written, from memory: the file is not read back for it.
         const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
@@ -735,29 +757,30 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
             }
         }
     }
-    if (!failure) {
+    if (replaced.ok()) {
         return Done{};
     }
-    switch (failure->step) {
+    switch (replaced.error().step) {
     case ReplaceFailure::Step::FolderSync:
         // The new database is in place and whole; what the disk did not confirm is that the
         // replacement outlasts a power cut. The user is told, and nothing is rolled back: the
         // screen shows what the file holds.
-        return Done{leftover(StoreError::Cause::FolderNotSynced, failure->fault.errorNumber)};
+        return Done{
+            leftover(StoreError::Cause::FolderNotSynced, replaced.error().fault.errorNumber)};
     case ReplaceFailure::Step::NotRegular:
     case ReplaceFailure::Step::KeepOwner: {
-        StoreError error(failure->step == ReplaceFailure::Step::NotRegular
+        StoreError error(replaced.error().step == ReplaceFailure::Step::NotRegular
                              ? StoreError::Cause::NotRegular
                              : StoreError::Cause::OwnerNotKept);
         error.file = m_placePath;
-        error.fault = failure->fault;
+        error.fault = replaced.error().fault;
         return error;
     }
     case ReplaceFailure::Step::Attributes: {
         StoreError error(StoreError::Cause::AttributesNotKept);
         error.file = m_placePath;
-        error.fault = failure->fault;
-        error.text = failure->attribute;
+        error.fault = replaced.error().fault;
+        error.text = replaced.error().attribute;
         return error;
     }
     case ReplaceFailure::Step::Changed: {
@@ -770,7 +793,7 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     case ReplaceFailure::Step::Rename:
         break;
     }
-    return cannotSave(failure->fault.errorNumber);
+    return cannotSave(replaced.error().fault.errorNumber);
 }
 
 int EntryStore::removePlainFile(bool* moved) {
@@ -781,7 +804,11 @@ int EntryStore::removePlainFile(bool* moved) {
         return emptyAndRemovePlainFile(moved);
     }
     const QString path = plainPath();
-    return QFileInfo(path).isFile() ? removeFile(path) : 0;
+    if (!QFileInfo(path).isFile()) {
+        return 0;
+    }
+    const FileResult removed = removeFile(path);
+    return removed.ok() ? 0 : removed.error().errorNumber;
 }
 
 Result<Done> EntryStore::save() {

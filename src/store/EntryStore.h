@@ -93,8 +93,10 @@ public:
     // themselves stay as they are). Reading stops at the first record that makes the merge
     // fail, before anything is handed over through the plain file; a file that is refused is
     // never handed over. The merge is to be saved next: the save's first step removes a plain
-    // file the hand-over could not.
-    Result<MergeResult> mergeImportFile(const QString& fileName);
+    // file the hand-over could not. A merge that would need more entries or authors than the
+    // tables hold fails with TooManyEntries or TooManyAuthors (of kind OverCapacity), which
+    // only a merge gives here.
+    Result<EntryTables> mergeImportFile(const QString& fileName);
 
     bool saveAllowed() const { return m_saveAllowed; }
 

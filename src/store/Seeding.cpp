@@ -39,8 +39,8 @@ Seeding seedDatabase(const QString& dataFolder, const QString& sampleFolder) {
     // Under the database's lock: a second copy starting at the same moment finds the
     // database this one put there, and never has it replaced.
     DatabaseLock lock(dataFolder);
-    if (lock.acquire() != DatabaseLock::State::Held) {
-        const StoreError why = lock.failure();
+    if (const auto acquired = lock.acquire(); !acquired.ok()) {
+        const StoreError& why = acquired.error();
         tellWhy("cannot lock the data folder", why.file.isEmpty() ? dataFolder : why.file,
                 why.fault.errorNumber);
         return Seeding::Failed;
@@ -71,9 +71,9 @@ Seeding seedDatabase(const QString& dataFolder, const QString& sampleFolder) {
     }
     // Written as every save writes a database: a temporary file of the save's own, synced and
     // renamed, the folder synced; a copy cut off half-way leaves nothing the next start keeps.
-    if (const auto failure = replaceFileDurably(target, content);
-        failure && failure->step != ReplaceFailure::Step::FolderSync) {
-        tellWhy("cannot copy the sample database to", target, failure->fault.errorNumber);
+    if (const auto replaced = replaceFileDurably(target, content);
+        !replaced.ok() && replaced.error().step != ReplaceFailure::Step::FolderSync) {
+        tellWhy("cannot copy the sample database to", target, replaced.error().fault.errorNumber);
         return Seeding::Failed;
     }
     return Seeding::Copied;

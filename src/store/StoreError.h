@@ -121,38 +121,40 @@ struct [[nodiscard]] StoreError {
     static Kind kindOf(Cause cause);
 };
 
-// What an operation that can fail gives back: its value, or the StoreError that kept it from
-// one. Result<void> is the same for an operation that gives nothing back but may fail.
-template <typename T> class [[nodiscard]] Result {
+// What an operation that can fail gives back: its value, or the failure that kept it from one,
+// a StoreError unless E names another (the file primitives of Durable.h give a FileFault, the
+// durable replace a ReplaceFailure, followLinks a LinkFailure, a merge a MergeOver). Result<void>
+// is the same for an operation that gives nothing back but may fail.
+template <typename T, typename E = StoreError> class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_value(std::move(value)) {}
-    Result(StoreError error)
+    Result(E error)
         : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
     T& value() { return *m_value; }
     const T& value() const { return *m_value; }
-    StoreError& error() { return *m_error; }
-    const StoreError& error() const { return *m_error; }
+    E& error() { return *m_error; }
+    const E& error() const { return *m_error; }
 
 private:
     std::optional<T> m_value;
-    std::optional<StoreError> m_error;
+    std::optional<E> m_error;
 };
 
-template <> class [[nodiscard]] Result<void> {
+template <typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(StoreError error)
+    Result(E error)
         : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
-    StoreError& error() { return *m_error; }
-    const StoreError& error() const { return *m_error; }
+    E& error() { return *m_error; }
+    const E& error() const { return *m_error; }
 
 private:
-    std::optional<StoreError> m_error;
+    std::optional<E> m_error;
 };
 
 // An operation that went through (a load, a save), with what the user should hear about it

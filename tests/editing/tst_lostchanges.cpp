@@ -51,7 +51,7 @@ private slots:
             QFile file(f.path(".sync-tmp"));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
             file.close();
-            QCOMPARE(store::replaceFile(f.path(".sync-tmp"), f.path("dane.kvx")), 0);
+            QVERIFY(store::replaceFile(f.path(".sync-tmp"), f.path("dane.kvx")).ok());
         };
         f.messages.answer({putBack ? MessageAnswer::Yes : MessageAnswer::No});
         putOlderBack();

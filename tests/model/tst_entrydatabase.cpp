@@ -512,7 +512,7 @@ private slots:
         QVERIFY(m.load().ok());
         writeDatabaseFile(path("dane.kvx"), {"Nowe", "Hasło.", ""});
         auto other = std::make_unique<store::DatabaseLock>(m_dir.path()); // another copy's
-        QCOMPARE(other->acquire(0), store::DatabaseLock::State::Held);
+        QCOMPARE(lockTaken(other->acquire(0)), LockTaken::Held);
         const model::Outcome busy = m.refresh();
         QVERIFY(!busy.ok());
         QVERIFY(busy.refusal->is<Refusal::Busy>());
@@ -536,7 +536,7 @@ private slots:
                      QStringLiteral("echo held; exec sleep 3 >/dev/null 2>&1")});
         QVERIFY2(other.waitForReadyRead(5000), qPrintable(other.errorString()));
         QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
-        QCOMPARE(store::DatabaseLock(m_dir.path()).acquire(0), store::DatabaseLock::State::Busy);
+        QCOMPARE(lockTaken(store::DatabaseLock(m_dir.path()).acquire(0)), LockTaken::Busy);
 
         other.kill();
         QVERIFY(other.waitForFinished(5000));

@@ -59,7 +59,7 @@ void putInPlace(const QString& database, const QByteArray& bytes) {
     QFile file(database + QStringLiteral(".sync"));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
-    QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+    QVERIFY(store::replaceFile(file.fileName(), database).ok());
 }
 
 // One copy on a folder of its own, with what it tells of lost changes.
@@ -148,7 +148,7 @@ private slots:
                 QFile file(database + QStringLiteral(".sync"));
                 QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kept) == kept.size());
                 file.close();
-                QCOMPARE(store::replaceFile(file.fileName(), database), 0);
+                QVERIFY(store::replaceFile(file.fileName(), database).ok());
                 continue;
             }
             EntryDatabase& m = step.startsWith(QLatin1String("a ")) ? a : b;

@@ -5,6 +5,7 @@
 #include "store/DatabaseLock.h"
 #include "store/FileSystem.h"
 #include "store/LockHolder.h"
+#include "support/StoreReports.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,7 +36,7 @@ private slots:
             copies.emplace_back([&] {
                 for (int i = 0; i < 60; ++i) {
                     store::DatabaseLock lock(dir.path());
-                    if (lock.acquire() != store::DatabaseLock::State::Held) {
+                    if (!lock.acquire().ok()) {
                         ++busy;
                         continue;
                     }
@@ -67,11 +68,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         store::DatabaseLock first(dir.path());
-        QCOMPARE(first.acquire(0), store::DatabaseLock::State::Held);
+        QCOMPARE(lockTaken(first.acquire(0)), LockTaken::Held);
         store::DatabaseLock second(dir.path());
         QElapsedTimer waited;
         waited.start();
-        QCOMPARE(second.acquire(300), store::DatabaseLock::State::Busy);
+        QCOMPARE(lockTaken(second.acquire(300)), LockTaken::Busy);
         QVERIFY2(waited.elapsed() >= 250, qPrintable(QString::number(waited.elapsed())));
     }
 
@@ -79,7 +80,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         store::DatabaseLock lock(dir.filePath(QStringLiteral("brak")));
-        QCOMPARE(lock.acquire(0), store::DatabaseLock::State::Unavailable);
+        QCOMPARE(lockTaken(lock.acquire(0)), LockTaken::Unavailable);
     }
 
 #ifndef Q_OS_WIN
@@ -97,10 +98,10 @@ private slots:
             store::DatabaseLock::setBetweenOpenAndLockForTesting({});
             QVERIFY(QDir().rename(folder, folder + QStringLiteral(".stary")));
             QVERIFY(QDir().mkdir(folder));
-            QCOMPARE(other.acquire(0), store::DatabaseLock::State::Held);
+            QCOMPARE(lockTaken(other.acquire(0)), LockTaken::Held);
         });
         store::DatabaseLock lock(folder);
-        QCOMPARE(lock.acquire(300), store::DatabaseLock::State::Busy);
+        QCOMPARE(lockTaken(lock.acquire(300)), LockTaken::Busy);
         store::DatabaseLock::setBetweenOpenAndLockForTesting({});
     }
 #endif
@@ -113,7 +114,7 @@ private slots:
         const QString path = dir.filePath(store::DatabaseLock::FileName);
         {
             store::DatabaseLock lock(dir.path());
-            QCOMPARE(lock.acquire(0), store::DatabaseLock::State::Held);
+            QCOMPARE(lockTaken(lock.acquire(0)), LockTaken::Held);
             QVERIFY(lock.reachesOtherComputers());
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -171,8 +172,7 @@ private slots:
             }
         }
         store::DatabaseLock lock(dir.path());
-        QCOMPARE(lock.acquire(200),
-                 takenOver ? store::DatabaseLock::State::Held : store::DatabaseLock::State::Busy);
+        QCOMPARE(lockTaken(lock.acquire(200)), takenOver ? LockTaken::Held : LockTaken::Busy);
         if (!takenOver) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -202,11 +202,12 @@ private slots:
                                      QFileDevice::FileModificationTime));
         }
         store::DatabaseLock lock(dir.path());
-        QCOMPARE(lock.acquire(200), store::DatabaseLock::State::Busy);
+        const store::Result<void> acquired = lock.acquire(200);
+        QCOMPARE(lockTaken(acquired), LockTaken::Busy);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), other.toText());
-        const store::StoreError failure = lock.failure();
+        const store::StoreError failure = acquired.error();
         QCOMPARE(failure.cause, store::StoreError::Cause::LockBusy);
         QCOMPARE(
             model::messageOf(failure),

@@ -288,12 +288,13 @@ private slots:
             return 0;
         });
         if (import) {
+            const store::EntryTables before = store.tables();
             auto merged = store.mergeImportFile(QStringLiteral("inne.kvx"));
-            QVERIFY(merged.ok());
-            QVERIFY(!merged.value().ok());
-            QVERIFY(message == QStringLiteral("haseł") ? merged.value().entriesOver
-                                                       : merged.value().authorsOver);
-            QVERIFY(merged.value().tables == store.tables());
+            QVERIFY(!merged.ok());
+            QCOMPARE(merged.error().cause, message == QStringLiteral("haseł")
+                                               ? StoreError::Cause::TooManyEntries
+                                               : StoreError::Cause::TooManyAuthors);
+            QVERIFY(before == store.tables());
         } else {
             const auto error = storeReport(store.load());
             QVERIFY(error);
@@ -526,9 +527,8 @@ private slots:
         fillSample(store.tables());
         const auto before = store.tables();
         const auto result = store.mergeImportFile(QStringLiteral("inne.kvx"));
-        QVERIFY(result.ok());
-        QVERIFY(result.value().ok());
-        const store::EntryTables& merged = result.value().tables;
+        QVERIFY(result.ok()); // the merge fits
+        const store::EntryTables& merged = result.value();
         QCOMPARE(merged.authorCount, before.authorCount + 1);
         QCOMPARE(merged.entryCount, before.entryCount + 1);
         QCOMPARE(merged.headwords[merged.entryCount], QStringLiteral("Dąb"));

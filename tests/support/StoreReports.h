@@ -16,3 +16,14 @@ inline std::optional<store::StoreError> storeReport(store::Result<store::Done> r
     }
     return std::move(result.value().notice);
 }
+
+// What DatabaseLock::acquire gave: the lock, or which of its two failures kept it.
+enum class LockTaken { Held, Busy, Unavailable };
+
+inline LockTaken lockTaken(const store::Result<void>& acquired) {
+    if (acquired.ok()) {
+        return LockTaken::Held;
+    }
+    return acquired.error().kind == store::StoreError::Kind::Busy ? LockTaken::Busy
+                                                                  : LockTaken::Unavailable;
+}

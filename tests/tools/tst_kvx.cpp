@@ -304,7 +304,7 @@ private slots:
         const QByteArray original = before.readAll();
         before.close();
         auto program = std::make_unique<store::DatabaseLock>(QFileInfo(file).absolutePath());
-        QCOMPARE(program->acquire(0), store::DatabaseLock::State::Held);
+        QCOMPARE(lockTaken(program->acquire(0)), LockTaken::Held);
         writeText(path("inne.txt"), QStringLiteral("Ola\n\n"));
         const Run r = kvx({QStringLiteral("encode"), path("inne.txt"), file});
         QCOMPARE(r.exitCode, 1);

@@ -147,9 +147,9 @@ std::optional<QByteArray> readAll(const FileName& name, Input input) {
         return std::nullopt;
     }
     QByteArray content;
-    if (const int error = store::readToEnd(file, content, largest)) {
+    if (auto read = store::readToEnd(file, content, largest); !read.ok()) {
         printError(QStringLiteral("korvalen-kvx: nie można odczytać %1: %2.")
-                       .arg(sourceOf(name), streamReason(error, false)));
+                       .arg(sourceOf(name), streamReason(read.error().errorNumber, false)));
         return std::nullopt;
     }
     if (content.size() > largest) {
@@ -309,17 +309,19 @@ Target targetOf(const FileName& name) {
                                          "standardowe wyjście.")
                               .arg(wording::reasonOf(store::FileFault{0, *found}))};
     }
-    const store::LinkEnd end = store::followLinks(name.text);
-    switch (end.state) {
-    case store::LinkEnd::State::Reached:
-        return {end.path, {}};
-    case store::LinkEnd::State::Missing:
+    const auto followed = store::followLinks(name.text);
+    if (followed.ok()) {
+        return {followed.value(), {}};
+    }
+    const store::LinkFailure& end = followed.error();
+    switch (end.why) {
+    case store::LinkFailure::Why::Missing:
         return {{},
                 refused + QStringLiteral("to dowiązanie do pliku %1, którego nie ma. Przywróć "
                                          "ten plik albo usuń dowiązanie i spróbuj ponownie. Nic "
                                          "nie zostało zapisane.")
                               .arg(quoted(end.path))};
-    case store::LinkEnd::State::Foreign:
+    case store::LinkFailure::Why::Foreign:
         return {{},
                 refused + QStringLiteral("dowiązanie %1 należy do użytkownika %2, a leży w "
                                          "folderze, który mogą zapisywać także inni, więc mógł "
@@ -328,7 +330,7 @@ Target targetOf(const FileName& name) {
                                          "usuń albo podaj nazwę samego pliku. Nic nie zostało "
                                          "zapisane.")
                               .arg(quoted(end.link), quoted(end.owner), quoted(end.target))};
-    case store::LinkEnd::State::NotUtf8:
+    case store::LinkFailure::Why::NotUtf8:
         return {{},
                 refused + QStringLiteral("dowiązanie %1 prowadzi do pliku %2, którego nazwa nie "
                                          "jest zapisana w kodowaniu UTF-8 (znak „�” stoi tu w "
@@ -336,14 +338,14 @@ Target targetOf(const FileName& name) {
                                          "tylko pliki o nazwach w UTF-8. Nic nie zostało "
                                          "zapisane.")
                               .arg(quoted(end.link), quoted(end.target))};
-    case store::LinkEnd::State::TooDeep:
+    case store::LinkFailure::Why::TooDeep:
         break;
     }
     return {{},
             refused + QStringLiteral("to dowiązanie, które po %1 krokach wciąż prowadzi do "
                                      "dowiązania. Usuń zbędne dowiązania i spróbuj ponownie. Nic "
                                      "nie zostało zapisane.")
-                          .arg(store::LinkEnd::MaxLinks)};
+                          .arg(store::MaxLinksFollowed)};
 }
 
 // Writes the database file as the program's own saves do, under the lock of the folder of the
@@ -362,28 +364,24 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
         return cannotWrite(wording::reasonOf(ENOENT)); // nothing there to lock or write in
     }
     store::DatabaseLock lock(folder);
-    switch (lock.acquire()) {
-    case store::DatabaseLock::State::Held:
-        break;
-    case store::DatabaseLock::State::Busy:
-    case store::DatabaseLock::State::Unavailable:
-        if (const store::StoreError failure = lock.failure();
+    if (const auto acquired = lock.acquire(); !acquired.ok()) {
+        if (const store::StoreError& failure = acquired.error();
             failure.cause == store::StoreError::Cause::CannotSave) {
             return cannotWrite(wording::reasonOf(failure.fault.errorNumber)); // the folder refuses
         }
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2")
-                       .arg(file, wording::messageOf(lock.failure())));
+                       .arg(file, wording::messageOf(acquired.error())));
         return 1;
     }
-    const auto failure = store::replaceFileDurably(path, content);
-    if (!failure) {
+    const auto replaced = store::replaceFileDurably(path, content);
+    if (replaced.ok()) {
         return 0;
     }
-    switch (failure->step) {
+    switch (replaced.error().step) {
     case store::ReplaceFailure::Step::NotRegular:
         printError(QStringLiteral("korvalen-kvx: nie zapisano pliku %1: %2; nic w nim nie zostało "
                                   "zmienione.")
-                       .arg(file, wording::reasonOf(failure->fault)));
+                       .arg(file, wording::reasonOf(replaced.error().fault)));
         return 1;
     case store::ReplaceFailure::Step::KeepOwner:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
@@ -391,7 +389,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "członkowie jego grupy straciliby do niego dostęp. Nic nie "
                                   "zostało zmienione. Poproś właściciela pliku o jego zapisanie "
                                   "albo o dodanie cię do grupy pliku.")
-                       .arg(file, wording::reasonOf(failure->fault.errorNumber)));
+                       .arg(file, wording::reasonOf(replaced.error().fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::Attributes:
         printError(QStringLiteral("korvalen-kvx: nie można zapisać pliku %1 tak, żeby zachował "
@@ -399,9 +397,9 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "rozszerzone (%2: %3). Nic nie zostało zmienione. Poproś "
                                   "właściciela pliku o jego zapisanie.")
                        .arg(file,
-                            failure->attribute.isEmpty() ? QStringLiteral("lista atrybutów")
-                                                         : failure->attribute,
-                            wording::reasonOf(failure->fault.errorNumber)));
+                            replaced.error().attribute.isEmpty() ? QStringLiteral("lista atrybutów")
+                                                                 : replaced.error().attribute,
+                            wording::reasonOf(replaced.error().fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::FolderSync:
         // Written and whole, but not known to outlast a power cut: not reported as done.
@@ -409,7 +407,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
                                   "zapisu jego folderu (%2): po nagłym wyłączeniu zasilania "
                                   "mogłaby wrócić jego poprzednia wersja. Sprawdź dysk i zapisz "
                                   "plik ponownie.")
-                       .arg(file, wording::reasonOf(failure->fault.errorNumber)));
+                       .arg(file, wording::reasonOf(replaced.error().fault.errorNumber)));
         return 1;
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
@@ -417,7 +415,7 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::Changed: // asked only by the program's saves
         break;
     }
-    return cannotWrite(wording::reasonOf(failure->fault.errorNumber));
+    return cannotWrite(wording::reasonOf(replaced.error().fault.errorNumber));
 }
 
 } // namespace
