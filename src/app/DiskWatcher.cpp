@@ -84,7 +84,10 @@ DiskWatcher::DiskWatcher(model::EntryDatabase& model, std::function<bool()> mayL
 }
 
 void DiskWatcher::look() {
-    if (!m_mayLook() || !m_model.diskChanged()) {
+    // refresh() looks at the disk itself, in passing; a look of its own before it would use up
+    // the look at the content that a network file system is given only every few seconds, and
+    // the refresh would then find nothing changed.
+    if (!m_mayLook()) {
         return;
     }
     if (const QString report = refreshReport(m_model.refresh()); !report.isEmpty()) {
