@@ -21,9 +21,8 @@ bool EntryHistory::note(const model::Entry& entry) {
     return true;
 }
 
-int EntryHistory::slotOf(int at) const {
+int EntryHistory::slotOf(int at, const QList<model::Entry>& entries) const {
     const model::Entry& wanted = m_shown[at];
-    const QList<model::Entry> entries = m_model.entries();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].headword == wanted.headword &&
             entries[i].description == wanted.description) {
@@ -34,8 +33,9 @@ int EntryHistory::slotOf(int at) const {
 }
 
 int EntryHistory::step(int direction) {
+    const QList<model::Entry> entries = m_model.entries(); // once, not for each place tried
     for (int at = m_at + direction; at >= 0 && at < m_shown.size(); at += direction) {
-        const int slot = slotOf(at);
+        const int slot = slotOf(at, entries);
         if (slot > 0) {
             m_at = at;
             return slot;
@@ -45,8 +45,9 @@ int EntryHistory::step(int direction) {
 }
 
 bool EntryHistory::canStep(int direction) const {
+    const QList<model::Entry> entries = m_model.entries(); // once, not for each place tried
     for (int at = m_at + direction; at >= 0 && at < m_shown.size(); at += direction) {
-        if (slotOf(at) > 0) {
+        if (slotOf(at, entries) > 0) {
             return true;
         }
     }

@@ -29,7 +29,7 @@ public:
 
 private:
     // The slot of the entry of the history, 0 when the database no longer holds it.
-    int slotOf(int at) const;
+    int slotOf(int at, const QList<model::Entry>& entries) const;
 
     const model::EntryDatabase& m_model;
     QList<model::Entry> m_shown; // oldest first

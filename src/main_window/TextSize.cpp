@@ -58,9 +58,13 @@ bool TextSize::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched == m_viewport) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta != 0) {
-                change(m_percent + (delta > 0 ? Step : -Step));
+            // A notch of a wheel is 120; a touchpad or a fine wheel sends it in parts, which
+            // add up to one step each notch's worth.
+            m_wheelTurned += wheel->angleDelta().y();
+            const int notches = m_wheelTurned / WheelNotch;
+            if (notches != 0) {
+                m_wheelTurned -= notches * WheelNotch;
+                change(m_percent + notches * Step);
             }
             return true;
         }

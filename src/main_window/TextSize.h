@@ -54,6 +54,8 @@ private:
     // is being destroyed are told apart without asking the box.
     QObject* m_viewport;
     int m_percent = 100;
+    static constexpr int WheelNotch = 120;
+    int m_wheelTurned = 0; // what the wheel turned short of a notch
 };
 
 } // namespace main_window

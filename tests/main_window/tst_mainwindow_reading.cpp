@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
 
 using toolkit::MessageAnswer;
 
@@ -329,6 +330,33 @@ private slots:
         QCOMPARE(ui::descriptionBox(mainWindow)->font().pointSizeF(), designed * 1.5);
         QSettings kept(folder.filePath(QStringLiteral("korvalen.ini")), QSettings::IniFormat);
         QCOMPARE(kept.value(QStringLiteral("widok/rozmiarTekstu")).toInt(), 150);
+    }
+
+    // Ctrl and the wheel change the size a step a notch (120), however the wheel sends it: a
+    // touchpad's or a fine wheel's small parts add up, and a wheel without Ctrl scrolls.
+    void theWheelChangesTheSizeANotchAStep() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        startWith(Entries, false, folder.path());
+        QWidget* viewport = ui::descriptionBox(mainWindow)->viewport();
+        const auto turn = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            const QPointF at(10, 10);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        };
+        for (int i = 0; i < 3; ++i) {
+            turn(40, Qt::ControlModifier);
+        }
+        QCOMPARE(mainWindow->textSize(), 110);
+        turn(-60, Qt::ControlModifier);
+        QCOMPARE(mainWindow->textSize(), 110);
+        turn(-60, Qt::ControlModifier);
+        QCOMPARE(mainWindow->textSize(), 100);
+        turn(240, Qt::ControlModifier);
+        QCOMPARE(mainWindow->textSize(), 120);
+        turn(120, Qt::NoModifier);
+        QCOMPARE(mainWindow->textSize(), 120);
     }
 
     // What the settings hold is used within the limits; what is no size is the size designed.
