@@ -32,13 +32,15 @@ namespace {
 // How long after a file's last change a write to it may still leave its times as they were:
 // the tick of the coarsest clocks of the file systems in use (FAT keeps two seconds). A file
 // system that keeps parts of a second is ticked by the kernel's coarse clock, a few
-// milliseconds; its times are taken to be so fine when they are not whole seconds.
+// milliseconds; its times are taken to be so fine when neither is whole seconds (FAT keeps the
+// time of creation, which stands in for the time of change on Windows, to 10 ms, and the time
+// of the last write to two seconds).
 constexpr qint64 RacyWindowNs = 2'000'000'000;
 constexpr qint64 FineRacyWindowNs = 50'000'000;
 
 qint64 racyWindowOf(const FileStamp& stamp) {
     const bool whole =
-        stamp.modifiedNs % 1'000'000'000 == 0 && stamp.changedNs % 1'000'000'000 == 0;
+        stamp.modifiedNs % 1'000'000'000 == 0 || stamp.changedNs % 1'000'000'000 == 0;
     return whole ? RacyWindowNs : FineRacyWindowNs;
 }
 
