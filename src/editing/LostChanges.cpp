@@ -29,12 +29,26 @@ void LostChanges::tellOutcome(const model::Outcome& outcome) {
 
 void LostChanges::offerWriteBack(const model::DiskDamage& damage) {
     if (m_asking) {
-        return; // asked again at the next look at the disk, as long as the file stays so
+        // Asked once the question on the screen is answered: the model tells a damage once,
+        // and refuses every change until the user has answered it.
+        m_damageWaiting = damage;
+        return;
     }
     m_asking = true;
     const bool writeBack = m_messages.ask(m_parent(), DamageTitle, model::damageQuestion(damage));
     tellOutcome(writeBack ? m_model.writeBackDamaged() : m_model.acceptDamaged());
     m_asking = false;
+    askWaiting();
+}
+
+void LostChanges::askWaiting() {
+    if (const std::optional<model::DiskDamage> damage = std::exchange(m_damageWaiting, {})) {
+        offerWriteBack(*damage);
+    }
+    QList<model::LostChange> waiting = std::exchange(m_waiting, {});
+    if (!waiting.isEmpty()) {
+        offer(waiting);
+    }
 }
 
 void LostChanges::offer(const QList<model::LostChange>& lost) {
@@ -54,11 +68,8 @@ void LostChanges::offer(const QList<model::LostChange>& lost) {
         m_model.keepLostChanges(lost);
     }
     m_asking = false;
-    QList<model::LostChange> waiting = std::exchange(m_waiting, {});
-    waiting.removeIf([&](const model::LostChange& change) { return lost.contains(change); });
-    if (!waiting.isEmpty()) {
-        offer(waiting);
-    }
+    m_waiting.removeIf([&](const model::LostChange& change) { return lost.contains(change); });
+    askWaiting();
 }
 
 } // namespace editing

@@ -3,18 +3,19 @@
 
 #pragma once
 
+#include "model/EntryDatabase.h"
 #include "model/SavedChanges.h"
 
 #include <QList>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace model {
 class EntryDatabase;
-struct DiskDamage;
 struct Outcome;
 } // namespace model
 namespace toolkit {
@@ -41,12 +42,15 @@ private:
     void offer(const QList<model::LostChange>& lost);
     void offerWriteBack(const model::DiskDamage& damage);
     void tellOutcome(const model::Outcome& outcome);
+    // Asks what was told while the user was being asked.
+    void askWaiting();
 
     model::EntryDatabase& m_model;
     toolkit::MessageBoxes& m_messages;
     std::function<QWidget*()> m_parent;
     bool m_asking = false;
-    QList<model::LostChange> m_waiting; // told while the user was being asked
+    QList<model::LostChange> m_waiting;               // told while the user was being asked
+    std::optional<model::DiskDamage> m_damageWaiting; // likewise
 };
 
 } // namespace editing

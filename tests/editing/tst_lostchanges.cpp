@@ -74,6 +74,36 @@ private slots:
         QCOMPARE(f.messages.shown.size(), putBack ? 2 : 1);
     }
 
+    // dane.kvx emptied while the question about lost changes is on the screen: the damage is
+    // asked about once that question is answered, not left unasked with every change refused.
+    void aFileEmptiedWhileAnotherQuestionIsShownIsAskedAfter() {
+        ProgramFixture f(ProgramFixture::database({{"Dąb", "Drzewo."}}, {"Anna Kowal"}));
+        QVERIFY(f.start());
+        const QByteArray older = f.databaseBytes();
+        QVERIFY(f.program()
+                    .model()
+                    .addEntry(QStringLiteral("Klon"), QStringLiteral("Nowe."),
+                              QStringLiteral("Anna Kowal"))
+                    .ok());
+        QFile file(f.path(".sync-tmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+        file.close();
+        QVERIFY(store::replaceFile(f.path(".sync-tmp"), f.path("dane.kvx")).ok());
+        f.messages.answer({MessageAnswer::No, MessageAnswer::Yes});
+        f.messages.whileAsked = [&] {
+            QFile database(f.path("dane.kvx"));
+            QVERIFY(database.open(QIODevice::ReadWrite) && database.resize(0));
+            database.close();
+            QVERIFY(!f.program().model().refresh().ok()); // the damage, told meanwhile
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.shown.size(), 2, 5000);
+        QCOMPARE(f.messages.shown[0].title, editing::LostChanges::Title);
+        QCOMPARE(f.messages.shown[1].title, editing::LostChanges::DamageTitle);
+        QVERIFY2(f.messages.shown[1].text.contains(QStringLiteral("jest teraz pusty")),
+                 qPrintable(f.messages.shown[1].text));
+        QCOMPARE(entriesOnDisk(f.path(".")), (QStringList{"Dąb=Drzewo."}));
+    }
+
     // dane.kvx emptied (as the user of another program might) or cut in the middle of a record
     // while the program holds its entries: the look at the disk takes neither for the
     // database, asks, and writes back what it holds unless the user says no.

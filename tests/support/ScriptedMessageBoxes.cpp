@@ -3,6 +3,8 @@
 
 #include "support/ScriptedMessageBoxes.h"
 
+#include <utility>
+
 toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString& title,
                                                   const QString& text, toolkit::MessageIcon icon,
                                                   toolkit::MessageButtons buttons) {
@@ -13,6 +15,9 @@ toolkit::MessageAnswer ScriptedMessageBoxes::show(QWidget* parent, const QString
     }
     if (buttons == toolkit::MessageButtons::Ok) {
         return toolkit::MessageAnswer::Ok;
+    }
+    if (const std::function<void()> meanwhile = std::exchange(whileAsked, {})) {
+        meanwhile();
     }
     return m_answers.isEmpty() ? toolkit::MessageAnswer::Yes : m_answers.takeFirst();
 }

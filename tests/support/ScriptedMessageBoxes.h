@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Records every message box instead of showing it, and answers from a script.
 class ScriptedMessageBoxes : public toolkit::MessageBoxes {
 public:
@@ -33,6 +35,9 @@ public:
 
     QList<Shown> shown;
     QList<QWidget*> parents;
+    // When set, run once while the next Yes/No question is on the screen, before it is answered
+    // (what happens meanwhile, as a look at the disk would make it).
+    std::function<void()> whileAsked;
     // When set, every box is also shown for real through it, and its answer is taken.
     toolkit::MessageBoxes* passThrough = nullptr;
 
