@@ -303,12 +303,7 @@ QSet<QString> entryKeys(const store::EntryTables& tables) {
 }
 
 int countIgnoringCase(const store::EntryTables& tables, const QString& name) {
-    const QString wanted = name.toLower();
-    int count = 0;
-    for (int i = 1; i <= tables.entryCount; ++i) {
-        count += tables.headwords[i].toLower() == wanted ? 1 : 0;
-    }
-    return count;
+    return tables.countHeadwordIgnoringCase(name);
 }
 
 UndoResult undoChange(store::EntryTables& tables, const Change& change) {

@@ -68,6 +68,11 @@ enum class NewFileAccess {
 // Pushes what the system holds of an open file's content to the disk.
 [[nodiscard]] FileResult flushToDisk(QFileDevice& file);
 
+// Has the system start writing an open file's content to the disk without waiting for it, so
+// that other work can go on meanwhile; flushToDisk still makes sure of it. Where the system
+// cannot be asked, nothing is done.
+void startWritingToDisk(QFileDevice& file);
+
 // Puts the file from in the place of the file to, in one step: a reader finds either the old
 // file whole or the new one.
 [[nodiscard]] FileResult replaceFile(const QString& from, const QString& to);

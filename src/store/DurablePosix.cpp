@@ -148,6 +148,15 @@ FileResult flushToDisk(QFileDevice& file) {
     return {};
 }
 
+void startWritingToDisk(QFileDevice& file) {
+#ifdef Q_OS_LINUX
+    // Advice only: a file system that does not take it is flushed as a whole by fsync anyway.
+    (void)::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 FileResult replaceFile(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);

@@ -281,9 +281,7 @@ Result<QString, LinkFailure> followLinks(const QString& path) {
 #endif
 
 Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByteArray& content,
-                                                const std::function<int()>& faultBeforeRename,
-                                                const std::function<bool()>& stillCurrent,
-                                                FileStamp* newFile) {
+                                                const ReplaceSteps& steps) {
     using Step = ReplaceFailure::Step;
     if (const auto found = notRegularFile(path)) {
         return ReplaceFailure{Step::NotRegular, {0, *found}, {}};
@@ -351,18 +349,24 @@ Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByte
     if (auto written = writeWhole(temporary, content); !written.ok()) {
         return fail(Step::Write, written.error().errorNumber);
     }
+    if (steps.whileWriting) {
+        startWritingToDisk(temporary);
+        if (!steps.whileWriting()) {
+            return fail(Step::Abandoned, 0);
+        }
+    }
     if (auto flushed = flushToDisk(temporary); !flushed.ok()) {
         return fail(Step::Write, flushed.error().errorNumber);
     }
-    if (const int fault = faultBeforeRename ? faultBeforeRename() : 0) {
+    if (const int fault = steps.faultBeforeRename ? steps.faultBeforeRename() : 0) {
         return fail(Step::Write, fault);
     }
-    if (stillCurrent && !stillCurrent()) {
+    if (steps.stillCurrent && !steps.stillCurrent()) {
         return fail(Step::Changed, 0);
     }
     temporary.close();
-    if (newFile) {
-        *newFile = FileStamp::of(name);
+    if (steps.newFile) {
+        *steps.newFile = FileStamp::of(name);
     }
     if (auto replaced = replaceFile(name, path); !replaced.ok()) {
         return fail(Step::Rename, replaced.error().errorNumber);

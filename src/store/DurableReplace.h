@@ -54,6 +54,8 @@ struct [[nodiscard]] ReplaceFailure {
         Changed,    // the file was no longer the one the content was made from (stillCurrent)
         Attributes, // the new file could not take the old one's access list or extended
                     // attributes; attribute names the one refused
+        Abandoned,  // the caller's work while the content was written said to stop
+                    // (ReplaceSteps::whileWriting)
     };
     Step step;
     FileFault fault; // the system's error number, taken at the call that failed
@@ -69,18 +71,25 @@ struct [[nodiscard]] ReplaceFailure {
 // is exactly as before and no temporary file is left (but for FolderSync, which comes after
 // the replacement). path is the file itself (see
 // followLinks). Something that is not a regular file standing there is never replaced.
-// faultBeforeRename, for tests, makes the step after the content reached the disk fail with the
-// error number it returns (0: no failure). stillCurrent, when given, is asked just before the
-// rename whether the file is still the one the content was made from; when it is not, nothing
-// is replaced (Changed). newFile, when given, is set to the stamp of the new file as it stood just
-// before it took the file's place: which file it is, its size and its time of last change (the
-// rename leaves those; only its time of change moves on).
 // The caller holds the folder's DatabaseLock, under which a load clears leftovers of killed
 // saves.
+struct ReplaceSteps {
+    // Work of the caller's, done once the content is written and on its way to the disk, while
+    // the disk takes it: false leaves the file as it was (Abandoned).
+    std::function<bool()> whileWriting;
+    // For tests: makes the step after the content reached the disk fail with the error number
+    // it returns (0: no failure).
+    std::function<int()> faultBeforeRename;
+    // Asked just before the rename whether the file is still the one the content was made
+    // from; when it is not, nothing is replaced (Changed).
+    std::function<bool()> stillCurrent;
+    // Set to the stamp of the new file as it stood just before it took the file's place: which
+    // file it is, its size and its time of last change (the rename leaves those; only its time
+    // of change moves on).
+    FileStamp* newFile = nullptr;
+};
 [[nodiscard]] Result<void, ReplaceFailure>
-replaceFileDurably(const QString& path, const QByteArray& content,
-                   const std::function<int()>& faultBeforeRename = {},
-                   const std::function<bool()>& stillCurrent = {}, FileStamp* newFile = nullptr);
+replaceFileDurably(const QString& path, const QByteArray& content, const ReplaceSteps& steps = {});
 
 // The part of a save file's name that tells which computer made it: eight hexadecimal digits.
 [[nodiscard]] QString saveFileComputerTag();

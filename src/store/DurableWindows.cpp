@@ -256,6 +256,10 @@ FileResult flushToDisk(QFileDevice& file) {
     return {};
 }
 
+void startWritingToDisk(QFileDevice& file) {
+    Q_UNUSED(file); // FlushFileBuffers alone writes and waits
+}
+
 // The file's content is on the disk already (flushToDisk, FlushFileBuffers). MoveFileEx then
 // puts it in place of the old one in one step; MOVEFILE_WRITE_THROUGH makes it return only once
 // the move is on the disk where it is done as a copy.

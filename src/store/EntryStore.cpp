@@ -655,10 +655,7 @@ Result<EntryTables> EntryStore::mergeImportFile(const QString& fileName) {
     return std::move(merger.finish().value());
 }
 
-Result<void> EntryStore::writeRecordsToPlainFile() {
-    if (auto place = locateUnlessKept(); !place.ok()) {
-        return place;
-    }
+Result<void> EntryStore::makeRecords() {
     // Made in the buffer of the last save, and written from it: it is what the file must
     // read back as.
     if (!writeRecords(*m_tables, m_plainWritten, &m_encoded, m_plainHoldsRecords)) {
@@ -666,12 +663,15 @@ Result<void> EntryStore::writeRecordsToPlainFile() {
         return StoreError(StoreError::Cause::OutsideCodePage);
     }
     m_plainHoldsRecords = true;
-    return writePlainFile(m_plainWritten);
+    return {};
 }
 
-// Reads the plain file back from the very file writeRecordsToPlainFile made, never through its
-// name, which another user of a shared folder could have put something else under.
-Result<Done> EntryStore::scramblePlainFile() {
+// Reads the plain file back from the very file writePlainFile made, never through its name,
+// which another user of a shared folder could have put something else under.
+Result<void> EntryStore::handOverRecords() {
+    if (auto written = writePlainFile(m_plainWritten); !written.ok()) {
+        return written;
+    }
     if (const int fault = injectedFault(FileStep::ReadPlain)) {
         return cannotSave(fault);
     }
@@ -709,11 +709,7 @@ Result<Done> EntryStore::scramblePlainFile() {
         changed.folder = m_placeFolder;
         return changed;
     }
-    // A database that would not read back is never written.
-    if (const int line = scrambleInto(written, m_scrambled, m_shifts)) {
-        return splitLine(line);
-    }
-    return replaceDatabase(m_scrambled);
+    return {};
 }
 
 // Which text of the tables stands on a line of the plain file, in its writer's layout.
@@ -729,14 +725,28 @@ StoreError EntryStore::splitLine(int line) const {
 
 // The new database replaces the file really written (a database that is a link is written
 // where the link points, and the link stays), the one way every database file is replaced.
+// The plain file is written and read back while the disk takes the new database, which takes
+// the old one's place only once the plain file has read back as what was scrambled.
 Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
     FileStamp made;
-    const auto replaced = replaceFileDurably(
-        m_placePath, content, [this] { return injectedFault(FileStep::WriteDatabase); },
-        [this] { return stillTheVersionRead(); }, &made);
+    std::optional<StoreError> handOverFailed;
+    QByteArray digest;
+    ReplaceSteps steps;
+    steps.whileWriting = [&] {
+        if (auto handed = handOverRecords(); !handed.ok()) {
+            handOverFailed = std::move(handed.error());
+            return false;
+        }
+        // The digest of what is written, from memory: the file is not read back for it.
+        digest = digestOf(content);
+        return true;
+    };
+    steps.faultBeforeRename = [this] { return injectedFault(FileStep::WriteDatabase); };
+    steps.stillCurrent = [this] { return stillTheVersionRead(); };
+    steps.newFile = &made;
+    const auto replaced = replaceFileDurably(m_placePath, content, steps);
     if (replaced.ok() || replaced.error().step == ReplaceFailure::Step::FolderSync) {
         (void)injectedFault(FileStep::Replaced);
-        // The digest of what was written, from memory: the file is not read back for it.
         const FileStamp stamp = FileStamp::of(pathOf(DatabaseName));
         const bool ours = made.exists && stamp.exists && stamp.device == made.device &&
                           stamp.inode == made.inode && stamp.size == made.size &&
@@ -746,9 +756,9 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
             // and this look (a program that keeps the folder equal to another computer's, with
             // the other file's older times). What this copy last wrote is its own file, which
             // no longer stands there: the next look reads what does.
-            synced(made, digestOf(content));
+            synced(made, digest);
         } else {
-            synced(stamp, digestOf(content));
+            synced(stamp, digest);
             // Every write gives the file the same time of last change and of change, later
             // than the rename's or equal to it; a file changed later than it was last written
             // was only renamed since, so nothing wrote it after this copy: the next look need
@@ -790,6 +800,8 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
         error.file = m_placePath;
         return error;
     }
+    case ReplaceFailure::Step::Abandoned:
+        return std::move(*handOverFailed);
     case ReplaceFailure::Step::Create:
     case ReplaceFailure::Step::Write:
     case ReplaceFailure::Step::Rename:
@@ -823,15 +835,21 @@ Result<Done> EntryStore::save() {
     const bool kept = m_placeKept;
     m_placeKept = true; // one place for the whole sequence
     const auto restore = [&] { m_placeKept = kept; };
-    if (auto written = writeRecordsToPlainFile(); !written.ok()) {
+    if (auto made = makeRecords(); !made.ok()) {
         restore();
-        return std::move(written.error());
+        return std::move(made.error());
+    }
+    // A database that would not read back is never written.
+    if (const int line = scrambleInto(m_plainWritten, m_scrambled, m_shifts)) {
+        restore();
+        return splitLine(line);
     }
     // The rename gives the database a new file: other names of the old one (hard links) keep
     // showing the old one, which the user is told once a run.
     const qint64 otherNames = otherNamesOf(m_placePath);
     // A save the disk did not confirm is done, and ends there as a failure does.
-    if (Result<Done> replaced = scramblePlainFile(); !replaced.ok() || replaced.value().notice) {
+    if (Result<Done> replaced = replaceDatabase(m_scrambled);
+        !replaced.ok() || replaced.value().notice) {
         discardPlainFile();
         restore();
         return replaced;

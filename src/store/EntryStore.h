@@ -142,8 +142,10 @@ private:
     // unscrambleImportFile that of another database file of the folder; both also hand it back.
     Result<QByteArray> unscrambleDatabase();
     Result<QByteArray> unscrambleImportFile(const QString& importName);
-    Result<void> writeRecordsToPlainFile();
-    Result<Done> scramblePlainFile();
+    // The plain bytes of the tables, in m_plainWritten.
+    Result<void> makeRecords();
+    // Those bytes written to the plain file and read back from it.
+    Result<void> handOverRecords();
 
     // What reading a scrambled file gave: the plain bytes, and whether the reader was told to
     // stop before the end.
@@ -199,7 +201,7 @@ private:
     bool m_saveAllowed = true;
     bool m_lockHeld = true;
     FileSystemInfo m_fileSystem;
-    // What writeRecordsToPlainFile wrote into the plain file, which scramblePlainFile must read
+    // What makeRecords made and handOverRecords wrote into the plain file, which must read
     // back unchanged. It, the scrambled file and the chunk the plain file is read back into keep
     // their room from one save to the next.
     QByteArray m_plainWritten;

@@ -52,14 +52,51 @@ int EntryTables::findAuthor(const QString& name) const {
     return 0;
 }
 
+bool sameInLowerCase(const QString& text, const QString& lowered) {
+    // Every character of the basic plane but one turns into one character of lower case, the
+    // one QChar::toLower gives: compared as they go, with no string made. The dotted capital I
+    // (two characters in lower case) and the other planes take QString::toLower's own way.
+    const qsizetype size = text.size();
+    const char16_t* at = QStringView(text).utf16();
+    const auto special = [](char16_t c) { return c == u'\u0130' || QChar::isSurrogate(c); };
+    if (size != lowered.size()) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (special(at[i])) {
+                return text.toLower() == lowered;
+            }
+        }
+        return false;
+    }
+    const char16_t* wanted = QStringView(lowered).utf16();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = at[i];
+        if (special(c)) {
+            return text.toLower() == lowered;
+        }
+        if (char16_t(QChar::toLower(char32_t(c))) != wanted[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int EntryTables::findHeadwordIgnoringCase(const QString& name, int except) const {
     const QString wanted = name.toLower();
     for (int i = 1; i <= entryCount; ++i) {
-        if (i != except && headwords[i].toLower() == wanted) {
+        if (i != except && sameInLowerCase(headwords[i], wanted)) {
             return i;
         }
     }
     return 0;
+}
+
+int EntryTables::countHeadwordIgnoringCase(const QString& name) const {
+    const QString wanted = name.toLower();
+    int count = 0;
+    for (int i = 1; i <= entryCount; ++i) {
+        count += sameInLowerCase(headwords[i], wanted) ? 1 : 0;
+    }
+    return count;
 }
 
 void EntryTables::removeEntry(int slot) {

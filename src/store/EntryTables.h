@@ -45,6 +45,8 @@ public:
     int findAuthor(const QString& name) const;
     // First slot but except whose headword equals name once both are in lower case, or 0.
     int findHeadwordIgnoringCase(const QString& name, int except = 0) const;
+    // How many headwords equal name once both are in lower case.
+    int countHeadwordIgnoringCase(const QString& name) const;
 
     // Closes the gap: the later entries move one slot forward and the count drops by one.
     void removeEntry(int slot);
@@ -56,5 +58,8 @@ public:
 
     bool operator==(const EntryTables& other) const;
 };
+
+// Whether text in lower case (QString::toLower) is lowered, without making that string.
+bool sameInLowerCase(const QString& text, const QString& lowered);
 
 } // namespace store

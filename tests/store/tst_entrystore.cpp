@@ -673,9 +673,10 @@ private slots:
             QVERIFY2((c.flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL), c.path.constData());
             QCOMPARE(int(c.mode), 0600);
         }
+        // The save file first: the plain file is written while the disk takes it.
         QCOMPARE(made.size(), 2);
-        QCOMPARE(made.first(), QStringLiteral("hasla.xxx"));
-        QVERIFY(made.last().startsWith(EntryStore::SaveFilePrefix));
+        QVERIFY(made.first().startsWith(EntryStore::SaveFilePrefix));
+        QCOMPARE(made.last(), QStringLiteral("hasla.xxx"));
         struct stat saved {};
         QVERIFY(::stat(QFile::encodeName(path("dane.kvx")).constData(), &saved) == 0);
         QCOMPARE(int(saved.st_mode & 0777), mode);

@@ -43,6 +43,62 @@ private slots:
         QCOMPARE(tables.findAuthor(QStringLiteral("ann")), 0);
     }
 
+    // The comparison made without lower-case strings says what comparing them would.
+    void lowerCaseComparisonAgreesWithToLower_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("Polish letters")
+            << QStringLiteral("ŻÓŁW Źdźbło") << QStringLiteral("żółw ŹDŹBŁO");
+        QTest::newRow("one letter other") << QStringLiteral("Łódź") << QStringLiteral("Łodź");
+        QTest::newRow("lengths differ") << QStringLiteral("Łódź") << QStringLiteral("Łódź ");
+        QTest::newRow("dotted capital I, two in lower case")
+            << QStringLiteral("\u0130stanbul") << QStringLiteral("i\u0307stanbul");
+        QTest::newRow("dotted capital I against a plain i")
+            << QStringLiteral("\u0130stanbul") << QStringLiteral("istanbul");
+        QTest::newRow("another plane")
+            << QStringLiteral("\U00010400x") << QStringLiteral("\U00010428X");
+        QTest::newRow("another plane, another letter")
+            << QStringLiteral("\U00010400x") << QStringLiteral("\U00010429x");
+        QTest::newRow("sharp s and micro sign")
+            << QStringLiteral("Maß µ") << QStringLiteral("MASS \u03BC");
+        QTest::newRow("empty") << QString() << QStringLiteral("");
+    }
+
+    void lowerCaseComparisonAgreesWithToLower() {
+        QFETCH(QString, text);
+        QFETCH(QString, other);
+        for (const auto& [a, b] : {std::pair{text, other}, std::pair{other, text}}) {
+            QCOMPARE(store::sameInLowerCase(a, b.toLower()), a.toLower() == b.toLower());
+        }
+        // Every character of the basic plane against itself and its neighbours in lower case.
+        if (QTest::currentDataTag() == QByteArrayLiteral("empty")) {
+            for (char32_t c = 0; c < 0x10000; ++c) {
+                if (QChar::isSurrogate(c)) {
+                    continue;
+                }
+                const QString one{QChar{char16_t(c)}};
+                for (const char32_t d : {c, char32_t(c + 1), char32_t(c + 32)}) {
+                    const QString lowered = QString{QChar{char16_t(d & 0xFFFF)}}.toLower();
+                    if (store::sameInLowerCase(one, lowered) != (one.toLower() == lowered)) {
+                        QFAIL(qPrintable(QStringLiteral("U+%1 against U+%2")
+                                             .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                             .arg(uint(d), 4, 16, QLatin1Char('0'))));
+                    }
+                }
+            }
+        }
+    }
+
+    void countsHeadwordsIgnoringCase() {
+        EntryTables tables;
+        for (const char* headword : {"Łódź", "ŁÓDŹ", "łódź ", "Lodz", "łódź"}) {
+            QVERIFY(tables.appendEntry(QString::fromUtf8(headword), QStringLiteral("x")));
+        }
+        QCOMPARE(tables.countHeadwordIgnoringCase(QStringLiteral("łÓdŹ")), 3);
+        QCOMPARE(tables.countHeadwordIgnoringCase(QStringLiteral("Kraków")), 0);
+        QCOMPARE(tables.findHeadwordIgnoringCase(QStringLiteral("łódź"), 1), 2);
+    }
+
     void removeClosesTheGap_data() {
         QTest::addColumn<int>("slot");
         QTest::addColumn<QStringList>("left");

@@ -412,7 +412,8 @@ int writeDatabase(const FileName& name, const QString& path, const QByteArray& c
     case store::ReplaceFailure::Step::Create:
     case store::ReplaceFailure::Step::Write:
     case store::ReplaceFailure::Step::Rename:
-    case store::ReplaceFailure::Step::Changed: // asked only by the program's saves
+    case store::ReplaceFailure::Step::Changed:   // asked only by the program's saves
+    case store::ReplaceFailure::Step::Abandoned: // likewise
         break;
     }
     return cannotWrite(wording::reasonOf(replaced.error().fault.errorNumber));
