@@ -54,13 +54,20 @@ qint64 nowNs() {
 // Tells, within this process, whether a file's bytes are still the ones read: a 64-bit hash
 // with a fixed seed (the file is not anyone's adversary), many times faster than a
 // cryptographic one, which every load would pay for.
-// Taken a chunk at a time, each chunk's hash the seed of the next, so that a file is hashed
-// as it is read, in a buffer of one chunk.
+// Taken a piece at a time, each piece's hash the seed of the next, so that a file is hashed
+// as it is read, in a buffer of one chunk, and a save's digest takes again only the pieces
+// from its first change on.
 constexpr qsizetype DigestChunk = qsizetype(1) << 20;
+constexpr qsizetype DigestPiece = qsizetype(1) << 14;
+static_assert(DigestChunk % DigestPiece == 0);
 constexpr size_t DigestSeed = 0x6b76'616c'656eu;
 
+// data starts a piece of the file, and all but its last piece are whole.
 size_t digestStep(size_t hash, const char* data, qsizetype size) {
-    return qHashBits(data, size_t(size), hash);
+    for (qsizetype at = 0; at < size; at += DigestPiece) {
+        hash = qHashBits(data + at, size_t(std::min(DigestPiece, size - at)), hash);
+    }
+    return hash;
 }
 
 QByteArray digestBytes(size_t hash) {
@@ -68,11 +75,7 @@ QByteArray digestBytes(size_t hash) {
 }
 
 QByteArray digestOf(const QByteArray& bytes) {
-    size_t hash = DigestSeed;
-    for (qsizetype at = 0; at < bytes.size(); at += DigestChunk) {
-        hash = digestStep(hash, bytes.constData() + at, std::min(DigestChunk, bytes.size() - at));
-    }
-    return digestBytes(hash);
+    return digestBytes(digestStep(DigestSeed, bytes.constData(), bytes.size()));
 }
 
 StoreError tooLarge(const QString& fileName, qint64 size) {
@@ -655,6 +658,26 @@ Result<EntryTables> EntryStore::mergeImportFile(const QString& fileName) {
     return std::move(merger.finish().value());
 }
 
+QByteArray EntryStore::digestOfScrambled() {
+    const QByteArray& bytes = m_scrambled.bytes();
+    const qsizetype pieces = (bytes.size() + DigestPiece - 1) / DigestPiece;
+    // The pieces wholly before the first byte made again are those of the file before, whose
+    // hashes are known when it was the one taken last.
+    qsizetype first = 0;
+    if (m_digestOf + 1 == m_scrambled.generation()) {
+        first = std::min(m_scrambled.madeFrom() / DigestPiece, qsizetype(m_digestChain.size()));
+    }
+    m_digestChain.resize(size_t(pieces));
+    size_t hash = first == 0 ? DigestSeed : m_digestChain[size_t(first - 1)];
+    for (qsizetype k = first; k < pieces; ++k) {
+        hash = digestStep(hash, bytes.constData() + k * DigestPiece,
+                          std::min(DigestPiece, bytes.size() - k * DigestPiece));
+        m_digestChain[size_t(k)] = hash;
+    }
+    m_digestOf = m_scrambled.generation();
+    return digestBytes(hash);
+}
+
 Result<void> EntryStore::makeRecords() {
     // Made in the buffer of the last save, and written from it: it is what the file must
     // read back as.
@@ -727,7 +750,8 @@ StoreError EntryStore::splitLine(int line) const {
 // where the link points, and the link stays), the one way every database file is replaced.
 // The plain file is written and read back while the disk takes the new database, which takes
 // the old one's place only once the plain file has read back as what was scrambled.
-Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
+Result<Done> EntryStore::replaceDatabase() {
+    const QByteArray& content = m_scrambled.bytes();
     FileStamp made;
     std::optional<StoreError> handOverFailed;
     QByteArray digest;
@@ -738,7 +762,7 @@ Result<Done> EntryStore::replaceDatabase(const QByteArray& content) {
             return false;
         }
         // The digest of what is written, from memory: the file is not read back for it.
-        digest = digestOf(content);
+        digest = digestOfScrambled();
         return true;
     };
     steps.faultBeforeRename = [this] { return injectedFault(FileStep::WriteDatabase); };
@@ -840,7 +864,10 @@ Result<Done> EntryStore::save() {
         return std::move(made.error());
     }
     // A database that would not read back is never written.
-    if (const int line = scrambleInto(m_plainWritten, m_scrambled, m_shifts)) {
+    // Made again from the first byte that differs from the last save's, when the plain bytes
+    // are that save's file made again in place.
+    const qsizetype unchanged = m_plainHoldsRecords ? m_encoded.keptBytes() : 0;
+    if (const int line = m_scrambled.scramble(m_plainWritten, unchanged, m_shifts)) {
         restore();
         return splitLine(line);
     }
@@ -848,8 +875,7 @@ Result<Done> EntryStore::save() {
     // showing the old one, which the user is told once a run.
     const qint64 otherNames = otherNamesOf(m_placePath);
     // A save the disk did not confirm is done, and ends there as a failure does.
-    if (Result<Done> replaced = replaceDatabase(m_scrambled);
-        !replaced.ok() || replaced.value().notice) {
+    if (Result<Done> replaced = replaceDatabase(); !replaced.ok() || replaced.value().notice) {
         discardPlainFile();
         restore();
         return replaced;

@@ -184,7 +184,10 @@ private:
     void discardPlainFile();
     StoreError cannotSave(int errorNumber) const;
     StoreError leftover(StoreError::Cause cause, int errorNumber) const;
-    Result<Done> replaceDatabase(const QByteArray& content);
+    // Puts m_scrambled in the database's place.
+    Result<Done> replaceDatabase();
+    // The digest of m_scrambled (as digestOf takes it).
+    QByteArray digestOfScrambled();
     // 0, or the error number of the removal that failed. moved, when given, is set when the
     // plain file had been moved away under another name (it is emptied there, and the name
     // now standing at hasla.xxx is left alone).
@@ -206,7 +209,9 @@ private:
     // their room from one save to the next.
     QByteArray m_plainWritten;
     bool m_plainHoldsRecords = false; // m_plainWritten is the file m_encoded last made
-    QByteArray m_scrambled;
+    ScrambledFile m_scrambled;
+    std::vector<size_t> m_digestChain; // the hash after each piece of m_scrambled
+    quint64 m_digestOf = 0;            // the generation of m_scrambled those are of
     QByteArray m_readBack;
     FileStamp m_synced; // dane.kvx as last loaded or saved
     QByteArray m_syncedDigest;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -143,17 +144,34 @@ int firstLineSplitByScrambling(QByteArrayView plain, QByteArrayView scrambled) {
 
 namespace store {
 
-int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shifts) {
-    const auto amounts = std::make_unique<LineAmounts>(shifts);
-    const qsizetype size = plain.size();
-    out.resize(size);
-    const char* in = plain.data();
-    char* to = out.data();
-    int splitAt = 0;
+namespace {
+
+// The scrambling of plain into out from the start of a line on; notes where it stands at the
+// start of a line once every stretch of the file.
+struct ScrambleState {
+    qsizetype at = 0;
     int line = 1;
     int passThrough = 0;
     qsizetype groupPos = 0; // where the last scrambled line left its group, less one
-    for (qsizetype start = 0; start < size; ++line) {
+};
+
+constexpr qsizetype PointStretch = qsizetype(1) << 14;
+
+int scrambleFrom(QByteArrayView plain, char* to, ScrambleState state, const ShiftAmounts& shifts,
+                 const std::function<void(const ScrambleState&)>& note) {
+    const auto amounts = std::make_unique<LineAmounts>(shifts);
+    const qsizetype size = plain.size();
+    const char* in = plain.data();
+    int splitAt = 0;
+    int line = state.line;
+    int passThrough = state.passThrough;
+    qsizetype groupPos = state.groupPos;
+    qsizetype nextPoint = (state.at / PointStretch + 1) * PointStretch;
+    for (qsizetype start = state.at; start < size; ++line) {
+        if (note && start >= nextPoint) {
+            note(ScrambleState{start, line, passThrough, groupPos});
+            nextPoint = (start / PointStretch + 1) * PointStretch;
+        }
         const qsizetype end = findLineEnd(plain, start);
         const qsizetype L = end - start;
         const qsizetype next = std::min(end + 2, size);
@@ -183,6 +201,44 @@ int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shif
         start = end + 2;
     }
     return splitAt;
+}
+
+} // namespace
+
+int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shifts) {
+    out.resize(plain.size());
+    return scrambleFrom(plain, out.data(), {}, shifts, {});
+}
+
+int ScrambledFile::scramble(QByteArrayView plain, qsizetype unchangedBefore,
+                            const ShiftAmounts& shifts) {
+    // The last point that stands at or before the first changed byte: the line it starts
+    // begins among the unchanged bytes, and so does every line before it. A line that begins
+    // there but reaches a changed byte is made again from its start.
+    ScrambleState from;
+    if (m_shifts == shifts && unchangedBefore > 0) {
+        auto after = std::upper_bound(m_points.begin(), m_points.end(), unchangedBefore,
+                                      [](qsizetype at, const Point& p) { return at < p.at; });
+        m_points.erase(after, m_points.end());
+        if (!m_points.empty()) {
+            const Point& p = m_points.back();
+            from = ScrambleState{p.at, p.line, p.passThrough, p.groupPos};
+        }
+    } else {
+        m_points.clear();
+    }
+    m_shifts.reset(); // known again once this file scrambles whole
+    ++m_generation;
+    m_madeFrom = from.at;
+    m_bytes.resize(plain.size());
+    const int split =
+        scrambleFrom(plain, m_bytes.data(), from, shifts, [this](const ScrambleState& s) {
+            m_points.push_back(Point{s.at, s.line, s.passThrough, s.groupPos});
+        });
+    if (split == 0) {
+        m_shifts = shifts;
+    }
+    return split;
 }
 
 } // namespace store

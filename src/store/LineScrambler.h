@@ -6,6 +6,8 @@
 #include <QByteArray>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace store {
 
@@ -44,6 +46,37 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& shifts);
 // Scrambles plain into out in one pass, as scrambleFile does, reusing out's room. Returns the
 // 1-based line whose scrambled form holds a CR LF (see firstLineSplitByScrambling), or 0.
 [[nodiscard]] int scrambleInto(QByteArrayView plain, QByteArray& out, const ShiftAmounts& shifts);
+
+// The scrambled form of one file after another, as scrambleInto makes it, made again only from
+// where a file differs from the one before: each file's first bytes that are those of the file
+// before scramble to what they did then, up to the last line that begins among them.
+class ScrambledFile {
+public:
+    // unchangedBefore: how many of plain's first bytes are those of the file scrambled last
+    // (0 when none are, or when that is not known). Returns as scrambleInto.
+    [[nodiscard]] int scramble(QByteArrayView plain, qsizetype unchangedBefore,
+                               const ShiftAmounts& shifts);
+    const QByteArray& bytes() const { return m_bytes; }
+    // Where the bytes of the last file begin to be made again (0: all were); before that they
+    // are those of the file before it.
+    qsizetype madeFrom() const { return m_madeFrom; }
+    // Counts the files scrambled.
+    quint64 generation() const { return m_generation; }
+
+private:
+    // Where the scrambling stood at the start of a line: what it needs to go on from there.
+    struct Point {
+        qsizetype at;
+        int line;
+        int passThrough;
+        qsizetype groupPos;
+    };
+    QByteArray m_bytes;
+    std::vector<Point> m_points;          // one a stretch, in the order of the file
+    std::optional<ShiftAmounts> m_shifts; // of the last file, when it scrambled whole
+    qsizetype m_madeFrom = 0;
+    quint64 m_generation = 0;
+};
 
 // The same rule one line at a time, for a file that is read line by line: each call takes the
 // next line of the file (without its CR LF) and shifts it in place, or leaves it as it is when

@@ -79,6 +79,7 @@ void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
     m_current.reserve(m_last.size() + 2);
     m_next = 0;
     m_at = 0;
+    m_kept = 0;
     m_size = size;
     m_inPlace = inPlace && out.size() == m_lastSize;
     if (!m_inPlace) {
@@ -88,6 +89,9 @@ void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
 }
 
 void EncodedTexts::leavePlace(QByteArray& out) {
+    if (m_inPlace) {
+        m_kept = m_at;
+    }
     m_inPlace = false;
     out.resize(m_at);
     // Room to spare, so that the next file, an entry longer, needs no new buffer either.

@@ -81,6 +81,9 @@ public:
     void appendLineEnd(QByteArray& out);
     // The file is whole: its texts are what the next file is compared with.
     void endFile(QByteArray& out);
+    // How many of the first bytes of the file just made are those of the file made before it
+    // (0 when it was not made in place).
+    qsizetype keptBytes() const { return m_kept; }
 
 private:
     struct Encoded {
@@ -97,6 +100,7 @@ private:
     qsizetype m_at = 0;        // how much of the file is made, in place or in out
     qsizetype m_size = 0;      // the room the file needs
     qsizetype m_lastSize = -1; // the size of the file last made
+    qsizetype m_kept = 0;
 };
 
 // The writer's layout, as a whole file: all authors in table order, then all entries in table

@@ -5,6 +5,7 @@
 #include "store/CodePage.h"
 #include "store/DurableReplace.h"
 #include "store/EntryStore.h"
+#include "store/FileSystem.h"
 #include "store/LineFile.h"
 #include "store/LineScrambler.h"
 #include "support/DatabaseFiles.h"
@@ -68,6 +69,7 @@ extern "C" int open(const char* path, int flags, ...) {
 #endif
 
 using store::EntryStore;
+using store::EntryTables;
 using store::FileStep;
 using store::StoreError;
 
@@ -157,6 +159,51 @@ private slots:
         const auto lines = store::splitLines(readBytes(path("dane.kvx")));
         QCOMPARE(lines.size(), 2 * 2 + 4 * 3);
         QVERIFY(readBytes(path("dane.kvx")).startsWith("]vhrf")); // "Zofia" scrambled
+    }
+
+    // Where the file system may keep old times, every look compares the file's bytes with the
+    // digest of the last save, which the save takes from memory and, after a save, only from
+    // its first change on: after every kind of change, and after a save that failed on the
+    // way, the file is still the one this copy wrote.
+    void theDigestOfASaveIsThatOfTheFileWritten() {
+        store::setFileSystemForTesting(
+            [](const QString&) { return store::fileSystemOfMount("fuse.sshfs", "rw"); });
+        const auto reset = qScopeGuard([] { store::setFileSystemForTesting({}); });
+        EntryStore store(m_dir->path());
+        EntryTables& t = store.tables();
+        for (int i = 1; i <= 5; ++i) {
+            QVERIFY(t.appendAuthor(QStringLiteral("Autor %1").arg(i)));
+        }
+        for (int i = 1; i <= 400; ++i) {
+            QVERIFY(t.appendEntry(QStringLiteral("Hasło %1").arg(i),
+                                  QString(300, QChar(u'a' + i % 26))));
+        }
+        QVERIFY(!storeReport(store.save()));
+        QVERIFY(!store.diskChanged());
+        const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+            {"an entry added", [&] { QVERIFY(t.appendEntry(QStringLiteral("Nowe"), "x")); }},
+            {"the last description", [&] { t.descriptions[t.entryCount] += QLatin1Char('y'); }},
+            {"a middle entry removed", [&] { t.removeEntry(200); }},
+            {"the first author", [&] { t.authors[1] = QStringLiteral("Autorka"); }},
+            {"nothing", [] {}},
+            {"the last entry removed", [&] { t.removeEntry(t.entryCount); }},
+        };
+        for (const auto& [what, change] : changes) {
+            change();
+            QVERIFY2(!storeReport(store.save()), what);
+            QVERIFY2(!store.diskChanged(), what);
+        }
+        // A save that failed before the disk took anything, then one that goes through.
+        t.descriptions[300] = QStringLiteral("zmieniony");
+        store.setFaultForTesting([](FileStep s) { return s == FileStep::WritePlain ? EIO : 0; });
+        QVERIFY(storeReport(store.save()));
+        store.setFaultForTesting({});
+        t.descriptions[399] = QStringLiteral("też zmieniony");
+        QVERIFY(!storeReport(store.save()));
+        QVERIFY(!store.diskChanged());
+        EntryStore loader(m_dir->path());
+        QVERIFY(!storeReport(loader.load()));
+        QVERIFY(loader.tables() == t);
     }
 
     void unscramblingHandsOverThroughThePlainFile() {

@@ -154,6 +154,74 @@ private slots:
         QCOMPARE(store::scrambleInto(splits, out, ProgramShiftAmounts), 1);
     }
 
+    // Scrambled again from the first change on, a file comes out as scrambled whole: edits at
+    // any place (inside a line, across line ends, the end cut or grown), long files whose
+    // stretches of lines are passed, a file that splits, and other shift amounts.
+    void aFileScrambledFromItsFirstChangeIsScrambledWhole() {
+        QRandomGenerator random(20270103);
+        const auto randomLines = [&](int lines) {
+            QByteArray text;
+            for (int l = 0; l < lines; ++l) {
+                const int length = random.bounded(0, 400);
+                for (int i = 0; i < length; ++i) {
+                    text.append(char(random.bounded(32, 256)));
+                }
+                text.append("\r\n");
+            }
+            return text;
+        };
+        store::ScrambledFile scrambled;
+        QByteArray file = randomLines(600);
+        QCOMPARE(scrambled.scramble(file, 0, ProgramShiftAmounts), 0);
+        QCOMPARE(scrambled.bytes(), store::scrambleFile(file, ProgramShiftAmounts));
+        for (int round = 0; round < 200; ++round) {
+            QByteArray next = file;
+            const qsizetype at = random.bounded(qsizetype(0), next.size() + 1);
+            switch (random.bounded(4)) {
+            case 0:
+                next.insert(at, randomLines(random.bounded(1, 4)));
+                break;
+            case 1:
+                next.remove(at, random.bounded(1, 900));
+                break;
+            case 2:
+                next.insert(at, "\r\n");
+                break;
+            default:
+                next.truncate(at);
+                next.append(randomLines(random.bounded(0, 40)));
+            }
+            qsizetype unchanged = 0;
+            while (unchanged < std::min(file.size(), next.size()) &&
+                   file[unchanged] == next[unchanged]) {
+                ++unchanged;
+            }
+            const store::ShiftAmounts shifts =
+                round % 50 == 49 ? store::ShiftAmounts{2, 3, 5, 6, 8} : ProgramShiftAmounts;
+            const QByteArray expected = store::scrambleFile(next, shifts);
+            QCOMPARE(scrambled.scramble(next, unchanged, shifts),
+                     store::firstLineSplitByScrambling(next, expected));
+            QCOMPARE(scrambled.bytes(), expected);
+            QVERIFY(scrambled.madeFrom() <= unchanged);
+            file = next;
+        }
+        // An edit near the end of a long file makes only its last stretch again.
+        QByteArray longer = file + randomLines(2000);
+        QCOMPARE(scrambled.scramble(longer, file.size(), ProgramShiftAmounts), 0);
+        QByteArray edited = longer;
+        edited[edited.size() - 5] = 'x';
+        QCOMPARE(scrambled.scramble(edited, edited.size() - 5, ProgramShiftAmounts), 0);
+        QCOMPARE(scrambled.bytes(), store::scrambleFile(edited, ProgramShiftAmounts));
+        QVERIFY(scrambled.madeFrom() > edited.size() - 20000);
+        // After a file that splits, the next is scrambled whole.
+        // (at most five lines in a row pass through unchanged: one of six is scrambled)
+        const QByteArray splits = edited + QByteArray("\x0a\x03\r\n", 4).repeated(6);
+        QVERIFY(scrambled.scramble(splits, edited.size(), ProgramShiftAmounts) != 0);
+        QCOMPARE(scrambled.scramble(edited, edited.size(), ProgramShiftAmounts), 0);
+        QCOMPARE(scrambled.madeFrom(), 0);
+        QCOMPARE(scrambled.bytes(), store::scrambleFile(edited, ProgramShiftAmounts));
+    }
+
     void everyCallStartsAfresh() {
         // A file with an empty first line reads back the same whatever came before it.
         const auto emptyFirst = linesOfLengths({0, 2, 2, 2});
