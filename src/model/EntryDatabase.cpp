@@ -368,11 +368,15 @@ Outcome EntryDatabase::refresh() {
 }
 
 Outcome EntryDatabase::save(const store::EntryTables& snapshot) {
+    return save([&] { m_store.tables() = snapshot; });
+}
+
+Outcome EntryDatabase::save(const std::function<void()>& rollBack) {
     auto saved = m_store.save();
     if (!saved.ok()) {
         // in the tables that were to be saved
         auto splitLine = findSplitLine(saved.error(), m_store.tables());
-        m_store.tables() = snapshot;
+        rollBack();
         return refused(Refusal::SaveFailed{std::move(saved.error()), std::move(splitLine)});
     }
     Outcome done;
@@ -404,12 +408,16 @@ Outcome EntryDatabase::addEntry(const QString& typedHeadword, const QString& typ
             if (newAuthor && tables.authorsFull()) {
                 return refused(Refusal::AuthorsFull{});
             }
-            const store::EntryTables snapshot = tables;
             // Both fit: the tables were looked at above.
             [[maybe_unused]] const bool added = tables.appendEntry(headword, description) &&
                                                 (!newAuthor || tables.appendAuthor(author));
             Q_ASSERT(added);
-            Outcome outcome = save(snapshot);
+            Outcome outcome = save([&] {
+                tables.removeEntry(tables.entryCount);
+                if (newAuthor) {
+                    tables.removeAuthor(tables.authorCount);
+                }
+            });
             if (outcome.ok()) {
                 Change change{Change::Kind::Add};
                 change.entry = {tables.entryCount, headword, description};
@@ -444,11 +452,14 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
                 m_saved.deletedMeanwhile(headword, held->description);
                 return Outcome{};
             }
-            const store::EntryTables snapshot = tables;
             Change change{Change::Kind::Delete};
             change.entry = {slot, headword, tables.descriptions[slot]};
             tables.removeEntry(slot);
-            Outcome outcome = save(snapshot);
+            Outcome outcome = save([&] {
+                [[maybe_unused]] const bool back =
+                    tables.insertEntry(slot, change.entry.headword, change.entry.description);
+                Q_ASSERT(back);
+            });
             if (outcome.ok()) {
                 change.namesakesLeft = countIgnoringCase(tables, headword);
                 remember(std::move(change));
@@ -569,18 +580,24 @@ Outcome EntryDatabase::correctEntry(const SlotEntry& was, const QString& typedHe
             if (headword == was.headword && description == was.description && !newAuthor) {
                 return {};
             }
-            const store::EntryTables snapshot = tables;
             const QString oldHeadword = tables.headwords[slot];
+            const QString oldDescription = tables.descriptions[slot];
             tables.headwords[slot] = headword;
             tables.descriptions[slot] = description;
             // The author list was checked just before.
             [[maybe_unused]] const bool added = !newAuthor || tables.appendAuthor(author);
             Q_ASSERT(added);
-            Outcome outcome = save(snapshot);
+            Outcome outcome = save([&] {
+                tables.headwords[slot] = oldHeadword;
+                tables.descriptions[slot] = oldDescription;
+                if (newAuthor) {
+                    tables.removeAuthor(tables.authorCount);
+                }
+            });
             if (outcome.ok()) {
                 Change change{Change::Kind::Correct};
                 change.entry = {slot, headword, description};
-                change.before = {slot, snapshot.headwords[slot], snapshot.descriptions[slot]};
+                change.before = {slot, oldHeadword, oldDescription};
                 if (newAuthor) {
                     change.authorAdded = author;
                     change.entriesAfter = entryKeys(tables);

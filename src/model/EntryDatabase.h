@@ -326,6 +326,8 @@ private:
     Outcome readDatabase(DatabaseChange::Kind told);
     // Saves the tables; on failure puts back the snapshot, which is what the disk holds.
     Outcome save(const store::EntryTables& snapshot);
+    // The same, rollBack putting the tables back as they were before the change.
+    Outcome save(const std::function<void()>& rollBack);
 
     // Puts a change of this copy on the history, which forgets the changes undone.
     void remember(Change change);

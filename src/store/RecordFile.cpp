@@ -76,10 +76,10 @@ RecordList readRecords(const QList<QByteArray>& plainLines) {
 
 void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
     m_current.clear();
-    m_current.reserve(m_last.size() + 2);
     m_next = 0;
     m_at = 0;
     m_kept = 0;
+    m_keptTexts = 0;
     m_size = size;
     m_inPlace = inPlace && out.size() == m_lastSize;
     if (!m_inPlace) {
@@ -91,6 +91,8 @@ void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
 void EncodedTexts::leavePlace(QByteArray& out) {
     if (m_inPlace) {
         m_kept = m_at;
+        m_keptTexts = m_next;
+        m_current.reserve(m_last.size() - m_next + 2);
     }
     m_inPlace = false;
     out.resize(m_at);
@@ -103,13 +105,12 @@ void EncodedTexts::leavePlace(QByteArray& out) {
 bool EncodedTexts::append(QByteArray& out, const QString& text) {
     if (m_inPlace) {
         // The very string, whose bytes stand at this very place of the last file: the file
-        // up to here is the last one's, so they are already there.
+        // up to here is the last one's, so they are already there, and so is its entry.
         if (m_next < m_last.size()) {
-            Encoded& known = m_last[m_next];
+            const Encoded& known = std::as_const(m_last)[m_next];
             if (known.text.constData() == text.constData() && known.text.size() == text.size() &&
                 known.at == m_at && m_at + known.bytes.size() <= out.size()) {
                 m_at += known.bytes.size();
-                m_current.append(std::move(known));
                 ++m_next;
                 return true;
             }
@@ -155,7 +156,12 @@ void EncodedTexts::endFile(QByteArray& out) {
         leavePlace(out); // what the last file had past this one's end goes
     }
     m_lastSize = out.size();
-    m_last.swap(m_current);
+    // The texts left in place, then those written after them.
+    m_last.resize(m_keptTexts);
+    m_last.reserve(m_keptTexts + m_current.size());
+    for (Encoded& encoded : m_current) {
+        m_last.append(std::move(encoded));
+    }
     m_current.clear();
 }
 

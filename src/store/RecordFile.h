@@ -94,13 +94,14 @@ private:
     // Ends the part left in place: from here on, out is written.
     void leavePlace(QByteArray& out);
     QList<Encoded> m_last;
-    QList<Encoded> m_current;
+    QList<Encoded> m_current; // the texts written after those left in place
     qsizetype m_next = 0;
     bool m_inPlace = false;
     qsizetype m_at = 0;        // how much of the file is made, in place or in out
     qsizetype m_size = 0;      // the room the file needs
     qsizetype m_lastSize = -1; // the size of the file last made
-    qsizetype m_kept = 0;
+    qsizetype m_kept = 0;      // bytes left in place
+    qsizetype m_keptTexts = 0; // texts left in place: the first of m_last
 };
 
 // The writer's layout, as a whole file: all authors in table order, then all entries in table

@@ -126,6 +126,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::newRow("add") << "add";
         QTest::newRow("delete") << "delete";
+        QTest::newRow("correct") << "correct";
         QTest::newRow("merge") << "merge";
     }
 
@@ -141,12 +142,17 @@ private slots:
             return step == store::FileStep::WriteDatabase ? ENOSPC : 0;
         });
         QSignalSpy changed(&m, &EntryDatabase::changed);
+        const auto first = m.entryAt(1);
+        QVERIFY(first);
         const model::Outcome outcome =
             operation == QLatin1String("add")
                 ? m.addEntry(QStringLiteral("Klon"), QStringLiteral("Drzewo."),
                              QStringLiteral("Piotr Lis"))
             : operation == QLatin1String("delete") ? m.deleteEntry(QStringLiteral("Dąb"))
-                                                   : m.mergeFile(QStringLiteral("inne.kvx"));
+            : operation == QLatin1String("correct")
+                ? m.correctEntry(*first, QStringLiteral("Klon"), QStringLiteral("Drzewo."),
+                                 QStringLiteral("Piotr Lis"))
+                : m.mergeFile(QStringLiteral("inne.kvx"));
         QVERIFY(!outcome.ok());
         QVERIFY(outcome.refusal->is<Refusal::SaveFailed>());
         QVERIFY2(model::messageOf(*outcome.refusal)

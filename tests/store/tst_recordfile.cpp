@@ -116,11 +116,15 @@ private slots:
         store::EncodedTexts keptCache;
         QByteArray kept;
         bool holds = false;
+        // What it says it left in place is the last file's, byte for byte.
         const auto same = [&] {
             const auto fresh = store::writeRecords(tables);
             const auto cached = store::writeRecords(tables, &cache);
+            const QByteArray before = holds ? kept : QByteArray();
             holds = store::writeRecords(tables, kept, &keptCache, holds);
-            return cached && cached == fresh && holds && kept == *fresh;
+            const qsizetype left = keptCache.keptBytes();
+            return cached && cached == fresh && holds && kept == *fresh && left <= before.size() &&
+                   kept.left(left) == before.left(left);
         };
         QVERIFY(same());
         QVERIFY(same());                                   // everything from the cache
