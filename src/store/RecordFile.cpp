@@ -80,6 +80,7 @@ void EncodedTexts::startFile(QByteArray& out, bool inPlace, qsizetype size) {
     m_at = 0;
     m_kept = 0;
     m_keptTexts = 0;
+    m_endsInPlace = 0;
     m_size = size;
     m_inPlace = inPlace && out.size() == m_lastSize;
     if (!m_inPlace) {
@@ -92,6 +93,9 @@ void EncodedTexts::leavePlace(QByteArray& out) {
     if (m_inPlace) {
         m_kept = m_at;
         m_keptTexts = m_next;
+        if (m_next > 0) {
+            m_last[m_next - 1].endsAfter = m_endsInPlace; // as many as this file has there
+        }
         m_current.reserve(m_last.size() - m_next + 2);
     }
     m_inPlace = false;
@@ -112,6 +116,7 @@ bool EncodedTexts::append(QByteArray& out, const QString& text) {
                 known.at == m_at && m_at + known.bytes.size() <= out.size()) {
                 m_at += known.bytes.size();
                 ++m_next;
+                m_endsInPlace = 0;
                 return true;
             }
         }
@@ -122,6 +127,7 @@ bool EncodedTexts::append(QByteArray& out, const QString& text) {
         if (known.text.constData() == text.constData() && known.text.size() == text.size()) {
             out.append(known.bytes);
             known.at = m_at;
+            known.endsAfter = 0;
             m_at += known.bytes.size();
             // Moved, not copied: the last file's list is done with once this one is whole.
             m_current.append(std::move(known));
@@ -134,14 +140,18 @@ bool EncodedTexts::append(QByteArray& out, const QString& text) {
     if (!appendCodePage(out, text)) {
         return false;
     }
-    m_current.append({text, out.sliced(start), start});
+    m_current.append({text, out.sliced(start), start, 0});
     m_at = out.size();
     return true;
 }
 
 void EncodedTexts::appendLineEnd(QByteArray& out) {
     if (m_inPlace) {
-        if (m_at + 2 <= out.size() && out.at(m_at) == '\r' && out.at(m_at + 1) == '\n') {
+        // The last file had as many line ends after the text before: those are in place, and
+        // the file is not read to know it.
+        if (m_next > 0 && m_endsInPlace < std::as_const(m_last)[m_next - 1].endsAfter &&
+            m_at + 2 <= out.size()) {
+            ++m_endsInPlace;
             m_at += 2;
             return;
         }
@@ -149,6 +159,11 @@ void EncodedTexts::appendLineEnd(QByteArray& out) {
     }
     out.append("\r\n", 2);
     m_at += 2;
+    if (!m_current.isEmpty()) {
+        ++m_current.last().endsAfter;
+    } else if (m_keptTexts > 0) {
+        ++m_last[m_keptTexts - 1].endsAfter;
+    }
 }
 
 void EncodedTexts::endFile(QByteArray& out) {

@@ -89,7 +89,8 @@ private:
     struct Encoded {
         QString text;
         QByteArray bytes;
-        qsizetype at = 0; // where the bytes stand in the file
+        qsizetype at = 0;  // where the bytes stand in the file
+        int endsAfter = 0; // the line ends right after them there
     };
     // Ends the part left in place: from here on, out is written.
     void leavePlace(QByteArray& out);
@@ -102,6 +103,7 @@ private:
     qsizetype m_lastSize = -1; // the size of the file last made
     qsizetype m_kept = 0;      // bytes left in place
     qsizetype m_keptTexts = 0; // texts left in place: the first of m_last
+    int m_endsInPlace = 0;     // line ends in place since the last text left in place
 };
 
 // The writer's layout, as a whole file: all authors in table order, then all entries in table

@@ -127,6 +127,12 @@ private slots:
                    kept.left(left) == before.left(left);
         };
         QVERIFY(same());
+        // A headword's very string made an author: where the headword's one line end stood,
+        // the author has two.
+        QVERIFY(tables.appendAuthor(tables.headwords[1]));
+        QVERIFY(same());
+        tables.removeAuthor(2);
+        QVERIFY(same());
         QVERIFY(same());                                   // everything from the cache
         tables.descriptions[2] = QStringLiteral("Opis X"); // the same length, other letters
         QVERIFY(same());
@@ -150,7 +156,7 @@ private slots:
         for (int round = 0; round < 400; ++round) {
             const int count = tables.entryCount;
             const int slot = count > 0 ? random.bounded(1, count + 1) : 0;
-            switch (random.bounded(6)) {
+            switch (random.bounded(7)) {
             case 0:
                 if (!tables.entriesFull()) {
                     QVERIFY(tables.insertEntry(random.bounded(1, count + 2),
@@ -178,6 +184,15 @@ private slots:
                     QVERIFY(tables.appendAuthor(QStringLiteral("Autor %1").arg(round)));
                 } else if (tables.authorCount > 1) {
                     tables.removeAuthor(random.bounded(1, tables.authorCount + 1));
+                }
+                break;
+            case 5:
+                // One string as an author and as a headword, whose records end differently.
+                if (slot > 0 && tables.authorCount > 0 && random.bounded(2) == 0) {
+                    tables.authors[random.bounded(1, tables.authorCount + 1)] =
+                        tables.headwords[slot];
+                } else if (slot > 0 && !tables.authorsFull()) {
+                    QVERIFY(tables.appendAuthor(tables.descriptions[slot]));
                 }
                 break;
             default:
