@@ -59,6 +59,8 @@ enum class NewFileAccess {
 
 // Whether path (not followed, if it is a link) still names the very file that is open.
 [[nodiscard]] bool namesSameFile(QFileDevice& file, const QString& path);
+// The same, and no other name does: once path is removed, nothing names its content.
+[[nodiscard]] bool isOnlyNameOf(QFileDevice& file, const QString& path);
 
 // How many names a file has besides path (its hard links); 0 when it cannot be told.
 [[nodiscard]] qint64 otherNamesOf(const QString& path);

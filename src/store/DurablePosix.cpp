@@ -133,6 +133,14 @@ bool namesSameFile(QFileDevice& file, const QString& path) {
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+bool isOnlyNameOf(QFileDevice& file, const QString& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(file.handle(), &open) == 0 && open.st_nlink == 1 &&
+           ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 qint64 otherNamesOf(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -220,6 +220,12 @@ HANDLE openForInformation(const QString& path) {
 
 } // namespace
 
+bool isOnlyNameOf(QFileDevice& file, const QString& path) {
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+    return false; // an open file's name stays while it is open: it is emptied first there
+}
+
 bool namesSameFile(QFileDevice& file, const QString& path) {
     BY_HANDLE_FILE_INFORMATION open{};
     BY_HANDLE_FILE_INFORMATION named{};

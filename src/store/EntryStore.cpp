@@ -348,8 +348,16 @@ void EntryStore::discardPlainFile() {
 
 // The plain file is emptied through its own handle first, so that no copy of the entries
 // stays under whatever name it bears now; its name is then removed only while it still names
-// the file made, never another user's file put under it after this one was moved away.
+// the file made, never another user's file put under it after this one was moved away. A file
+// that still bears its one name, and no other, has its content go with that name.
 int EntryStore::emptyAndRemovePlainFile(bool* moved) {
+    if (isOnlyNameOf(*m_plain, m_plainPath)) {
+        m_plain->close();
+        m_plain.reset();
+        const FileResult removed = removeFile(m_plainPath);
+        return removed.ok() || removed.error().errorNumber == ENOENT ? 0
+                                                                     : removed.error().errorNumber;
+    }
     const FileResult emptiedFile = emptyFile(*m_plain);
     const int emptied = emptiedFile.ok() ? 0 : emptiedFile.error().errorNumber;
     const bool same = namesSameFile(*m_plain, m_plainPath);

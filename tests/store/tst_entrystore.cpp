@@ -1182,6 +1182,52 @@ private slots:
         QVERIFY(reader.tables() == store.tables());
     }
 
+#ifndef Q_OS_WIN
+    // A plain file given another name meanwhile (a hard link) is emptied before its own name
+    // goes, so that the other name shows no entry; one with no other name simply goes.
+    void aPlainFileWithAnotherNameIsEmptiedFirst_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("load, another name") << false << true;
+        QTest::newRow("save, another name") << true << true;
+        QTest::newRow("save, its one name") << true << false;
+    }
+
+    void aPlainFileWithAnotherNameIsEmptiedFirst() {
+        QFETCH(bool, saving);
+        QFETCH(bool, linked);
+        EntryStore first(m_dir->path());
+        fillSample(first.tables());
+        QVERIFY(!storeReport(first.save()));
+        const QString plain = path("hasla.xxx");
+        const QString other = path("drugie.xxx");
+        EntryStore store(m_dir->path());
+        if (saving) {
+            QVERIFY(!storeReport(store.load()));
+            store.tables().removeEntry(1);
+        }
+        QByteArray seen;
+        bool linkMade = false;
+        store.setFaultForTesting([&](FileStep step) {
+            if (step == FileStep::RemovePlain) {
+                seen = readBytes(plain);
+                linkMade = linked && ::link(QFile::encodeName(plain).constData(),
+                                            QFile::encodeName(other).constData()) == 0;
+            }
+            return 0;
+        });
+        QVERIFY(!storeReport(saving ? store.save() : store.load()));
+        QVERIFY(seen.size() > 100); // the plain file was there, whole
+        QCOMPARE(linkMade, linked);
+        QVERIFY(!QFileInfo::exists(plain));
+        if (linked) {
+            QCOMPARE(readBytes(other), QByteArray());
+            QVERIFY(QFile::remove(other));
+        }
+        QCOMPARE(folderFiles(), QStringList{"dane.kvx"});
+    }
+#endif
+
     // In a folder whose path leaves no room for the save's own file names, a save is refused
     // with words that say the path is too long and what to do, the reason before the long
     // path; the database stays as it was.
