@@ -6,8 +6,12 @@
 // and the bytes made beforehand. Each change goes through the model as a window makes it (the
 // lock, the look at the disk, the tables changed, the save with its plain hand-over file), at
 // 1000 entries of 300 characters and at the largest database (999 entries of 32 766 characters,
-// then the 1000th added). Both run in the same process, on the same disk, turn about. Then the
-// looks at the disk that follow a save, and how many bytes they read.
+// then the 1000th added). Both run in the same process, on the same disk, turn about, each
+// after a pause that lets the disk come to rest. The saves hold the file they replace open over
+// the rename and let it go on another thread, so that freeing its blocks is not waited for;
+// each change is therefore also set against the floor that does the same (the replaced file
+// closed after the timing). Then the looks at the disk that follow a save, and how many bytes
+// they read.
 #include "model/EntryDatabase.h"
 #include "store/EntryStore.h"
 #include "store/FileStamp.h"
@@ -82,12 +86,20 @@ bool writeAll(const QByteArray& path, const QByteArray& bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-// The floor: the bytes of the database made durable in a new file in its place.
-bool floorWrite(const QString& folder, const QByteArray& bytes) {
+// The floor: the bytes of the database made durable in a new file in its place. With held,
+// the file replaced is held open over the rename and given back in *held, so that freeing its
+// blocks comes once it is closed, after the timing, as the program's saves do.
+bool floorWrite(const QString& folder, const QByteArray& bytes, int* held = nullptr) {
     const QByteArray dir = QFile::encodeName(folder);
     const QByteArray temporary = dir + "/.floor-temporary";
     const QByteArray database = dir + "/floor.kvx";
-    if (!writeAll(temporary, bytes) || ::rename(temporary.constData(), database.constData()) != 0) {
+    if (!writeAll(temporary, bytes)) {
+        return false;
+    }
+    if (held) {
+        *held = ::open(database.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (::rename(temporary.constData(), database.constData()) != 0) {
         return false;
     }
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,6 +119,7 @@ struct Op {
     const char* name;
     std::vector<double> times;
     std::vector<double> floors;
+    std::vector<double> heldFloors; // the replaced file let go after the timing
 };
 
 // One size: 999 entries of `length` characters saved, then per run an entry added, corrected,
@@ -138,23 +151,35 @@ bool benchSize(int length, int runs) {
     corrected[length / 2] = QLatin1Char('#');
     const QString author = QStringLiteral("Autor numer 1");
 
-    Op add{"an add", {}, {}}, correct{"a correction", {}, {}}, undoCorrect{"an undo", {}, {}},
-        undoAdd{"an undo of the add", {}, {}};
+    Op add{"an add", {}, {}, {}}, correct{"a correction", {}, {}, {}},
+        undoCorrect{"an undo", {}, {}, {}}, undoAdd{"an undo of the add", {}, {}, {}};
     std::vector<double> looks, stats;
     qint64 lookBytes = 0;
     const auto timed = [&](Op& op, int run, const std::function<bool()>& change) {
         // A user's changes come seconds apart; the lock gives other copies a turn after one.
-        QThread::msleep(10);
-        // The floor writes the bytes this change leaves, made before either is timed.
-        const auto time = [&] { op.times.push_back(elapsedMs([&] { failed |= !change(); })); };
+        // Each write starts with the disk at rest, nothing of the one before still under way.
+        const auto time = [&] {
+            QThread::msleep(10);
+            op.times.push_back(elapsedMs([&] { failed |= !change(); }));
+        };
+        // The floors write the bytes this change leaves, made before they are timed.
+        const auto floors = [&] {
+            const QByteArray bytes = databaseBytes(dir.path());
+            QThread::msleep(10);
+            op.floors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+            QThread::msleep(10);
+            int held = -1;
+            op.heldFloors.push_back(
+                elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes, &held); }));
+            if (held >= 0) {
+                ::close(held);
+            }
+        };
         if (run % 2 == 0) {
             time();
-            const QByteArray bytes = databaseBytes(dir.path());
-            op.floors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+            floors();
         } else {
-            // The floor first, of the bytes of the same change in the run before.
-            const QByteArray bytes = databaseBytes(dir.path());
-            op.floors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
+            floors(); // of the bytes of the same change in the run before
             time();
         }
         // The window's look at the disk once a second, right after the save.
@@ -177,6 +202,7 @@ bool benchSize(int length, int runs) {
             for (Op* op : {&add, &correct, &undoCorrect, &undoAdd}) {
                 op->times.clear();
                 op->floors.clear();
+                op->heldFloors.clear();
             }
             looks.clear();
             stats.clear();
@@ -190,8 +216,10 @@ bool benchSize(int length, int runs) {
         failed |= !cleanly(saver.load());
         for (int run = -1; run < runs; ++run) {
             (void)saver.tables().appendEntry(headword, added);
+            QThread::msleep(10);
             storeSaves.push_back(elapsedMs([&] { failed |= !cleanly(saver.save()); }));
             const QByteArray bytes = databaseBytes(dir.path());
+            QThread::msleep(10);
             storeFloors.push_back(elapsedMs([&] { failed |= !floorWrite(dir.path(), bytes); }));
             saver.tables().removeEntry(saver.tables().entryCount);
             failed |= !cleanly(saver.save());
@@ -209,8 +237,10 @@ bool benchSize(int length, int runs) {
     for (const Op* op : {&add, &correct, &undoCorrect, &undoAdd}) {
         const double time = median(op->times);
         const double floor = median(op->floors);
-        std::printf("  %s %.2f ms, floor %.2f ms: %.2f x floor (target <= %.2f)\n", op->name, time,
-                    floor, time / floor, target);
+        const double held = median(op->heldFloors);
+        std::printf("  %s %.2f ms, floor %.2f ms: %.2f x floor (target <= %.2f); %.2f x the "
+                    "floor whose replaced file is let go after it (%.2f ms)\n",
+                    op->name, time, floor, time / floor, target, time / held, held);
     }
     std::printf("  the store's save alone (an entry added) %.2f ms: %.2f x floor\n",
                 median(storeSaves), median(storeSaves) / median(storeFloors));

@@ -70,6 +70,15 @@ enum class NewFileAccess {
 // Pushes what the system holds of an open file's content to the disk.
 [[nodiscard]] FileResult flushToDisk(QFileDevice& file);
 
+// The file at path (not followed) opened to be held over its replacement: when its name goes,
+// its blocks are freed only once it is closed, which on a disk told of every block freed takes
+// as long as writing them did. -1 when it cannot be opened, or where the system would not let
+// an open file be replaced (Windows).
+[[nodiscard]] int holdReplacedFile(const QString& path);
+// Closes a file held by holdReplacedFile on a thread of its own, so that nobody waits for its
+// blocks to be freed. Nothing for -1.
+void releaseReplacedFile(int held);
+
 // Has the system start writing an open file's content to the disk without waiting for it, so
 // that other work can go on meanwhile; flushToDisk still makes sure of it. Where the system
 // cannot be asked, nothing is done.

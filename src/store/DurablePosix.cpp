@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace store {
 
@@ -154,6 +158,72 @@ FileResult flushToDisk(QFileDevice& file) {
         return FileFault{errno};
     }
     return {};
+}
+
+namespace {
+
+// Closes files, one after another, on a thread that lives as long as the process.
+class BackgroundCloser {
+public:
+    static BackgroundCloser& instance() {
+        static auto* const closer = new BackgroundCloser; // never destroyed: its thread never ends
+        return *closer;
+    }
+
+    void close(int fd) {
+        if (::getpid() != m_process) {
+            ::close(fd); // a child made by fork has no such thread
+            return;
+        }
+        {
+            const std::lock_guard locked(m_mutex);
+            m_fds.push_back(fd);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    BackgroundCloser()
+        : m_process(::getpid())
+        , m_thread([this] { run(); }) {
+        m_thread.detach();
+    }
+
+    [[noreturn]] void run() {
+        std::vector<int> closing;
+        for (;;) {
+            {
+                std::unique_lock locked(m_mutex);
+                m_wake.wait(locked, [this] { return !m_fds.empty(); });
+                closing.swap(m_fds);
+            }
+            for (const int fd : closing) {
+                ::close(fd);
+            }
+            closing.clear();
+        }
+    }
+
+    const pid_t m_process;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<int> m_fds;
+    std::thread m_thread;
+};
+
+} // namespace
+
+int holdReplacedFile(const QString& path) {
+    // Not blocking on a FIFO put there meanwhile; what it is does not matter, only that it is
+    // closed again.
+    return ::open(QFile::encodeName(path).constData(),
+                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+}
+
+void releaseReplacedFile(int held) {
+    if (held >= 0) {
+        BackgroundCloser::instance().close(held);
+    }
 }
 
 void startWritingToDisk(QFileDevice& file) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -368,6 +369,8 @@ Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByte
     if (steps.newFile) {
         *steps.newFile = FileStamp::of(name);
     }
+    const int held = steps.releaseOldFileLater ? holdReplacedFile(path) : -1;
+    const auto releaseOld = qScopeGuard([held] { releaseReplacedFile(held); });
     if (auto replaced = replaceFile(name, path); !replaced.ok()) {
         return fail(Step::Rename, replaced.error().errorNumber);
     }

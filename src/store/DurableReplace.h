@@ -83,6 +83,10 @@ struct ReplaceSteps {
     // Asked just before the rename whether the file is still the one the content was made
     // from; when it is not, nothing is replaced (Changed).
     std::function<bool()> stillCurrent;
+    // The old file is held open over the rename and let go on another thread once the new one
+    // is in place (holdReplacedFile): on a disk of this computer's only, where no other
+    // computer would see a trace of a file held open after its name went.
+    bool releaseOldFileLater = false;
     // Set to the stamp of the new file as it stood just before it took the file's place: which
     // file it is, its size and its time of last change (the rename leaves those; only its time
     // of change moves on).

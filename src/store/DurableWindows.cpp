@@ -262,6 +262,15 @@ FileResult flushToDisk(QFileDevice& file) {
     return {};
 }
 
+int holdReplacedFile(const QString& path) {
+    Q_UNUSED(path);
+    return -1; // a file open without FILE_SHARE_DELETE cannot be replaced
+}
+
+void releaseReplacedFile(int held) {
+    Q_UNUSED(held);
+}
+
 void startWritingToDisk(QFileDevice& file) {
     Q_UNUSED(file); // FlushFileBuffers alone writes and waits
 }

@@ -775,6 +775,7 @@ Result<Done> EntryStore::replaceDatabase() {
     };
     steps.faultBeforeRename = [this] { return injectedFault(FileStep::WriteDatabase); };
     steps.stillCurrent = [this] { return stillTheVersionRead(); };
+    steps.releaseOldFileLater = m_fileSystem.kind == FileSystemInfo::Kind::Local;
     steps.newFile = &made;
     const auto replaced = replaceFileDurably(m_placePath, content, steps);
     if (replaced.ok() || replaced.error().step == ReplaceFailure::Step::FolderSync) {

@@ -206,6 +206,35 @@ private slots:
         QVERIFY(loader.tables() == t);
     }
 
+#ifdef Q_OS_LINUX
+    // A save holds the file it replaces open over the rename and lets it go on another
+    // thread: soon after, no old version is held, however many saves there were, and every
+    // one of them reads back.
+    void theFilesASaveReplacesAreLetGo() {
+        // The open files of this process whose names are gone ("… (deleted)").
+        const auto heldOldFiles = [] {
+            int held = 0;
+            for (int fd = 0; fd < 1024; ++fd) {
+                char target[4096];
+                const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+                const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+                held += length > 0 && QByteArray(target, length).endsWith(" (deleted)") ? 1 : 0;
+            }
+            return held;
+        };
+        EntryStore store(m_dir->path());
+        fillSample(store.tables());
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(store.tables().appendEntry(QStringLiteral("Nowe %1").arg(i), "x"));
+            QVERIFY(!storeReport(store.save()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(heldOldFiles(), 0, 5000);
+        EntryStore loader(m_dir->path());
+        QVERIFY(!storeReport(loader.load()));
+        QVERIFY(loader.tables() == store.tables());
+    }
+#endif
+
     void unscramblingHandsOverThroughThePlainFile() {
         writeBytes(path("dane.kvx"), scrambledDatabase({"Ann", "", "Dąb", "Drzewo.", ""}));
         EntryStore store(m_dir->path());
