@@ -146,8 +146,7 @@ namespace store {
 
 namespace {
 
-// The scrambling of plain into out from the start of a line on; notes where it stands at the
-// start of a line once every stretch of the file.
+// Where a scrambling stands at the start of a line (ScrambledFile::Point).
 struct ScrambleState {
     qsizetype at = 0;
     int line = 1;
@@ -157,6 +156,8 @@ struct ScrambleState {
 
 constexpr qsizetype PointStretch = qsizetype(1) << 14;
 
+// Scrambles plain into to from the line state stands at on; note, when given, is told where the
+// scrambling stands at the start of a line once every stretch of the file.
 int scrambleFrom(QByteArrayView plain, char* to, ScrambleState state, const ShiftAmounts& shifts,
                  const std::function<void(const ScrambleState&)>& note) {
     const auto amounts = std::make_unique<LineAmounts>(shifts);
