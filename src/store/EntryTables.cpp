@@ -52,25 +52,24 @@ int EntryTables::findAuthor(const QString& name) const {
     return 0;
 }
 
-bool sameInLowerCase(const QString& text, const QString& lowered) {
-    // Every character of the basic plane but one turns into one character of lower case, the
-    // one QChar::toLower gives: compared as they go, with no string made. The dotted capital I
-    // (two characters in lower case) and the other planes take QString::toLower's own way.
+namespace {
+
+// Every character but one turns into as many characters of lower case: the dotted capital I
+// (U+0130) into two, an i and a combining dot above (U+0307). A text of another length than
+// lowered can only match when lowered has such a dot and the text is the shorter.
+bool matchesLowered(const QString& text, const QString& lowered, bool loweredHasDot) {
     const qsizetype size = text.size();
-    const char16_t* at = QStringView(text).utf16();
-    const auto special = [](char16_t c) { return c == u'\u0130' || QChar::isSurrogate(c); };
     if (size != lowered.size()) {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (special(at[i])) {
-                return text.toLower() == lowered;
-            }
-        }
-        return false;
+        return loweredHasDot && size < lowered.size() && text.toLower() == lowered;
     }
+    // Every character of the basic plane but that one turns into the one character
+    // QChar::toLower gives: compared as they go, with no string made. The dotted capital I and
+    // the other planes take QString::toLower's own way.
+    const char16_t* at = QStringView(text).utf16();
     const char16_t* wanted = QStringView(lowered).utf16();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = at[i];
-        if (special(c)) {
+        if (c == u'\u0130' || QChar::isSurrogate(c)) {
             return text.toLower() == lowered;
         }
         if (char16_t(QChar::toLower(char32_t(c))) != wanted[i]) {
@@ -80,10 +79,21 @@ bool sameInLowerCase(const QString& text, const QString& lowered) {
     return true;
 }
 
+bool hasDotAbove(const QString& lowered) {
+    return lowered.contains(QChar(u'\u0307'));
+}
+
+} // namespace
+
+bool sameInLowerCase(const QString& text, const QString& lowered) {
+    return matchesLowered(text, lowered, hasDotAbove(lowered));
+}
+
 int EntryTables::findHeadwordIgnoringCase(const QString& name, int except) const {
     const QString wanted = name.toLower();
+    const bool dot = hasDotAbove(wanted);
     for (int i = 1; i <= entryCount; ++i) {
-        if (i != except && sameInLowerCase(headwords[i], wanted)) {
+        if (i != except && matchesLowered(headwords[i], wanted, dot)) {
             return i;
         }
     }
@@ -92,9 +102,10 @@ int EntryTables::findHeadwordIgnoringCase(const QString& name, int except) const
 
 int EntryTables::countHeadwordIgnoringCase(const QString& name) const {
     const QString wanted = name.toLower();
+    const bool dot = hasDotAbove(wanted);
     int count = 0;
     for (int i = 1; i <= entryCount; ++i) {
-        count += sameInLowerCase(headwords[i], wanted) ? 1 : 0;
+        count += matchesLowered(headwords[i], wanted, dot) ? 1 : 0;
     }
     return count;
 }

@@ -55,6 +55,10 @@ private slots:
             << QStringLiteral("\u0130stanbul") << QStringLiteral("i\u0307stanbul");
         QTest::newRow("dotted capital I against a plain i")
             << QStringLiteral("\u0130stanbul") << QStringLiteral("istanbul");
+        QTest::newRow("two dotted capitals against plain letters")
+            << QStringLiteral("K\u0130L\u0130M") << QStringLiteral("ki\u0307li\u0307m");
+        QTest::newRow("a combining dot typed after an i")
+            << QStringLiteral("Kilim") << QStringLiteral("ki\u0307lim");
         QTest::newRow("another plane")
             << QStringLiteral("\U00010400x") << QStringLiteral("\U00010428X");
         QTest::newRow("another plane, another letter")
