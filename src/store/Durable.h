@@ -75,9 +75,13 @@ enum class NewFileAccess {
 // as long as writing them did. -1 when it cannot be opened, or where the system would not let
 // an open file be replaced (Windows).
 [[nodiscard]] int holdReplacedFile(const QString& path);
-// Closes a file held by holdReplacedFile on a thread of its own, so that nobody waits for its
-// blocks to be freed. Nothing for -1.
-void releaseReplacedFile(int held);
+// A second handle on an open file, so that closing the file itself leaves its last close, and
+// with it freeing a file whose name is gone, to releaseHeldFile. -1 when there is none, and
+// on Windows.
+[[nodiscard]] int holdOpenFile(QFileDevice& file);
+// Closes a file held by holdReplacedFile or holdOpenFile on a thread of its own, so that
+// nobody waits for its blocks to be freed. Nothing for -1.
+void releaseHeldFile(int held);
 
 // Has the system start writing an open file's content to the disk without waiting for it, so
 // that other work can go on meanwhile; flushToDisk still makes sure of it. Where the system

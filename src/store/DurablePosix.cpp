@@ -220,7 +220,11 @@ int holdReplacedFile(const QString& path) {
                   O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 }
 
-void releaseReplacedFile(int held) {
+int holdOpenFile(QFileDevice& file) {
+    return ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+}
+
+void releaseHeldFile(int held) {
     if (held >= 0) {
         BackgroundCloser::instance().close(held);
     }

@@ -370,7 +370,7 @@ Result<void, ReplaceFailure> replaceFileDurably(const QString& path, const QByte
         *steps.newFile = FileStamp::of(name);
     }
     const int held = steps.releaseOldFileLater ? holdReplacedFile(path) : -1;
-    const auto releaseOld = qScopeGuard([held] { releaseReplacedFile(held); });
+    const auto releaseOld = qScopeGuard([held] { releaseHeldFile(held); });
     if (auto replaced = replaceFile(name, path); !replaced.ok()) {
         return fail(Step::Rename, replaced.error().errorNumber);
     }

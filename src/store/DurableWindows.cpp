@@ -267,7 +267,12 @@ int holdReplacedFile(const QString& path) {
     return -1; // a file open without FILE_SHARE_DELETE cannot be replaced
 }
 
-void releaseReplacedFile(int held) {
+int holdOpenFile(QFileDevice& file) {
+    Q_UNUSED(file);
+    return -1;
+}
+
+void releaseHeldFile(int held) {
     Q_UNUSED(held);
 }
 

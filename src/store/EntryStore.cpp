@@ -352,9 +352,12 @@ void EntryStore::discardPlainFile() {
 // that still bears its one name, and no other, has its content go with that name.
 int EntryStore::emptyAndRemovePlainFile(bool* moved) {
     if (isOnlyNameOf(*m_plain, m_plainPath)) {
+        // Its name goes now; its pages are freed on another thread, at its last close.
+        const FileResult removed = removeFile(m_plainPath);
+        const int held = holdOpenFile(*m_plain);
         m_plain->close();
         m_plain.reset();
-        const FileResult removed = removeFile(m_plainPath);
+        releaseHeldFile(held);
         return removed.ok() || removed.error().errorNumber == ENOENT ? 0
                                                                      : removed.error().errorNumber;
     }
