@@ -875,9 +875,9 @@ Result<Done> EntryStore::save() {
         restore();
         return std::move(made.error());
     }
-    // A database that would not read back is never written.
-    // Made again from the first byte that differs from the last save's, when the plain bytes
-    // are that save's file made again in place.
+    // A database that would not read back is never written. It is scrambled again from the
+    // first byte that differs from the last save's, when the plain bytes are that save's file
+    // made again in place.
     const qsizetype unchanged = m_plainHoldsRecords ? m_encoded.keptBytes() : 0;
     if (const int line = m_scrambled.scramble(m_plainWritten, unchanged, m_shifts)) {
         restore();
