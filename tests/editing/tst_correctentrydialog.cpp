@@ -29,7 +29,7 @@ const QList<QPair<QString, QString>> Sample{
 
 } // namespace
 
-class TestPoprawHaslo : public QObject {
+class TestCorrectEntryDialog : public QObject {
     Q_OBJECT
 
 private:
@@ -429,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPoprawHaslo)
+QTEST_MAIN(TestCorrectEntryDialog)
 #include "tst_correctentrydialog.moc"

@@ -38,7 +38,7 @@ const QStringList Authors{"Anna Kowal", "Jan Zając"};
 
 } // namespace
 
-class TestNoweHaslo : public QObject {
+class TestNewEntryDialog : public QObject {
     Q_OBJECT
 
 private:
@@ -808,5 +808,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNoweHaslo)
+QTEST_MAIN(TestNewEntryDialog)
 #include "tst_newentrydialog.moc"

@@ -62,7 +62,7 @@ int lastShownRow(const QListView* list) {
 
 } // namespace
 
-class TestZor : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
@@ -574,5 +574,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZor)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -16,7 +16,7 @@
 
 using music::FluidMidiPlayer;
 
-class TestZorMusic : public QObject {
+class TestMainWindowMusic : public QObject {
     Q_OBJECT
 
 private:
@@ -162,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZorMusic)
+QTEST_MAIN(TestMainWindowMusic)
 #include "tst_mainwindow_music.moc"

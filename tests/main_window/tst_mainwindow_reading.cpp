@@ -38,7 +38,7 @@ const QList<QPair<QString, QString>> Entries = {
 
 } // namespace
 
-class TestZorReading : public QObject {
+class TestMainWindowReading : public QObject {
     Q_OBJECT
 
 private:
@@ -382,5 +382,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZorReading)
+QTEST_MAIN(TestMainWindowReading)
 #include "tst_mainwindow_reading.moc"

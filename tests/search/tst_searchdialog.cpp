@@ -123,7 +123,7 @@ QStringList expectedHeadwords(const QList<QPair<QString, QString>>& entries, con
 
 } // namespace
 
-class TestSzukajWOpisach : public QObject {
+class TestSearchDialog : public QObject {
     Q_OBJECT
 
 private:
@@ -925,5 +925,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSzukajWOpisach)
+QTEST_MAIN(TestSearchDialog)
 #include "tst_searchdialog.moc"
