@@ -95,7 +95,7 @@ UndoResult undoAdd(store::EntryTables& tables, const Change& change) {
 }
 
 UndoResult undoDelete(store::EntryTables& tables, const Change& change) {
-    if (countIgnoringCase(tables, change.entry.headword) > change.namesakesLeft) {
+    if (tables.countHeadwordIgnoringCase(change.entry.headword) > change.namesakesLeft) {
         return {UndoObstacle::HeadwordInUse};
     }
     if (tables.entriesFull()) {
@@ -197,7 +197,7 @@ UndoResult undoImport(store::EntryTables& tables, const Change& change) {
 }
 
 RedoResult redoAdd(store::EntryTables& tables, const Change& change) {
-    if (countIgnoringCase(tables, change.entry.headword) > 0) {
+    if (tables.countHeadwordIgnoringCase(change.entry.headword) > 0) {
         return {UndoObstacle::HeadwordInUse};
     }
     if (tables.entriesFull()) {
@@ -224,7 +224,7 @@ RedoResult redoDelete(store::EntryTables& tables, const Change& change) {
     tables.removeEntry(slot);
     RedoResult result{UndoObstacle::None, 0, change};
     result.again.entry.slot = slot;
-    result.again.namesakesLeft = countIgnoringCase(tables, change.entry.headword);
+    result.again.namesakesLeft = tables.countHeadwordIgnoringCase(change.entry.headword);
     return result;
 }
 
@@ -300,10 +300,6 @@ QSet<QString> entryKeys(const store::EntryTables& tables) {
         keys.insert(keyOf(tables.headwords[i], tables.descriptions[i]));
     }
     return keys;
-}
-
-int countIgnoringCase(const store::EntryTables& tables, const QString& name) {
-    return tables.countHeadwordIgnoringCase(name);
 }
 
 UndoResult undoChange(store::EntryTables& tables, const Change& change) {

@@ -74,9 +74,6 @@ struct LeftAlone {
 // same texts, else the first slot that does (another copy may have moved it by a deletion), or 0.
 int findEntry(const store::EntryTables& tables, const SlotEntry& entry);
 
-// The number of entries whose headword equals name once both are in lower case.
-int countIgnoringCase(const store::EntryTables& tables, const QString& name);
-
 // Undoes the change on the tables, which hold what the disk holds now. Changes nothing and
 // tells why when the change cannot be undone. For an import, what the tables no longer hold
 // unchanged is left alone, and skipped counts the entries left so.

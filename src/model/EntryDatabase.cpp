@@ -461,7 +461,7 @@ Outcome EntryDatabase::deleteEntry(const QString& headword) {
                 Q_ASSERT(back);
             });
             if (outcome.ok()) {
-                change.namesakesLeft = countIgnoringCase(tables, headword);
+                change.namesakesLeft = tables.countHeadwordIgnoringCase(headword);
                 remember(std::move(change));
                 changedBy({DatabaseChange::Kind::Deleted, slot, headword});
             }

@@ -129,20 +129,25 @@ FileResult emptyFile(QFileDevice& file) {
     return {};
 }
 
-bool namesSameFile(QFileDevice& file, const QString& path) {
-    struct stat open {};
+namespace {
+
+bool namesOpenFile(QFileDevice& file, const QString& path, struct stat& open) {
     struct stat named {};
     return ::fstat(file.handle(), &open) == 0 &&
            ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+} // namespace
+
+bool namesSameFile(QFileDevice& file, const QString& path) {
+    struct stat open {};
+    return namesOpenFile(file, path, open);
+}
+
 bool isOnlyNameOf(QFileDevice& file, const QString& path) {
     struct stat open {};
-    struct stat named {};
-    return ::fstat(file.handle(), &open) == 0 && open.st_nlink == 1 &&
-           ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return namesOpenFile(file, path, open) && open.st_nlink == 1;
 }
 
 qint64 otherNamesOf(const QString& path) {

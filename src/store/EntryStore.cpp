@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -351,19 +352,17 @@ void EntryStore::discardPlainFile() {
 // the file made, never another user's file put under it after this one was moved away. A file
 // that still bears its one name, and no other, has its content go with that name.
 int EntryStore::emptyAndRemovePlainFile(bool* moved) {
-    if (isOnlyNameOf(*m_plain, m_plainPath)) {
-        // Its name goes now; its pages are freed on another thread, at its last close.
-        const FileResult removed = removeFile(m_plainPath);
-        const int held = holdOpenFile(*m_plain);
-        m_plain->close();
-        m_plain.reset();
-        releaseHeldFile(held);
-        return removed.ok() || removed.error().errorNumber == ENOENT ? 0
-                                                                     : removed.error().errorNumber;
+    const bool onlyName = isOnlyNameOf(*m_plain, m_plainPath);
+    int emptied = 0;
+    if (!onlyName) {
+        const FileResult emptiedFile = emptyFile(*m_plain);
+        emptied = emptiedFile.ok() ? 0 : emptiedFile.error().errorNumber;
     }
-    const FileResult emptiedFile = emptyFile(*m_plain);
-    const int emptied = emptiedFile.ok() ? 0 : emptiedFile.error().errorNumber;
-    const bool same = namesSameFile(*m_plain, m_plainPath);
+    const bool same = onlyName || namesSameFile(*m_plain, m_plainPath);
+    // A file with no other name is held past its close: its pages are freed on another
+    // thread, once its name is gone.
+    const int held = onlyName ? holdOpenFile(*m_plain) : -1;
+    const auto release = qScopeGuard([held] { releaseHeldFile(held); });
     m_plain->close();
     m_plain.reset();
     if (!same) {

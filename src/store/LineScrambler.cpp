@@ -146,13 +146,7 @@ namespace store {
 
 namespace {
 
-// Where a scrambling stands at the start of a line (ScrambledFile::Point).
-struct ScrambleState {
-    qsizetype at = 0;
-    int line = 1;
-    int passThrough = 0;
-    qsizetype groupPos = 0; // where the last scrambled line left its group, less one
-};
+using ScrambleState = ScrambledFile::Point;
 
 constexpr qsizetype PointStretch = qsizetype(1) << 14;
 
@@ -222,8 +216,7 @@ int ScrambledFile::scramble(QByteArrayView plain, qsizetype unchangedBefore,
                                       [](qsizetype at, const Point& p) { return at < p.at; });
         m_points.erase(after, m_points.end());
         if (!m_points.empty()) {
-            const Point& p = m_points.back();
-            from = ScrambleState{p.at, p.line, p.passThrough, p.groupPos};
+            from = m_points.back();
         }
     } else {
         m_points.clear();
@@ -232,10 +225,8 @@ int ScrambledFile::scramble(QByteArrayView plain, qsizetype unchangedBefore,
     ++m_generation;
     m_madeFrom = from.at;
     m_bytes.resize(plain.size());
-    const int split =
-        scrambleFrom(plain, m_bytes.data(), from, shifts, [this](const ScrambleState& s) {
-            m_points.push_back(Point{s.at, s.line, s.passThrough, s.groupPos});
-        });
+    const int split = scrambleFrom(plain, m_bytes.data(), from, shifts,
+                                   [this](const Point& at) { m_points.push_back(at); });
     if (split == 0) {
         m_shifts = shifts;
     }

@@ -52,6 +52,14 @@ QByteArray unscrambleFile(QByteArray content, const ShiftAmounts& shifts);
 // before scramble to what they did then, up to the last line that begins among them.
 class ScrambledFile {
 public:
+    // Where a scrambling stands at the start of a line: what it needs to go on from there.
+    struct Point {
+        qsizetype at = 0;
+        int line = 1;
+        int passThrough = 0;
+        qsizetype groupPos = 0; // where the last scrambled line left its group, less one
+    };
+
     // unchangedBefore: how many of plain's first bytes are those of the file scrambled last
     // (0 when none are, or when that is not known). Returns as scrambleInto.
     [[nodiscard]] int scramble(QByteArrayView plain, qsizetype unchangedBefore,
@@ -64,13 +72,6 @@ public:
     quint64 generation() const { return m_generation; }
 
 private:
-    // Where the scrambling stood at the start of a line: what it needs to go on from there.
-    struct Point {
-        qsizetype at;
-        int line;
-        int passThrough;
-        qsizetype groupPos;
-    };
     QByteArray m_bytes;
     std::vector<Point> m_points;          // one a stretch, in the order of the file
     std::optional<ShiftAmounts> m_shifts; // of the last file, when it scrambled whole
